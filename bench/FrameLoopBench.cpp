@@ -1,0 +1,66 @@
+// Benchmarks of the frame loop: one frame over many registered objects with trivial step work,
+// and the heap allocations of a steady-state frame.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "Main/Session.h"
+#include "headless/HeadlessEngine.h"
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+}  // namespace
+
+// Counting operator new: the allocations of a frame are read off the counter.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// An object whose step does a little arithmetic, so that the walk itself is what is measured.
+class Counter : public grim::CObject {
+public:
+    std::unique_ptr<grim::CObject> Clone() const override { return grim::CloneAs(*this); }
+    void Tick(double delta) override { frameTime += delta; }
+    void Update() override { ++steps; }
+    double frameTime = 0;
+    long long steps = 0;
+};
+
+void BM_FrameLoop(benchmark::State& state) {
+    grim::headless::HeadlessEngine engine;
+    grim::Session s(engine.engine());
+    const auto n = static_cast<std::size_t>(state.range(0));
+    s.GObjects.Reserve(n);
+    for (std::size_t i = 0; i < n; ++i) s.GObjects.Add("obj" + std::to_string(i), std::make_unique<Counter>());
+    s.Game.Active = true;
+    // A frame of 1/30 s owes exactly one logic step.
+    constexpr double kDelta = 1.0 / 30;
+    for (int i = 0; i < 10; ++i) engine.RunFrame(s, kDelta);  // warm up: containers reach their size
+    const long long before = gAllocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.RunFrame(s, kDelta);
+        ++frames;
+    }
+    const long long allocs = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["ns_per_object_step"] = benchmark::Counter(
+        static_cast<double>(frames) * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(frames * static_cast<long long>(n));
+}
+BENCHMARK(BM_FrameLoop)->Arg(100)->Arg(1000)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

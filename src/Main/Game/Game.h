@@ -1,0 +1,159 @@
+// CGame: the one game object. It holds the mode and difficulty, the logic clock, the level's
+// totals and the player's finds, card, bullet-time and demon state, the boss bar and the
+// multiplayer vote, and it owns the frame: the engine's frame callbacks reach it.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Main/Definitions.h"
+#include "platform/Types.h"
+#include "stock/Fields.h"
+#include "stock/Value.h"
+
+namespace grim {
+
+class Session;
+class CObject;
+class CPlayer;
+
+// Arguments of EnableDemon that the callers may leave out.
+struct DemonOptions {
+    std::optional<double> time;
+    std::optional<bool> noBulletTime;
+    std::optional<double> bulletTimeSpeed;
+    std::optional<double> fadeTime;
+    std::optional<bool> dontCount;
+};
+
+class CGame {
+public:
+    explicit CGame(Session& s) : S(s) {}
+    virtual ~CGame() = default;
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    // ---- the frame ----
+    void Tick(double delta);
+    void UpdateTimer(double delta);
+    void Update();
+    void Tick2(double delta);
+    void Render(double delta);
+    void PostRender(double delta);
+    // A line in the developer log, headed by the logic time in seconds; silent in a final build.
+    void Print(const std::string& text);
+
+    // ---- operations whose own behaviour lives with cards, camera, events and multiplayer;
+    // virtual so that the frame loop can be shown calling them ----
+    virtual void EnableGoldenCards() {}
+    virtual void ResetGoldenCardsVars() {}
+    virtual CObject* EnableDemon(bool enable, const DemonOptions& opts = {}) { return nullptr; }
+    virtual void UpdateViewFromPlayer() {}
+    virtual void ExecMsgQueue() {}
+    // The stock multiplayer rules' hooks.
+    virtual bool IsServer() const { return false; }
+    virtual void OnMultiplayerServerTick(double delta) {}
+    virtual void OnMultiplayerClientTick(double delta) {}
+    virtual void OnMultiplayerCommonTick(double delta) {}
+    virtual void CheckVotingStatus() {}
+
+    // Fields by name, for the host, the console and save games.
+    static const FieldTable<CGame>& Fields();
+
+    Session& S;
+
+    // Logic clock and frame.
+    int currentTime = 0;
+    double TPart = 0;
+    int Loops = 0;
+    int Counter = 0;
+    double LevelTime = 0;
+
+    // Mode and game state.
+    int GMode = GModes::SingleGame;
+    int Difficulty = 1;
+    bool Active = false;
+    std::optional<bool> WaitForServer;
+    bool Paused = false;
+    bool AddOn = false;
+    bool LevelStarted = false;
+    bool GameInProgress = false;
+    bool EndOfLevelActive = false;
+    bool CameraFromPlayer = true;
+    std::optional<bool> _BlockedPlay;
+    std::optional<bool> _onSwitch;
+    std::vector<CPlayer*> Players;
+    Value PlayerStats = Value::NewTable();
+    int CurrLevel = 0, CurrChapter = 0;
+    std::optional<std::map<int, std::string>> PlayerEnabledWeapons;
+    int CheckPoint = 0, TimeLimit = 0;
+
+    // Level totals and the player's finds.
+    int BodyCountTotal = 0, TotalActors = 0, TotalSouls = 0, TotalMoney = 0, TotalAmmo = 0, TotalArmor = 0,
+        TotalDestroyed = 0, TotalHolyItems = 0, TotalSecrets = 0;
+    int PlayerDestroyedItems = 0, PlayerAmmoFound = 0, PlayerCoinsFound = 0, PlayerMoneyFound = 0;
+    int PlayerMoney = 0;
+    Value LevelsStats = Value::NewTable();
+    int LastPlayerHealth = 0;
+
+    // Cards, bullet time and demon mode.
+    std::array<bool, 34> CardsAvailable{};
+    std::array<bool, 34> CardsSelected{};
+    int GoldenCardsUseLeft = 1, GoldenCardsUseCount = 0;
+    double GoldenEnableTime = 30;
+    bool GoldenEnabled = false;
+    double GoldenEnabledStart = 0, GoldenEnabledLeft = 0;
+    std::array<MaterialHandle, 3> GCIcons{};
+    int GCCount = 0;
+    bool GCIconsDraw = false;
+    std::array<int, 3> GCIconsColor{255, 255, 255};
+    double InitialHealth = 100, HealthCapacity = 100, InitialAmmo = 100;
+    bool HealthRegen = false, ArmorRegen = false;
+    double SpeedFactor = 1, ReloadSpeedFactor = 1, DamageFactor = 1, AmmoFoundFactor = 1, TreasureFoundFactor = 1,
+           SoulHealthFactor = 1, SoulStayFactor = 1, SoulCatchDistance = 0;
+    bool ConfuseEnemies = false;
+    double PlayerDamageFactor = 1;
+    bool PlayerNoDamage = false, PlayerRegenerateWhenDying = false, StealHealth = false;
+    double BulletTimeSlowdown = 0.25;
+    std::optional<double> PlayerJumpStrength;
+    bool FearCard = false, WeaponModCard = false, NoAmmoLoss = false, WeakEnemies = false, BulletTime = false;
+    CObject* _BTimeProc = nullptr;
+    bool IsDemon = false, FlashDemon = false;
+    CObject* _DemonProc = nullptr;
+    int Demon_HowManyCorpses = 66, Demon_Counter = 0, DemonMorphCount = 0, TotalDemonMorphCount = 0,
+        KilledInDemonMode = 0, MaxKilledInDemonMode = 0;
+
+    // Unlocks and cheats.
+    bool GoldenCardsUseUnlimited = false, BonusMPModel = false, BonusMPModel2 = false;
+    bool Cheat_WeakEnemies = false, Cheat_AlwaysGib = false, Cheat_KeepBodies = false, Cheat_KeepDecals = false;
+
+    // Boss bar.
+    std::optional<double> MegaBossHealth, MegaBossHealthMax;
+    std::vector<std::string> _BossCompassIcon;
+
+    // Multiplayer.
+    double _voteTimeLeft = 0;
+    std::string _voteCmd, _voteParams;
+    int _team1Score = 0, _team2Score = 0;
+    CObject* _procStats = nullptr;
+    CObject* _spectatorRecordingPlayer = nullptr;
+    std::optional<int> _countTimerInt;
+
+    std::array<bool, 5> SwitchFire{};
+
+private:
+    void TickPlayers(double delta);
+    void TickModeWork(double delta);
+    void GoldenCardCountdown(double delta);
+    void TickObjects(double delta);
+    void ServeRequests();
+    void DrawWarmUpBanner();
+    void DrawGoldenCardIcons();
+
+    std::optional<double> lastRealTime_;  // real clock at the last countdown
+};
+
+}  // namespace grim

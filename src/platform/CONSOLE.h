@@ -1,0 +1,22 @@
+// CONSOLE: the console window, its messages and demo playback.
+#pragma once
+
+#include <string>
+
+namespace grim {
+
+class CONSOLE {
+public:
+    virtual ~CONSOLE() = default;
+    virtual void AddMessage(const std::string& text) = 0;
+    // Opens (true) or closes the console in a ConsoleMode.
+    virtual void Activate(bool on, int mode) = 0;
+    virtual bool IsActive() const = 0;
+    virtual void DemoPlay(const std::string& name) = 0;
+    virtual bool DemoIsPlaying() const = 0;
+    virtual void SetMPMsgColor(int r, int g, int b) = 0;
+    virtual void SetMPMsgPosition(int x, int y) = 0;
+    virtual void SetMPMsgFont(const std::string& font, int size) = 0;
+};
+
+}  // namespace grim

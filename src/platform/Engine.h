@@ -1,0 +1,46 @@
+// Engine: the record of engine libraries that a session is given, and the frame callbacks the
+// engine calls by name. This folder lists every engine call the layer makes.
+#pragma once
+
+#include "platform/CAM.h"
+#include "platform/CONSOLE.h"
+#include "platform/EDITOR.h"
+#include "platform/ENTITY.h"
+#include "platform/FS.h"
+#include "platform/HUD.h"
+#include "platform/INP.h"
+#include "platform/R3D.h"
+#include "platform/SOUND.h"
+#include "platform/SYSTEM.h"
+#include "platform/WORLD.h"
+
+namespace grim {
+
+struct Engine {
+    ENTITY* entity = nullptr;
+    WORLD* world = nullptr;
+    INP* inp = nullptr;
+    MOUSE* mouse = nullptr;
+    CAM* cam = nullptr;
+    SOUND* sound = nullptr;
+    R3D* r3d = nullptr;
+    HUD* hud = nullptr;
+    CONSOLE* console = nullptr;
+    EDITOR* editor = nullptr;
+    FS* fs = nullptr;
+    SYSTEM* sys = nullptr;
+};
+
+// The layer's door in: the callbacks that the engine calls every frame, in this order.
+class FrameCallbacks {
+public:
+    virtual ~FrameCallbacks() = default;
+    virtual void Game_Tick(double delta) = 0;
+    virtual void Game_Tick2(double delta) = 0;
+    virtual void Game_Tick3(double delta) = 0;
+    virtual void Game_Render(double delta) = 0;
+    virtual void Game_PostRender(double delta) = 0;
+    virtual void Game_GC() = 0;
+};
+
+}  // namespace grim

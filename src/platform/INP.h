@@ -1,0 +1,43 @@
+// INP: the player's input and the clocks: actions, interface actions, keys, key bindings, real
+// time and the time multiplier, screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace grim {
+
+class INP {
+public:
+    virtual ~INP() = default;
+    // True while the game action (one bit of the Actions mask) is reported in this frame.
+    virtual bool Action(std::uint32_t action) const = 0;
+    // True while the interface action (a UIActions code) is reported in this frame.
+    virtual bool UIAction(std::uint32_t uiAction) const = 0;
+    // Withdraws a game action for the rest of the frame.
+    virtual void RemoveAction(std::uint32_t action) = 0;
+    // 1 in the frame the key goes down, 2 while it is held, 0 otherwise.
+    virtual int Key(int code) const = 0;
+    // Real time in seconds.
+    virtual double GetTime() const = 0;
+    virtual double GetTimeMultiplier() const = 0;
+    virtual void SetTimeMultiplier(double m) = 0;
+    virtual void TakeScreenshot() = 0;
+    // Key names: the engine's long name ("Right Ctrl") and the console's short name ("RCTRL");
+    // "None" for a name the engine does not know.
+    virtual std::string GetEngNameByShortName(const std::string& shortName) const = 0;
+    virtual std::string GetShortNameByEngName(const std::string& engName) const = 0;
+    // Binds a key (short name) to running a console line.
+    virtual void BindKeyCommand(const std::string& shortName, const std::string& line) = 0;
+};
+
+class MOUSE {
+public:
+    virtual ~MOUSE() = default;
+    virtual void GetPos(double& x, double& y) const = 0;
+    virtual bool IsLocked() const = 0;
+    virtual void Lock(bool on) = 0;
+    virtual void Show(bool on) = 0;
+};
+
+}  // namespace grim

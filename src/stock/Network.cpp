@@ -1,0 +1,86 @@
+// The network method registry's dispatch.
+#include "stock/Network.h"
+
+#include <cmath>
+
+#include "stock/StockContext.h"
+
+namespace grim {
+
+void Network::RegisterMethod(std::string name, Delivery delivery, Reliability reliability, std::string signature,
+                             NetBody body) {
+    for (Entry& e : methods_) {
+        if (e.name == name) {
+            e = {std::move(name), delivery, reliability, std::move(signature), std::move(body)};
+            return;
+        }
+    }
+    methods_.push_back({std::move(name), delivery, reliability, std::move(signature), std::move(body)});
+}
+
+const Network::Entry* Network::Find(std::string_view name) const {
+    for (const Entry& e : methods_) {
+        if (e.name == name) return &e;
+    }
+    return nullptr;
+}
+
+bool Network::Matches(const std::string& signature, std::span<const Value> args) {
+    if (args.size() != signature.size()) return false;
+    for (std::size_t i = 0; i < signature.size(); ++i) {
+        const Value& a = args[i];
+        switch (signature[i]) {
+            case 's':
+                if (!a.IsString()) return false;
+                break;
+            case 'B':
+                if (!a.IsBool()) return false;
+                break;
+            case 'f':
+                if (!a.IsNumber() || !std::isfinite(a.AsNumber())) return false;
+                break;
+            case 'e':
+            case 'u':
+                if (!a.IsNumber() || a.AsNumber() < 0 || a.AsNumber() != std::floor(a.AsNumber())) return false;
+                break;
+            case 'b':
+                if (!a.IsNumber() || a.AsNumber() < 0 || a.AsNumber() > 255 || a.AsNumber() != std::floor(a.AsNumber()))
+                    return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Network::Call(std::string_view name, std::span<const Value> args) {
+    const Entry* e = Find(name);
+    if (!e) return false;
+    std::optional<std::uint8_t> to;
+    const bool single = e->delivery == Delivery::SingleClient || e->delivery == Delivery::ServerAndSingleClient ||
+                        e->reliability == Reliability::ReliableForSingle;
+    if (single) {
+        if (args.empty() || !args[0].IsNumber()) return false;
+        to = static_cast<std::uint8_t>(args[0].AsNumber());
+        args = args.subspan(1);
+    }
+    if (!Matches(e->signature, args)) return false;
+    const bool toServer = e->delivery == Delivery::Server || e->delivery == Delivery::ServerAndAllClients ||
+                          e->delivery == Delivery::ServerAndSingleClient;
+    const bool here = ctx_.IsServerOrSingle();
+    if (toServer && here) e->body(ctx_, ctx_.LocalClientID(), args);
+    if (!here || e->delivery != Delivery::Server) {
+        sent_.push_back({std::string(name), to, std::vector<Value>(args.begin(), args.end())});
+    }
+    return true;
+}
+
+bool Network::RawCallMethod(std::string_view name, std::span<const Value> args) {
+    const Entry* e = Find(name);
+    if (!e || !Matches(e->signature, args)) return false;
+    e->body(ctx_, ctx_.LocalClientID(), args);
+    return true;
+}
+
+}  // namespace grim

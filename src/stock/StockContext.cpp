@@ -1,0 +1,65 @@
+// The stock context and the stock library's helper functions.
+#include "stock/StockContext.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace grim {
+
+StockContext::StockContext(Engine& engine, std::uint64_t seed)
+    : E(engine), Rng(seed), Net(*this), Saves(*this), GObjects(*this) {}
+
+StockContext::~StockContext() { GObjects.Clear(); }
+
+std::string StockContext::TempObjName() { return "TempObj" + std::to_string(++tempNames_); }
+
+double StockContext::FRand(double a, double b) { return a + (b - a) * Rng.Uniform01(); }
+
+CObject* StockContext::AddObject(const std::string& templateKey, double scale, Vec3 pos, Vec3 rot, bool flag) {
+    return AddObject(Templates.CloneTemplate(templateKey), scale, pos, rot, flag);
+}
+
+CObject* StockContext::AddObject(std::unique_ptr<CObject> obj, double scale, Vec3 pos, Vec3 rot, bool flag) {
+    if (!obj) return nullptr;
+    obj->SetField("Pos", ToValue(pos));
+    obj->SetField("Rot", ToValue(rot));
+    obj->SetField("Scale", scale);
+    (void)flag;
+    CObject* o = GObjects.Add(TempObjName(), std::move(obj));
+    o->Apply();
+    return o;
+}
+
+double Dist2D(double x1, double z1, double x2, double z2) { return std::hypot(x2 - x1, z2 - z1); }
+
+double Dist3D(double x1, double y1, double z1, double x2, double y2, double z2) {
+    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double AngDist(double a, double b) {
+    constexpr double pi = std::numbers::pi, twoPi = 2 * std::numbers::pi;
+    double d = std::fmod(b - a, twoPi);
+    if (d > pi) d -= twoPi;
+    if (d < -pi) d += twoPi;
+    return d;
+}
+
+Vec3 VectorRotate(Vec3 v, double ax, double ay, double az) {
+    // About x.
+    double y = v.y * std::cos(ax) - v.z * std::sin(ax);
+    double z = v.y * std::sin(ax) + v.z * std::cos(ax);
+    v.y = y, v.z = z;
+    // About y.
+    double x = v.x * std::cos(ay) + v.z * std::sin(ay);
+    z = -v.x * std::sin(ay) + v.z * std::cos(ay);
+    v.x = x, v.z = z;
+    // About z.
+    x = v.x * std::cos(az) - v.y * std::sin(az);
+    y = v.x * std::sin(az) + v.y * std::cos(az);
+    v.x = x, v.y = y;
+    return v;
+}
+
+}  // namespace grim
+

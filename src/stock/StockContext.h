@@ -1,0 +1,71 @@
+// StockContext: what the stock script library keeps per session (the object registry, templates,
+// random generator, network registry, save games, multiplayer records, tunables) and the engine
+// it runs on. The game's session extends it; every object reaches it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Engine.h"
+#include "stock/EntityToObject.h"
+#include "stock/Editor.h"
+#include "stock/GObjects.h"
+#include "stock/Multiplayer.h"
+#include "stock/Network.h"
+#include "stock/Random.h"
+#include "stock/SaveGame.h"
+#include "stock/Templates.h"
+
+namespace grim {
+
+class StockContext {
+public:
+    explicit StockContext(Engine& engine, std::uint64_t seed = 1);
+    virtual ~StockContext();
+    StockContext(const StockContext&) = delete;
+    StockContext& operator=(const StockContext&) = delete;
+
+    // True on a multiplayer server and in single game: bodies of server methods run here.
+    virtual bool IsServerOrSingle() const { return true; }
+    virtual std::uint8_t LocalClientID() const { return 255; }
+    // The game's state for a save game, and its restoration; false for a state it cannot read.
+    virtual std::string SaveState() const { return {}; }
+    virtual bool RestoreState(const std::string& state) { return true; }
+
+    Engine& E;
+    EntityMap EntityToObject;
+    TemplateRegistry Templates;
+    Random Rng;
+    Network Net;
+    SaveGame Saves;
+    MPCfgT MPCfg;
+    Value Tweak = Value::NewTable();
+    std::optional<SaveRequestT> SaveRequest;
+    std::optional<LoadRequestT> LoadRequest;
+    std::unique_ptr<Editor> EditorHooks = std::make_unique<Editor>();
+    // Declared last: its objects are deleted first, while the rest of the context still stands.
+    GObjectsRegistry GObjects;
+
+    // ---- helpers of the stock library ----
+    // A fresh registry name.
+    std::string TempObjName();
+    // A uniform real in [a, b), from the session's generator.
+    double FRand(double a, double b);
+    // Clones a template (or takes the object), registers it and applies it; nothing for an unknown key.
+    CObject* AddObject(const std::string& templateKey, double scale, Vec3 pos, Vec3 rot, bool flag);
+    CObject* AddObject(std::unique_ptr<CObject> obj, double scale, Vec3 pos, Vec3 rot, bool flag);
+
+private:
+    std::uint64_t tempNames_ = 0;
+};
+
+double Dist2D(double x1, double z1, double x2, double z2);
+double Dist3D(double x1, double y1, double z1, double x2, double y2, double z2);
+// The signed shortest turn from angle a to angle b, at most π in size.
+double AngDist(double a, double b);
+// A vector turned about x, then y, then z (radians).
+Vec3 VectorRotate(Vec3 v, double ax, double ay, double az);
+
+}  // namespace grim

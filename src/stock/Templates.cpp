@@ -1,0 +1,26 @@
+// The template registry and the cloning helpers.
+#include "stock/Templates.h"
+
+namespace grim {
+
+void TemplateRegistry::Add(const std::string& key, std::unique_ptr<CObject> prototype) {
+    if (!prototype) return;
+    prototype->BaseObj = key;
+    byKey_[key] = std::move(prototype);
+}
+
+CObject* TemplateRegistry::Find(std::string_view key) const {
+    auto it = byKey_.find(key);
+    return it == byKey_.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<CObject> TemplateRegistry::CloneTemplate(std::string_view key) const {
+    const CObject* t = Find(key);
+    return t ? t->Clone() : nullptr;
+}
+
+void Inherit(Table& cls, const Table& base) {
+    for (const auto& [k, v] : base.fields) cls.fields.try_emplace(k, v);
+}
+
+}  // namespace grim
