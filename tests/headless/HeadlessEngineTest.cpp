@@ -1,0 +1,119 @@
+// The headless engine: input latched per frame, handles never reused, the clocks, and files kept
+// inside their folders.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TestWorld.h"
+
+namespace grim::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct NullGame : FrameCallbacks {
+    void Game_Tick(double d) override { deltas.push_back(d); }
+    void Game_Tick2(double) override {}
+    void Game_Tick3(double) override {}
+    void Game_Render(double) override {}
+    void Game_PostRender(double) override {}
+    void Game_GC() override {}
+    std::vector<double> deltas;
+};
+
+TEST(HeadlessInput, KeysReportOneThenTwoAndActionsCanBeWithdrawn) {
+    headless::HeadlessEngine eng;
+    NullGame g;
+    eng.PressKey(Keys::F5);
+    eng.RunFrame(g, 0.1);
+    EXPECT_EQ(eng.Key(Keys::F5), 1);
+    eng.RunFrame(g, 0.1);
+    EXPECT_EQ(eng.Key(Keys::F5), 2);
+    eng.ReleaseKey(Keys::F5);
+    eng.RunFrame(g, 0.1);
+    EXPECT_EQ(eng.Key(Keys::F5), 0);
+
+    eng.PressAction(Actions::Fire | Actions::SelectBestWeapon2);
+    eng.RunFrame(g, 0.1);
+    EXPECT_TRUE(eng.Action(Actions::SelectBestWeapon2));
+    eng.RemoveAction(Actions::Fire);
+    EXPECT_FALSE(eng.Action(Actions::Fire));
+    eng.RunFrame(g, 0.1);
+    EXPECT_TRUE(eng.Action(Actions::Fire));  // withdrawn for that frame only
+}
+
+TEST(HeadlessClock, FrameTimeIsRealTimeTimesTheMultiplier) {
+    headless::HeadlessEngine eng;
+    NullGame g;
+    eng.RunFrame(g, 0.5);
+    eng.SetTimeMultiplier(0.25);
+    eng.RunFrame(g, 0.5);
+    EXPECT_THAT(g.deltas, ElementsAre(0.5, 0.125));
+    EXPECT_DOUBLE_EQ(eng.GetTime(), 1.0);
+}
+
+TEST(HeadlessEntities, HandlesAreNeverReused) {
+    headless::HeadlessEngine eng;
+    const EntityHandle a = eng.Create(ETypes::Model, "a");
+    eng.Release(a);
+    eng.Release(a);  // twice, and an absent one: no harm
+    eng.Release(NoEntity);
+    const EntityHandle b = eng.Create(ETypes::Model, "b");
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(eng.Exists(a));
+    eng.SetPosition(a, {1, 1, 1});  // a stale handle reaches nothing
+    EXPECT_EQ(eng.GetPosition(b), (Vec3{}));
+    EXPECT_EQ(eng.LiveEntityCount(), 1u);
+}
+
+TEST(HeadlessFiles, PathsStayInsideTheirFolders) {
+    TempDir data, home;
+    headless::HeadlessEngine eng(data.path(), home.path());
+    ASSERT_TRUE(eng.WriteFile("config.ini", "Cfg.A = 1\n"));
+    EXPECT_EQ(eng.ReadFile("config.ini"), "Cfg.A = 1\n");
+    ASSERT_TRUE(eng.WriteFile("../Data/Levels/L1/L1.CLevel", "x"));
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "Levels/L1/L1.CLevel"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "config.ini"));
+    for (const char* bad : {"../Data/../secret", "../../etc/passwd", "a/../../b", "/etc/passwd", ""}) {
+        EXPECT_FALSE(eng.WriteFile(bad, "x")) << bad;
+        EXPECT_FALSE(eng.ReadFile(bad).has_value()) << bad;
+    }
+}
+
+TEST(HeadlessFiles, AFailedWriteLeavesTheOldFile) {
+    TempDir home;
+    headless::HeadlessEngine eng({}, home.path());
+    ASSERT_TRUE(eng.WriteFile("config.ini", "old"));
+    eng.SetWritesFail(true);
+    EXPECT_FALSE(eng.WriteFile("config.ini", "new"));
+    EXPECT_EQ(eng.ReadFile("config.ini"), "old");
+    eng.SetWritesFail(false);
+    std::filesystem::permissions(home.path() / "config.ini", std::filesystem::perms::owner_read);
+    EXPECT_FALSE(eng.WriteFile("config.ini", "new"));
+    EXPECT_EQ(eng.ReadFile("config.ini"), "old");
+}
+
+TEST(HeadlessFiles, SearchIsSortedAndFollowsThePatternRules) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {{"*.*", "noext", true},          {"*.CLevel", "C1L4.CLevel", true},
+                          {"*.CLevel", "C1L4.clevel", true}, {"*.CLevel", "C1L4.CLevel.bak", false},
+                          {"C*", "Cemetery", true},         {"C*", "cave", true},
+                          {"C*", "Ghoul", false},          {"?oul", "Soul", true},
+                          {"a*b*c", "axxbyyc", true},       {"a*b*c", "axxbyy", false}};
+    for (const Case& c : cases) EXPECT_EQ(headless::MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+
+    TempDir data;
+    for (const char* n : {"b.CItem", "a.CActor", "c.txt"}) std::ofstream(data.path() / n) << "x";
+    std::filesystem::create_directory(data.path() / "Templates");
+    headless::HeadlessEngine eng(data.path(), {});
+    EXPECT_THAT(eng.FindFiles("../Data/", "*.C*", false), ElementsAre("a.CActor", "b.CItem"));
+    EXPECT_THAT(eng.FindFiles("../Data/", "*.*", true), ElementsAre("Templates"));
+}
+
+}  // namespace
+}  // namespace grim::test

@@ -1,0 +1,73 @@
+// The network method registry's dispatch and the save-game module's slots.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TestWorld.h"
+
+namespace grim::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(Network, ServerMethodsRunAtOnceAndBadArgumentsAreRefused) {
+    World w;
+    std::vector<std::string> ran;
+    w.s->Net.RegisterMethod("CItem.Show", Delivery::ServerAndAllClients, Reliability::Reliable, "eB",
+                            [&ran](StockContext&, std::uint8_t sender, std::span<const Value> a) {
+                                ran.push_back(FormatNumber(a[0].AsNumber()) + (a[1].AsBool() ? " shown" : " hidden") +
+                                              " from " + std::to_string(sender));
+                            });
+    const Value ok[] = {Value(7), Value(true)};
+    EXPECT_TRUE(w.s->Net.Call("CItem.Show", ok));
+    const Value wrongKind[] = {Value("7"), Value(true)};
+    EXPECT_FALSE(w.s->Net.Call("CItem.Show", wrongKind));
+    const Value tooFew[] = {Value(7)};
+    EXPECT_FALSE(w.s->Net.Call("CItem.Show", tooFew));
+    EXPECT_FALSE(w.s->Net.Call("CItem.Nothing", ok));
+    EXPECT_THAT(ran, ElementsAre("7 shown from 255"));
+    ASSERT_EQ(w.s->Net.Sent().size(), 1u);  // also sent on to the clients
+    EXPECT_TRUE(w.s->Net.RawCallMethod("CItem.Show", ok));
+    EXPECT_EQ(ran.size(), 2u);
+}
+
+TEST(Network, SingleClientDeliveryTakesTheClientFirst) {
+    World w;
+    int runs = 0;
+    w.s->Net.RegisterMethod("CPlayer.Hit", Delivery::SingleClient, Reliability::ReliableForSingle, "bf",
+                            [&runs](StockContext&, std::uint8_t, std::span<const Value>) { ++runs; });
+    const Value args[] = {Value(3), Value(2), Value(0.5)};
+    EXPECT_TRUE(w.s->Net.Call("CPlayer.Hit", args));
+    EXPECT_EQ(runs, 0);  // not for the server
+    ASSERT_EQ(w.s->Net.Sent().size(), 1u);
+    EXPECT_EQ(w.s->Net.Sent()[0].toClient, 3);
+    const Value badByte[] = {Value(3), Value(300), Value(0.5)};
+    EXPECT_FALSE(w.s->Net.Call("CPlayer.Hit", badByte));
+}
+
+TEST(SaveGame, QuickAndLevelStartShareSlotZeroAndTheNewestIsFound) {
+    TempDir home;
+    World w{{}, home.path()};
+    ASSERT_TRUE(w.s->Saves.Save("0", "Quick", Value(), false));
+    ASSERT_TRUE(w.s->Saves.Save("5", "Quick", Value(), false));
+    EXPECT_EQ(w.s->Saves.FindLastSave("Quick"), "5");
+    ASSERT_TRUE(w.s->Saves.Save("0", "LevelStart", Value(), false));
+    EXPECT_EQ(w.s->Saves.FindLastSave("Quick"), "5");
+    EXPECT_EQ(w.s->Saves.FindLastSave("LevelStart"), "0");
+    EXPECT_FALSE(w.s->Saves.FindLastSave("CheckPoint").has_value());
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "SaveGames/0/SaveGame.Info"));
+}
+
+TEST(SaveGame, RequestsAreClearedOnEveryOutcome) {
+    TempDir home;
+    World w{{}, home.path()};
+    w.s->SaveRequest = SaveRequestT{"../evil", "Quick", false};
+    EXPECT_FALSE(w.s->Saves.Save("../evil", "Quick", Value(), false));
+    EXPECT_FALSE(w.s->SaveRequest.has_value());
+    w.s->LoadRequest = LoadRequestT{"7", false, false};
+    EXPECT_FALSE(w.s->Saves.Load("7", false, false));
+    EXPECT_FALSE(w.s->LoadRequest.has_value());
+    EXPECT_FALSE(std::filesystem::exists(home.path().parent_path() / "evil"));
+}
+
+}  // namespace
+}  // namespace grim::test
