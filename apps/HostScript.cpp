@@ -30,17 +30,6 @@ bool ParseNumber(const std::string& s, double& out) {
     return res.ec == std::errc() && res.ptr == end && std::isfinite(out);
 }
 
-std::optional<std::uint32_t> FindUIAction(const std::string& name) {
-    static const std::map<std::string, std::uint32_t> names = {
-        {"Pause", UIActions::Pause},         {"Screenshot", UIActions::Screenshot}, {"Menu", UIActions::Menu},
-        {"Scoreboard", UIActions::Scoreboard}, {"SayToAll", UIActions::SayToAll},   {"SayToTeam", UIActions::SayToTeam},
-        {"QuickLoad", UIActions::QuickLoad}, {"QuickSave", UIActions::QuickSave},   {"Flashlight", UIActions::Flashlight},
-        {"Zoom", UIActions::Zoom}};
-    auto it = names.find(name);
-    if (it == names.end()) return std::nullopt;
-    return it->second;
-}
-
 int ModeCode(const std::string& mode) {
     if (mode == "single") return GModes::SingleGame;
     if (mode == "server") return GModes::MultiplayerServer;

@@ -264,6 +264,13 @@ constexpr SoundsDef kSoundsDefs[] = {
     {"light_chair", "impacts/", kLightChair, 10, 40},
 };
 
+constexpr NamedCode<std::uint32_t> kUIActionNames[] = {
+    {"None", UIActions::None},           {"Pause", UIActions::Pause},         {"Screenshot", UIActions::Screenshot},
+    {"Menu", UIActions::Menu},           {"Scoreboard", UIActions::Scoreboard}, {"SayToAll", UIActions::SayToAll},
+    {"SayToTeam", UIActions::SayToTeam}, {"QuickLoad", UIActions::QuickLoad}, {"QuickSave", UIActions::QuickSave},
+    {"Flashlight", UIActions::Flashlight}, {"Zoom", UIActions::Zoom},
+};
+
 template <class T, std::size_t N>
 std::optional<T> FindByName(const NamedCode<T> (&table)[N], std::string_view name) {
     for (const auto& row : table)
@@ -276,6 +283,8 @@ std::optional<T> FindByName(const NamedCode<T> (&table)[N], std::string_view nam
 std::optional<ActionMask> FindAction(std::string_view name) {
     return FindByName(kActionNames, name);
 }
+
+std::optional<std::uint32_t> FindUIAction(std::string_view name) { return FindByName(kUIActionNames, name); }
 
 std::optional<AttackType> FindAttackType(std::string_view name) {
     return FindByName(kAttackTypeNames, name);

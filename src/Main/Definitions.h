@@ -91,6 +91,9 @@ struct UIActions {
     static constexpr std::uint32_t Zoom = 1024;
 };
 
+// The code of an interface action name ("QuickSave"); nothing for an unknown name.
+std::optional<std::uint32_t> FindUIAction(std::string_view name);
+
 // The action bit of an action name ("Fire", "Weapon3"); nothing for an unknown name.
 std::optional<ActionMask> FindAction(std::string_view name);
 

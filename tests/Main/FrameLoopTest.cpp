@@ -607,6 +607,16 @@ TEST(HudTick, AnimationClockRunsAtTenTimesFrameTime) {
     EXPECT_DOUBLE_EQ(w.s->Hud.TickCount, 5);
 }
 
+TEST(Players, FoundByClientId) {
+    World w;
+    CPlayer& local = w.AddLocalPlayer();
+    CPlayer& remote = w.AddRemotePlayer("remote");
+    remote.ClientID = 3;
+    EXPECT_EQ(w.s->Game.FindPlayerByClientID(255), &local);
+    EXPECT_EQ(w.s->Game.FindPlayerByClientID(3), &remote);
+    EXPECT_EQ(w.s->Game.FindPlayerByClientID(250), nullptr);
+}
+
 TEST(Sessions, TwoSessionsRunSideBySide) {
     World a, b;
     a.s->Game.Active = true;

@@ -252,6 +252,13 @@ void CGame::DrawGoldenCardIcons() {
     }
 }
 
+CPlayer* CGame::FindPlayerByClientID(int clientId) const {
+    for (CPlayer* p : Players) {
+        if (p->ClientID == clientId) return p;
+    }
+    return nullptr;
+}
+
 void CGame::Print(const std::string& text) {
     if (S.E.sys->IsFinalBuild()) return;
     char head[32];

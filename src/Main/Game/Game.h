@@ -59,6 +59,8 @@ public:
     virtual void OnMultiplayerClientTick(double delta) {}
     virtual void OnMultiplayerCommonTick(double delta) {}
     virtual void CheckVotingStatus() {}
+    // The player of a client id among `Players`; nothing when no player has it.
+    CPlayer* FindPlayerByClientID(int clientId) const;
 
     // Fields by name, for the host, the console and save games.
     static const FieldTable<CGame>& Fields();
