@@ -48,6 +48,7 @@ Host::Host(const Options& opt, std::ostream& out)
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
     const int mode = ModeCode(opt.mode);
     if (mode >= 0) session_->Game.GMode = mode;
+    session_->Cfg.Load();
 }
 
 void Host::RunFrames(int n, double delta) {
@@ -68,6 +69,8 @@ const std::map<std::string, Host::Operation>& Host::Operations() {
         {"Hud:LoadData", [](Host& h, const std::vector<std::string>&) { return h.S().Hud.LoadData(), true; }},
         {"Hud:Clear", [](Host& h, const std::vector<std::string>&) { return h.S().Hud.Clear(), true; }},
         {"Game:Update", [](Host& h, const std::vector<std::string>&) { return h.S().Game.Update(), true; }},
+        {"Cfg:Load", [](Host& h, const std::vector<std::string>&) { return h.S().Cfg.Load(), true; }},
+        {"Cfg:Save", [](Host& h, const std::vector<std::string>&) { return h.S().Cfg.Save(), true; }},
         {"Game:Print",
          [](Host& h, const std::vector<std::string>& a) {
              std::string text;

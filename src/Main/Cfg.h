@@ -1,7 +1,12 @@
-// CCfg: the game's settings, one field per setting, persisted in config.ini.
+// CCfg: the game's settings, one field per setting, persisted in config.ini; and the two global
+// operations that keep the engine's key bindings in step with the stored settings.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "stock/Value.h"
 
@@ -9,15 +14,52 @@ namespace grim {
 
 class Session;
 
+// The configuration file, in the home (working) folder.
+inline constexpr std::string_view CfgFile = "config.ini";
+
 class CCfg {
 public:
-    explicit CCfg(Session& s) : S(s) {}
+    // Every setting starts at its default.
+    explicit CCfg(Session& s);
+
     // A setting by key; nil when there is none.
     const Value& Get(std::string_view key) const { return settings.Get(key); }
+    // Sets a setting, adding it when new; nil removes it.
     void Set(std::string_view key, Value v) { settings.Set(key, std::move(v)); }
+    bool Has(std::string_view key) const { return !Get(key).IsNil(); }
 
+    // Reads the configuration: through LoadWrapper when one is installed (the start-up wrapper
+    // that makes the launcher's language win), else LoadFile.
+    void Load();
+    // Reads config.ini into the settings, then repairs and clamps the settings that old or
+    // hand-edited files get wrong. A missing file changes nothing; the repairs run all the same.
+    void LoadFile();
+    // Writes every saved setting to config.ini, whole and atomically. On failure the old file
+    // stays and the warning goes to the developer log and the engine's log.
+    void Save();
+    // Position (1 to 7) of a model name in MPModels; 2 for a name it lacks.
+    static int FindMPModel(std::string_view modelName);
+
+    // config.ini's text for the current settings, as Save writes it.
+    std::string SavedText() const;
+
+    // Every setting at its default: shared, read-only data; copy (DeepCopy) what is to be changed.
+    static const Table& Defaults();
+
+    std::function<void(CCfg&)> LoadWrapper;
     Session& S;
     Table settings;
+
+private:
+    // The text of config.ini; `skipped` gets the keys of settings that cannot be written.
+    std::string Render(std::vector<std::string>* skipped) const;
+    void Repair();
 };
+
+// Frees an engine key name from every action-key setting, quick-message key and console bind,
+// then saves.
+void Cfg_ClearKeyBinding(Session& S, const std::string& engKeyName);
+// Re-applies every stored "Bind_" setting through the console's bind command, silently.
+void Cfg_BindKeyCommands(Session& S);
 
 }  // namespace grim
