@@ -6,6 +6,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "HUD/Levels.h"
+#include "port/Loader.h"
+
 namespace grim::host {
 
 namespace {
@@ -48,7 +51,12 @@ Host::Host(const Options& opt, std::ostream& out)
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
     const int mode = ModeCode(opt.mode);
     if (mode >= 0) session_->Game.GMode = mode;
-    session_->Cfg.Load();
+    // As the engine starts the layer: the launcher's language ahead of the loader, which reads the
+    // configuration while the language module comes up; then Init, which reads it again.
+    if (!opt.lang.empty()) session_->launcherLanguage = opt.lang;
+    RunLoader(*session_);
+    session_->Game.Init();
+    session_->Rng.Seed(opt.seed);  // the host's seed wins over the start-up's clock seed
 }
 
 void Host::RunFrames(int n, double delta) {
@@ -69,6 +77,35 @@ const std::map<std::string, Host::Operation>& Host::Operations() {
         {"Hud:LoadData", [](Host& h, const std::vector<std::string>&) { return h.S().Hud.LoadData(), true; }},
         {"Hud:Clear", [](Host& h, const std::vector<std::string>&) { return h.S().Hud.Clear(), true; }},
         {"Game:Update", [](Host& h, const std::vector<std::string>&) { return h.S().Game.Update(), true; }},
+        {"Game:LoadLevel",
+         [](Host& h, const std::vector<std::string>& a) {
+             // "not found" is the game's own answer, on the console; the step itself ran.
+             if (a.size() != 1) return false;
+             h.S().Game.LoadLevel(a[0]);
+             return true;
+         }},
+        {"Game:OnPlay",
+         [](Host& h, const std::vector<std::string>& a) {
+             if (a.size() != 1 || (a[0] != "true" && a[0] != "false")) return false;
+             h.S().Game.OnPlay(a[0] == "true");
+             return true;
+         }},
+        {"Game:Clear", [](Host& h, const std::vector<std::string>&) { return h.S().Game.Clear(), true; }},
+        {"Game:Close", [](Host& h, const std::vector<std::string>&) { return h.S().Game.Close(), true; }},
+        {"GrimMenu:LoadLevel",
+         [](Host& h, const std::vector<std::string>& a) {
+             if (a.size() != 1 || !h.S().GrimMenu) return false;
+             const std::size_t before = h.Engine().PostedMessages().size();
+             h.S().GrimMenu->LoadLevel(a[0]);
+             // The engine answers the menu's reload message (1, 0) by loading the level that the
+             // level object names and starting play on it.
+             for (std::size_t i = before; i < h.Engine().PostedMessages().size(); ++i) {
+                 if (h.Engine().PostedMessages()[i] != std::pair<int, int>{1, 0} || !h.S().Lev) continue;
+                 const std::string level = h.S().Lev->_Name;
+                 if (!h.S().Game.LoadLevel(level)) h.S().Game.OnPlay(true);
+             }
+             return true;
+         }},
         {"Cfg:Load", [](Host& h, const std::vector<std::string>&) { return h.S().Cfg.Load(), true; }},
         {"Cfg:Save", [](Host& h, const std::vector<std::string>&) { return h.S().Cfg.Save(), true; }},
         {"Game:Print",
@@ -159,6 +196,10 @@ bool Host::RunLine(const std::string& raw) {
 }
 
 bool Host::RunScript(std::istream& in) {
+    if (session_->Inert) {
+        out_ << "grimvane: the game did not start\n";
+        return false;
+    }
     bool ok = true;
     for (std::string line; std::getline(in, line);) {
         if (!RunLine(line)) ok = false;
@@ -167,11 +208,24 @@ bool Host::RunScript(std::istream& in) {
 }
 
 bool Host::RunMainJob() {
+    if (session_->Inert) {
+        out_ << "grimvane: the game did not start\n";
+        return false;
+    }
+    CGame& g = session_->Game;
+    const std::string level(LevelsMain().chapters[0][0].folder);
+    if (g.LoadLevel(level)) {
+        out_ << "grimvane: level " << level << " not found\n";
+        return false;
+    }
+    g.OnPlay(true);
     const int frames = static_cast<int>(std::llround(5 * opt_.fps));
     RunFrames(frames, 1.0 / opt_.fps);
-    out_ << "grimvane: " << frames << " frames, " << session_->Game.Counter << " ticks, "
-         << session_->GObjects.LiveCount() << " objects, level time " << FormatNumber(session_->Game.LevelTime)
-         << " s\n";
+    out_ << "grimvane: level " << level << ", " << g.ObjectFilesLoaded << " objects loaded; totals: actors " << g.TotalActors
+         << ", souls " << g.TotalSouls << ", secrets " << g.TotalSecrets << ", money " << g.TotalMoney
+         << ", holy items " << g.TotalHolyItems << ", ammo " << g.TotalAmmo << ", armor " << g.TotalArmor
+         << ", destroyed " << g.TotalDestroyed << "; " << frames << " frames, level time "
+         << FormatNumber(g.LevelTime) << " s\n";
     return true;
 }
 

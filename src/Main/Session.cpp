@@ -18,27 +18,39 @@ Session::~Session() {
     GObjects.Clear();
     Player = nullptr;
     Lev = nullptr;
+    LevelGlobals.clear();
+    // The engine gets its own console back.
+    if (DSConsole && EngineConsole) E.console = EngineConsole;
 }
 
-void Session::Game_Tick(double delta) { Game.Tick(delta); }
+// After a failed version gate the game stays inert: every callback does nothing.
+void Session::Game_Tick(double delta) {
+    if (Inert) return;
+    Game.Tick(delta);
+}
 
 void Session::Game_Tick2(double delta) {
+    if (Inert) return;
     Game.Tick2(delta);
     if (Player) E.entity->RemoveRagdollFromIntersectionSolver(Player->_Entity);
 }
 
 void Session::Game_Tick3(double delta) {
-    if (Game.Active) GObjects.Tick3(delta);
+    if (!Inert && Game.Active) GObjects.Tick3(delta);
 }
 
-void Session::Game_Render(double delta) { Game.Render(delta); }
+void Session::Game_Render(double delta) {
+    if (!Inert) Game.Render(delta);
+}
 
 void Session::Game_PostRender(double delta) {
+    if (Inert) return;
     Game.PostRender(delta);
     if (Player) E.entity->AddToIntersectionSolver(Player->_Entity);
 }
 
 void Session::Game_GC() {
+    if (Inert) return;
     const bool big = Game.GMode == GModes::SingleGame || Game.GMode == GModes::DedicatedServer;
     E.sys->SetCollectThreshold(big ? 30000 : 15000);
 }

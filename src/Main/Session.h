@@ -5,17 +5,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "HUD/Console.h"
+#include "HUD/GrimMenu.h"
 #include "HUD/Hud.h"
+#include "HUD/Levels.h"
+#include "Levels/LevelScripts.h"
 #include "Main/Cfg.h"
 #include "Main/Game/Game.h"
 #include "Main/Languages.h"
 #include "platform/Engine.h"
+#include "stock/CLevel.h"
+#include "stock/Cache.h"
+#include "stock/Classes.h"
+#include "stock/DataFiles.h"
 #include "stock/StockContext.h"
 
 namespace grim {
@@ -31,6 +39,19 @@ struct ActiveSound {
 
 // A statement that only the system itself stores, run once by the next tick.
 using Statement = std::function<void(Session&)>;
+
+// An engine event waiting for the end of the after-physics tick: its kind and arguments.
+struct QueuedMsg {
+    std::string kind;
+    std::vector<Value> args;
+};
+
+// One entry of the stock list of sound properties that start-up hands to the engine.
+struct SoundProperty {
+    std::string name;
+    double value = 0;
+    double seconds = 0;
+};
 
 class Session : public StockContext, public FrameCallbacks {
 public:
@@ -60,9 +81,43 @@ public:
     CHud Hud;
     CConsole Console;
 
-    // The local player and the level object: owned by the object registry.
+    // The local player: owned by the object registry.
     CPlayer* Player = nullptr;
-    CObject* Lev = nullptr;
+    // The level object, and the globals named after levels; a level object lives while either
+    // refers to it.
+    std::shared_ptr<CLevel> Lev;
+    std::map<std::string, std::shared_ptr<CLevel>, std::less<>> LevelGlobals;
+    // The campaign table in play (LevelsMain or LevelsAddOn), set by the level load.
+    const LevelTable* Levels = nullptr;
+    std::unique_ptr<CGrimMenu> GrimMenu;  // made by the loader
+    LevelScriptRegistry LevelScripts;
+    // The object classes and the map's entity classes by name, filled by the loader.
+    ClassRegistry Classes;
+    ClassRegistry EntityClasses;
+    // Template registries beside `Templates`, remade at every level clear.
+    TemplatePaths TemplatesPaths;
+    std::map<std::string, Value, std::less<>> AiStates;
+    std::vector<QueuedMsg> MsgQueue;
+    std::vector<EntityHandle> ParticleFXArray;
+    Precache Cache;
+    // The campaign state taken at every start of play.
+    std::optional<LevelState> LevelStartState;
+    bool GOD = false;
+
+    // ---- start-up ----
+    // The launcher's language code, put ahead of the loader by the host; absent without one.
+    std::optional<std::string> launcherLanguage;
+    // The loader's record: each module as it is brought up, and each configuration load.
+    std::vector<std::string> StartupLog;
+    // The stock sound properties, consumed by Init.
+    std::vector<SoundProperty> SoundsProperties;
+    // Tables marked read-only by SetConstant.
+    std::vector<std::string> ConstantTables;
+    // Set by a failed version gate: the frame callbacks then do nothing.
+    bool Inert = false;
+    // The dedicated server's console, in place of the engine's own while it is installed.
+    std::unique_ptr<CONSOLE> DSConsole;
+    CONSOLE* EngineConsole = nullptr;
 
     // Frame globals.
     double PX = 1000, PY = 1000, PZ = 1000;

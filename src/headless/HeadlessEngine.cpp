@@ -77,6 +77,10 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.editor = this;
     engine_.fs = this;
     engine_.sys = this;
+    engine_.mdl = this;
+    engine_.physics = this;
+    engine_.gmenu = this;
+    engine_.mpstats = this;
     for (const KeyName& k : kKeyNames) AddKeyName(k.shortName, k.engName);
     for (char c = 'A'; c <= 'Z'; ++c) AddKeyName(std::string(1, c), std::string(1, c));
     for (char c = '0'; c <= '9'; ++c) AddKeyName(std::string(1, c), std::string(1, c));
@@ -145,7 +149,15 @@ EntityHandle HeadlessEngine::Create(int type, const std::string& resource) {
     return e;
 }
 
-void HeadlessEngine::Release(EntityHandle e) { entities_.erase(e); }
+void HeadlessEngine::Release(EntityHandle e) {
+    auto it = entities_.find(e);
+    if (it == entities_.end()) return;
+    if (it->second.mapEntity) {
+        std::erase(mapEntities_, e);
+        std::erase_if(mapByName_, [e](const auto& kv) { return kv.second == e; });
+    }
+    entities_.erase(it);
+}
 bool HeadlessEngine::Exists(EntityHandle e) const { return entities_.count(e) != 0; }
 
 void HeadlessEngine::SetPosition(EntityHandle e, Vec3 p) {
@@ -195,6 +207,12 @@ bool HeadlessEngine::IsInIntersectionSolver(EntityHandle e) const {
     const auto* s = FindEntity(e);
     return s && s->inTracer;
 }
+void HeadlessEngine::EnableDeathZoneTest(EntityHandle e, bool on) {
+    if (auto* s = Find(e)) s->deathZoneTest = on;
+}
+void HeadlessEngine::PO_SetMovedByExplosions(EntityHandle e, bool on) {
+    if (auto* s = Find(e)) s->movedByExplosions = on;
+}
 
 // ---- WORLD ----
 
@@ -207,6 +225,52 @@ void HeadlessEngine::RemoveEntity(EntityHandle e) {
 bool HeadlessEngine::IsInWorld(EntityHandle e) const {
     const auto* s = FindEntity(e);
     return s && s->inWorld;
+}
+
+bool HeadlessEngine::LoadMap(const std::string& path) {
+    for (EntityHandle e : mapEntities_) entities_.erase(e);
+    mapEntities_.clear();
+    mapByName_.clear();
+    loadedMap_.clear();
+    if (path.empty()) return true;
+    auto text = ReadFile(path);
+    if (!text) return false;
+    loadedMap_ = path;
+    // The map format: one named world entity a line, "name x y z"; "#" starts a comment.
+    std::istringstream in(*text);
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        std::string name;
+        if (!(fields >> name)) continue;
+        Vec3 p;
+        std::string rest;
+        if (!(fields >> p.x >> p.y >> p.z) || (fields >> rest)) {
+            Log(path + ":" + std::to_string(lineNo) + ": not a map entity line");
+            continue;
+        }
+        if (mapByName_.count(name)) {
+            Log(path + ":" + std::to_string(lineNo) + ": map entity " + name + " given twice");
+            continue;
+        }
+        const EntityHandle e = nextEntity_++;
+        EntityState& s = entities_[e];
+        s.type = 1;  // a static mesh of the map
+        s.resource = name;
+        s.pos = p;
+        s.inWorld = true;
+        s.mapEntity = true;
+        mapEntities_.push_back(e);
+        mapByName_.emplace(name, e);
+    }
+    return true;
+}
+
+EntityHandle HeadlessEngine::FindEntityByName(const std::string& name) const {
+    auto it = mapByName_.find(name);
+    return it == mapByName_.end() ? NoEntity : it->second;
 }
 
 // ---- INP ----
@@ -234,6 +298,14 @@ void HeadlessEngine::BindKeyCommand(const std::string& shortName, const std::str
     keyBinds_[shortName] = line;
 }
 
+void HeadlessEngine::Reset() {
+    // What the frame reports is forgotten; what the driver still holds is reported again next frame.
+    frameActions_ = 0;
+    frameUIActions_.clear();
+    keyState_.clear();
+    ++inputResets_;
+}
+
 // ---- CAM ----
 
 void HeadlessEngine::SetAng(double yaw, double pitch, double) {
@@ -257,8 +329,17 @@ void HeadlessEngine::Play3D(const std::string& name, Vec3 at, double, double) {
 
 MaterialHandle HeadlessEngine::GetMaterial(const std::string& texture) {
     if (texture.empty()) return NoMaterial;
-    auto [it, added] = materials_.try_emplace(texture, materials_.size() + 1);
+    auto [it, added] = materials_.try_emplace(texture, NoMaterial);
+    if (added) {
+        it->second = nextMaterial_++;
+        liveMaterials_.insert(it->second);
+    }
     return it->second;
+}
+
+void HeadlessEngine::ReleaseMaterial(MaterialHandle m) {
+    if (m == NoMaterial || !liveMaterials_.erase(m)) return;
+    std::erase_if(materials_, [m](const auto& kv) { return kv.second == m; });
 }
 
 void HeadlessEngine::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b,
@@ -306,6 +387,34 @@ std::string HeadlessEngine::ColorSubstr(const std::string& text, int n) const {
 void HeadlessEngine::AddMessage(const std::string& text) {
     consoleMessages_.push_back(text);
     if (onConsoleMessage) onConsoleMessage(text);
+}
+
+void HeadlessEngine::DSConsole_AddMessage(const std::string& text) {
+    dsConsole_.push_back(text);
+    if (onConsoleMessage) onConsoleMessage(text);
+}
+
+// ---- MDL ----
+
+int HeadlessEngine::SetAnim(EntityHandle e, const std::string& anim, bool loop) {
+    auto* s = Find(e);
+    if (!s) return -1;
+    s->anim = anim;
+    s->animLoop = loop;
+    return 0;
+}
+
+// ---- GMENU ----
+
+void HeadlessEngine::ActivateLoadingScreen(bool on, int level, const std::optional<std::string>& sketch,
+                                           const std::string& name) {
+    loading_.active = on;
+    if (!on) return;
+    loading_.level = level;
+    loading_.sketch = sketch;
+    loading_.name = name;
+    loading_.progress = 0;
+    ++loading_.opened;
 }
 
 // ---- FS ----
@@ -404,7 +513,42 @@ std::vector<std::string> HeadlessEngine::FindFiles(const std::string& folder, co
     return out;
 }
 
+std::optional<std::uint64_t> HeadlessEngine::GetSize(const std::string& path) const {
+    auto p = Resolve(path);
+    std::error_code ec;
+    if (!p || !std::filesystem::is_regular_file(*p, ec)) return std::nullopt;
+    const auto n = std::filesystem::file_size(*p, ec);
+    if (ec) return std::nullopt;
+    return n;
+}
+
+bool HeadlessEngine::CreateDirectory(const std::string& path) {
+    auto p = Resolve(path);
+    if (!p || writesFail_) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(*p, ec);
+    return std::filesystem::is_directory(*p, ec);
+}
+
+int HeadlessEngine::DeleteFiles(const std::string& folder, const std::string& pattern) {
+    auto p = Resolve(folder);
+    std::error_code ec;
+    if (!p || !std::filesystem::is_directory(*p, ec)) return 0;
+    int n = 0;
+    for (const std::string& name : FindFiles(folder, pattern, false)) {
+        if (std::filesystem::remove(*p / name, ec)) ++n;
+    }
+    return n;
+}
+
 // ---- SYSTEM ----
+
+EntityHandle HeadlessEngine::CreatePlayer(const std::string& model, bool) {
+    const EntityHandle e = Create(4, model);  // a skinned model
+    entities_[e].pawn = true;
+    return e;
+}
+
 
 void HeadlessEngine::MsgBox(const std::string& text) {
     msgBoxes_.push_back(text);

@@ -3,6 +3,7 @@
 // the data and home folders it is given; what it would show or play is recorded for reading.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,30 @@ struct EntityState {
     bool gunPass = false;
     bool inWorld = false;
     bool inTracer = true;
+    std::string anim;  // the animation last started on its model
+    bool animLoop = false;
+    bool deathZoneTest = false;
+    bool movedByExplosions = true;
+    bool pawn = false;       // made by CreatePlayer
+    bool mapEntity = false;  // a named entity of the loaded map, owned by the world
+};
+
+// The loading screen as the menu library shows it.
+struct LoadingScreenState {
+    bool active = false;
+    int level = 0;
+    std::optional<std::string> sketch;
+    std::string name;
+    int steps = 0, extra = 0;
+    int progress = 0;  // steps advanced since it was last opened
+    int opened = 0;    // times it was opened
+};
+
+// The world-wide switches, as the layer last set them.
+struct WorldSwitches {
+    bool gameVisible = true, demonFX = false, occlude = true;
+    double fog = 0, worldSpeed = 1;
+    int lateVBsBegun = 0, lateVBsEnded = 0, entityUpdates = 0, tweaksApplied = 0;
 };
 
 class HeadlessEngine final : public ENTITY,
@@ -58,7 +83,11 @@ class HeadlessEngine final : public ENTITY,
                              public CONSOLE,
                              public EDITOR,
                              public FS,
-                             public SYSTEM {
+                             public SYSTEM,
+                             public MDL,
+                             public PHYSICS,
+                             public GMENU,
+                             public MPSTATS {
 public:
     // `dataDir` holds the game's data ("../Data/..." paths), `homeDir` the working folder
     // (config.ini, saves, screenshots). Either may be empty: files then simply do not exist.
@@ -90,6 +119,8 @@ public:
     void SetWritesFail(bool on) { writesFail_ = on; }
     // Registers a key name pair ("RCTRL" <-> "Right Ctrl") beyond the built-in ones.
     void AddKeyName(const std::string& shortName, const std::string& engName);
+    void SetRegistryBonuses(bool b1, bool b2, bool b3) { bonus_[0] = b1, bonus_[1] = b2, bonus_[2] = b3; }
+    void SetLocalTimestamp(std::string stamp) { timestamp_ = std::move(stamp); }
 
     // ---- what happened, for tests ----
     const std::vector<DrawCall>& FrameDrawCalls() const { return draws_; }
@@ -105,7 +136,37 @@ public:
     int CollectThreshold() const { return collectThreshold_; }
     int FullCollections() const { return fullCollections_; }
     int Screenshots() const { return screenshots_; }
-    std::size_t LiveEntityCount() const { return entities_.size(); }
+    // Entities that the layer made and has not released; the map's own entities are the world's.
+    std::size_t LiveEntityCount() const { return entities_.size() - mapEntities_.size(); }
+    std::size_t MapEntityCount() const { return mapEntities_.size(); }
+    std::size_t LiveMaterialCount() const { return liveMaterials_.size(); }
+    const std::string& LoadedMap() const { return loadedMap_; }
+    const LoadingScreenState& LoadingScreen() const { return loading_; }
+    const WorldSwitches& WorldState() const { return world_; }
+    bool MenuActive() const { return menuActive_; }
+    int MapShown() const { return mapShown_; }
+    const std::vector<int>& WarmUps() const { return warmUps_; }
+    const std::vector<std::pair<std::string, std::string>>& EditorMessages() const { return editorMsgs_; }
+    const std::vector<std::string>& DSConsoleMessages() const { return dsConsole_; }
+    const std::string& ConsoleCurrentText() const { return consoleText_; }
+    const std::string& DSConsoleCurrentText() const { return dsConsoleText_; }
+    struct SoundProperty {
+        std::string name;
+        double value, milliseconds;
+    };
+    const std::vector<SoundProperty>& SoundProperties() const { return soundProperties_; }
+    const std::array<double, 5>& SoundSettings() const { return soundSettings_; }
+    double SoundSpeedRandomizer() const { return soundSpeedRandomizer_; }
+    double Sensitivity() const { return sensitivity_; }
+    bool CameraInterpolation() const { return camInterpolation_; }
+    double CameraFOV() const { return fov_; }
+    bool DecalsKept() const { return keepDecals_; }
+    int DecalSystemReloads() const { return decalReloads_; }
+    bool BindingsLoaded() const { return bindingsLoaded_; }
+    int InputTimerResets() const { return inputTimerResets_; }
+    int InputResets() const { return inputResets_; }
+    bool ScoreTableShown() const { return scoreShown_; }
+    int ScoreTableClears() const { return scoreClears_; }
     const EntityState* FindEntity(EntityHandle e) const;
     Vec3 ListenerPos() const { return listenerPos_; }
     Vec3 ListenerForward() const { return listenerForward_; }
@@ -136,10 +197,24 @@ public:
     void RemoveRagdollFromIntersectionSolver(EntityHandle e) override;
     void AddToIntersectionSolver(EntityHandle e) override;
     bool IsInIntersectionSolver(EntityHandle e) const override;
+    void ReloadDecalSystem() override { ++decalReloads_; }
+    void EnableDeathZoneTest(EntityHandle e, bool on) override;
+    void PO_SetMovedByExplosions(EntityHandle e, bool on) override;
     // ---- WORLD ----
     void AddEntity(EntityHandle e) override;
     void RemoveEntity(EntityHandle e) override;
     bool IsInWorld(EntityHandle e) const override;
+    bool LoadMap(const std::string& path) override;
+    EntityHandle FindEntityByName(const std::string& name) const override;
+    void LateVBsBegin() override { ++world_.lateVBsBegun; }
+    void LateVBsEnd() override { ++world_.lateVBsEnded; }
+    void UpdateAllEntities() override { ++world_.entityUpdates; }
+    void SetGameVisible(bool on) override { world_.gameVisible = on; }
+    void ApplyTweaks() override { ++world_.tweaksApplied; }
+    void EnableDemonFX(bool on) override { world_.demonFX = on; }
+    void SetupFog(double density) override { world_.fog = density; }
+    void EnableOcclude(bool on) override { world_.occlude = on; }
+    void SetWorldSpeed(double speed) override { world_.worldSpeed = speed; }
     // ---- INP ----
     bool Action(std::uint32_t action) const override;
     bool UIAction(std::uint32_t uiAction) const override;
@@ -152,25 +227,40 @@ public:
     std::string GetEngNameByShortName(const std::string& shortName) const override;
     std::string GetShortNameByEngName(const std::string& engName) const override;
     void BindKeyCommand(const std::string& shortName, const std::string& line) override;
+    void LoadBindings() override { bindingsLoaded_ = true; }
+    void ResetTimer() override { ++inputTimerResets_; }
+    void Reset() override;
     // ---- MOUSE ----
     void GetPos(double& x, double& y) const override { x = mouseX_, y = mouseY_; }
     bool IsLocked() const override { return mouseLocked_; }
     void Lock(bool on) override { mouseLocked_ = on; }
     void Show(bool on) override { mouseShown_ = on; }
+    void SetSensitivity(double s) override { sensitivity_ = s; }
     // ---- CAM ----
     Vec3 GetPos() const override { return camPos_; }
     void SetPos(Vec3 p) override { camPos_ = p; }
     Vec3 GetForwardVector() const override { return camForward_; }
     void SetAng(double yaw, double pitch, double roll) override;
+    void EnableInterpolation(bool on) override { camInterpolation_ = on; }
     // ---- SOUND ----
     void SetPlayerPos(Vec3 p) override { listenerPos_ = p; }
     void SetPlayerOrientation(Vec3 f) override { listenerForward_ = f; }
     void Play2D(const std::string& name, double volume, bool once) override;
     void Play3D(const std::string& name, Vec3 at, double dist1, double dist2) override;
+    void SetSoundSpeedRandomizer(double spread) override { soundSpeedRandomizer_ = spread; }
+    void SetSoundProperties(const std::string& name, double value, double milliseconds) override {
+        soundProperties_.push_back({name, value, milliseconds});
+    }
+    void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan) override {
+        soundSettings_ = {master, music, sfx, speakers, pan};
+    }
     // ---- R3D ----
     void ScreenSize(int& w, int& h) const override { w = screenW_, h = screenH_; }
+    void SetCameraFOV(double degrees) override { fov_ = degrees; }
+    void KeepDecals(bool on) override { keepDecals_ = on; }
     // ---- HUD ----
     MaterialHandle GetMaterial(const std::string& texture) override;
+    void ReleaseMaterial(MaterialHandle m) override;
     void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b,
                       int a) override;
     void DrawBorder(double x, double y, double w, double h) override;
@@ -179,6 +269,7 @@ public:
     std::string ColorSubstr(const std::string& text, int n) const override;
     // ---- CONSOLE ----
     void AddMessage(const std::string& text) override;
+    void SetCurrentText(const std::string& text) override { consoleText_ = text; }
     void Activate(bool on, int mode) override { consoleOpen_ = on, consoleMode_ = mode; }
     bool IsActive() const override { return consoleOpen_; }
     void DemoPlay(const std::string& name) override { demosPlayed_.push_back(name); }
@@ -189,6 +280,7 @@ public:
     // ---- EDITOR ----
     void OutputText(const std::string& text) override { editorOutput_.push_back(text); }
     void PostMessage(int msg, int param) override { posted_.emplace_back(msg, param); }
+    void OnMsg(const std::string& msg, const std::string& arg) override { editorMsgs_.emplace_back(msg, arg); }
     // ---- FS ----
     std::optional<std::string> ReadFile(const std::string& path) const override;
     bool WriteFile(const std::string& path, const std::string& contents) override;
@@ -196,6 +288,9 @@ public:
     bool Exists(const std::string& path) const override;
     std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                        bool dirs) const override;
+    std::optional<std::uint64_t> GetSize(const std::string& path) const override;
+    bool CreateDirectory(const std::string& path) override;
+    int DeleteFiles(const std::string& folder, const std::string& pattern) override;
     // ---- SYSTEM ----
     void MsgBox(const std::string& text) override;
     void Log(const std::string& text) override;
@@ -206,6 +301,29 @@ public:
     bool IsOnyxEdition() const override { return onyx_; }
     void SetCollectThreshold(int kilobytes) override { collectThreshold_ = kilobytes; }
     void FullCollect() override { ++fullCollections_; }
+    EntityHandle CreatePlayer(const std::string& model, bool flag) override;
+    void GetPlayerSpeed(double& speed, double& jump) const override { speed = playerSpeed_, jump = playerJump_; }
+    void SetPlayerSpeed(double speed, double jump) override { playerSpeed_ = speed, playerJump_ = jump; }
+    void DSConsole_AddMessage(const std::string& text) override;
+    void DSConsole_SetCurrText(const std::string& text) override { dsConsoleText_ = text; }
+    std::string LocalTimestamp() const override { return timestamp_; }
+    // ---- MDL ----
+    int SetAnim(EntityHandle e, const std::string& anim, bool loop) override;
+    // ---- PHYSICS ----
+    void WarmUp(int steps) override { warmUps_.push_back(steps); }
+    // ---- GMENU ----
+    void Activate(bool on) override { menuActive_ = on; }
+    void ActivateLoadingScreen(bool on, int level, const std::optional<std::string>& sketch,
+                               const std::string& name) override;
+    void SetLoadingScreenOverall(int steps, int extra) override { loading_.steps = steps, loading_.extra = extra; }
+    void LoadingProgress() override { ++loading_.progress; }
+    void ShowMap() override { ++mapShown_; }
+    bool GetRegistryBonus1() const override { return bonus_[0]; }
+    bool GetRegistryBonus2() const override { return bonus_[1]; }
+    bool GetRegistryBonus3() const override { return bonus_[2]; }
+    // ---- MPSTATS ----
+    void ClearAll() override { ++scoreClears_; }
+    void Hide() override { scoreShown_ = false; }
 
     // Console state, exposed for tests.
     std::tuple<int, int, int> MPMsgColor() const { return mpMsgColor_; }
@@ -242,6 +360,27 @@ private:
     std::unordered_map<EntityHandle, EntityState> entities_;
 
     std::map<std::string, MaterialHandle> materials_;
+    std::set<MaterialHandle> liveMaterials_;
+    MaterialHandle nextMaterial_ = 1;
+    std::unordered_map<std::string, EntityHandle> mapByName_;
+    std::vector<EntityHandle> mapEntities_;
+    std::string loadedMap_;
+    WorldSwitches world_;
+    LoadingScreenState loading_;
+    bool menuActive_ = false;
+    int mapShown_ = 0;
+    std::array<bool, 3> bonus_{};
+    std::vector<int> warmUps_;
+    std::vector<std::pair<std::string, std::string>> editorMsgs_;
+    std::vector<std::string> dsConsole_;
+    std::string consoleText_, dsConsoleText_;
+    std::vector<SoundProperty> soundProperties_;
+    std::array<double, 5> soundSettings_{};
+    double soundSpeedRandomizer_ = 0, sensitivity_ = 0, fov_ = 90;
+    bool camInterpolation_ = false, keepDecals_ = false, bindingsLoaded_ = false, scoreShown_ = false;
+    int decalReloads_ = 0, inputTimerResets_ = 0, inputResets_ = 0, scoreClears_ = 0;
+    double playerSpeed_ = 12, playerJump_ = 6;
+    std::string timestamp_ = "20000101000000";
     std::vector<DrawCall> draws_;
     std::vector<PlayedSound> sounds_;
 

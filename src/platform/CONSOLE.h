@@ -9,6 +9,8 @@ class CONSOLE {
 public:
     virtual ~CONSOLE() = default;
     virtual void AddMessage(const std::string& text) = 0;
+    // Replaces the text of the console's edit line.
+    virtual void SetCurrentText(const std::string& text) = 0;
     // Opens (true) or closes the console in a ConsoleMode.
     virtual void Activate(bool on, int mode) = 0;
     virtual bool IsActive() const = 0;

@@ -31,6 +31,12 @@ public:
     virtual void RemoveRagdollFromIntersectionSolver(EntityHandle e) = 0;
     virtual void AddToIntersectionSolver(EntityHandle e) = 0;
     virtual bool IsInIntersectionSolver(EntityHandle e) const = 0;
+    // Reloads the decal system (at start-up).
+    virtual void ReloadDecalSystem() = 0;
+    // Whether the entity takes part in the death-zone tests.
+    virtual void EnableDeathZoneTest(EntityHandle e, bool on) = 0;
+    // Whether explosions push the entity's physics body.
+    virtual void PO_SetMovedByExplosions(EntityHandle e, bool on) = 0;
 };
 
 }  // namespace grim

@@ -7,8 +7,12 @@
 #include "platform/EDITOR.h"
 #include "platform/ENTITY.h"
 #include "platform/FS.h"
+#include "platform/GMENU.h"
 #include "platform/HUD.h"
 #include "platform/INP.h"
+#include "platform/MDL.h"
+#include "platform/MPSTATS.h"
+#include "platform/PHYSICS.h"
 #include "platform/R3D.h"
 #include "platform/SOUND.h"
 #include "platform/SYSTEM.h"
@@ -29,6 +33,10 @@ struct Engine {
     EDITOR* editor = nullptr;
     FS* fs = nullptr;
     SYSTEM* sys = nullptr;
+    MDL* mdl = nullptr;
+    PHYSICS* physics = nullptr;
+    GMENU* gmenu = nullptr;
+    MPSTATS* mpstats = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -2,6 +2,7 @@
 // else relative to the home (working) folder. A path that would leave its folder is refused.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ public:
     // sorted by byte order; folders too when `dirs` is set.
     virtual std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                                bool dirs) const = 0;
+    // Size of a file in bytes (`File_GetSize`); nothing for a missing one.
+    virtual std::optional<std::uint64_t> GetSize(const std::string& path) const = 0;
+    // Makes a folder (and its parents); true when it exists afterwards.
+    virtual bool CreateDirectory(const std::string& path) = 0;
+    // Deletes the files (not folders) of a folder that match a pattern; the number deleted.
+    virtual int DeleteFiles(const std::string& folder, const std::string& pattern) = 0;
 };
 
 }  // namespace grim

@@ -12,6 +12,8 @@ public:
     virtual ~HUD() = default;
     // A material of the renderer by texture name (`Create` of MATERIAL); NoMaterial when missing.
     virtual MaterialHandle GetMaterial(const std::string& texture) = 0;
+    // Releases a material (`Release` of MATERIAL); NoMaterial is accepted and ignored.
+    virtual void ReleaseMaterial(MaterialHandle m) = 0;
     virtual void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b,
                               int a) = 0;
     // A bordered box in pixels.

@@ -29,6 +29,12 @@ public:
     virtual std::string GetShortNameByEngName(const std::string& engName) const = 0;
     // Binds a key (short name) to running a console line.
     virtual void BindKeyCommand(const std::string& shortName, const std::string& line) = 0;
+    // Loads the engine's key bindings of the game actions.
+    virtual void LoadBindings() = 0;
+    // Restarts the input timer, so that a long load counts as no frame time.
+    virtual void ResetTimer() = 0;
+    // Forgets every held action and key.
+    virtual void Reset() = 0;
 };
 
 class MOUSE {
@@ -38,6 +44,7 @@ public:
     virtual bool IsLocked() const = 0;
     virtual void Lock(bool on) = 0;
     virtual void Show(bool on) = 0;
+    virtual void SetSensitivity(double s) = 0;
 };
 
 }  // namespace grim

@@ -1,5 +1,8 @@
-// WORLD: the level world and its membership of entities.
+// WORLD: the level world: its map and named world entities, membership of entities, and the
+// world-wide switches that the level's load and release set.
 #pragma once
+
+#include <string>
 
 #include "platform/Types.h"
 
@@ -11,6 +14,26 @@ public:
     virtual void AddEntity(EntityHandle e) = 0;
     virtual void RemoveEntity(EntityHandle e) = 0;
     virtual bool IsInWorld(EntityHandle e) const = 0;
+    // Loads a map file ("../Data/Maps/..."), replacing the map in the world; an empty path only
+    // empties the world's map. False when the file cannot be read (the world's map is then empty).
+    virtual bool LoadMap(const std::string& path) = 0;
+    // The map's world entity of that name; NoEntity when the map has none.
+    virtual EntityHandle FindEntityByName(const std::string& name) const = 0;
+    // Brackets the creation of a level's vertex buffers.
+    virtual void LateVBsBegin() = 0;
+    virtual void LateVBsEnd() = 0;
+    // Refreshes every entity of the world after a load.
+    virtual void UpdateAllEntities() = 0;
+    // Whether the game world is drawn at all.
+    virtual void SetGameVisible(bool on) = 0;
+    // Applies the stock tunables that the world reads.
+    virtual void ApplyTweaks() = 0;
+    virtual void EnableDemonFX(bool on) = 0;
+    // Fog density; 0 removes the fog.
+    virtual void SetupFog(double density) = 0;
+    virtual void EnableOcclude(bool on) = 0;
+    // Speed factor of the world's simulation (1 normal).
+    virtual void SetWorldSpeed(double speed) = 0;
 };
 
 }  // namespace grim

@@ -1,13 +1,25 @@
-// The stock editor's frame hooks, run while the mouse pointer is free.
+// The stock editor's frame hooks, run while the mouse pointer is free, and the state the game
+// resets at level changes.
 #pragma once
 
 namespace grim {
 
+class CObject;
+
 class Editor {
 public:
     virtual ~Editor() = default;
+    // Starts the editor (once, at start-up, not on a dedicated server).
+    virtual void Init() { initialized = true; }
     virtual void Tick(double delta) {}
     virtual void Render(double delta) {}
+
+    bool initialized = false;
+    // The editor is in use (its sounds and selections take over from the game's).
+    bool Enabled = false;
+    // The selected object and the one about to be selected; not owned.
+    CObject* SelObj = nullptr;
+    CObject* ToSelObj = nullptr;
 };
 
 }  // namespace grim

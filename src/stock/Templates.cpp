@@ -11,7 +11,12 @@ void TemplateRegistry::Add(const std::string& key, std::unique_ptr<CObject> prot
 
 CObject* TemplateRegistry::Find(std::string_view key) const {
     auto it = byKey_.find(key);
-    return it == byKey_.end() ? nullptr : it->second.get();
+    if (it != byKey_.end()) return it->second.get();
+    if (!loader_) return nullptr;
+    std::unique_ptr<CObject> loaded = loader_(key);
+    if (!loaded) return nullptr;
+    loaded->BaseObj = std::string(key);
+    return byKey_.emplace(std::string(key), std::move(loaded)).first->second.get();
 }
 
 std::unique_ptr<CObject> TemplateRegistry::CloneTemplate(std::string_view key) const {

@@ -2,6 +2,7 @@
 // an object is a copy of its template.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,8 +14,14 @@ namespace grim {
 
 class TemplateRegistry {
 public:
+    // Makes the prototype of a key the registry lacks, or nothing.
+    using MissingLoader = std::function<std::unique_ptr<CObject>(std::string_view key)>;
+
     void Add(const std::string& key, std::unique_ptr<CObject> prototype);
+    // The template of a key; a key it lacks is asked of the missing-key loader, when one is set.
     CObject* Find(std::string_view key) const;
+    // Sets (or, with nothing, removes) the loader that answers keys on first use.
+    void SetMissingLoader(MissingLoader loader) { loader_ = std::move(loader); }
     // A new object, a deep copy of the template; nothing for an unknown key.
     std::unique_ptr<CObject> CloneTemplate(std::string_view key) const;
     void Clear() { byKey_.clear(); }
@@ -25,7 +32,9 @@ public:
     }
 
 private:
-    std::map<std::string, std::unique_ptr<CObject>, std::less<>> byKey_;
+    // Filled on first use by Find: a template loaded then is the registry's like any other.
+    mutable std::map<std::string, std::unique_ptr<CObject>, std::less<>> byKey_;
+    MissingLoader loader_;
 };
 
 // A deep copy of a value.

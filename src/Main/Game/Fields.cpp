@@ -105,7 +105,9 @@ const FieldTable<CGame>& CGame::Fields() {
             .Add("_team1Score", &CGame::_team1Score)
             .Add("_team2Score", &CGame::_team2Score)
             .Add("_countTimerInt", &CGame::_countTimerInt)
-            .Add("SwitchFire", &CGame::SwitchFire);
+            .Add("SwitchFire", &CGame::SwitchFire)
+            .Add("_numberOfDynLigths", &CGame::_numberOfDynLigths)
+            .Add("ObjectFilesLoaded", &CGame::ObjectFilesLoaded);
         return t;
     }();
     return table;

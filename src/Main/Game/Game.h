@@ -5,8 +5,10 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Main/Definitions.h"
@@ -19,6 +21,23 @@ namespace grim {
 class Session;
 class CObject;
 class CPlayer;
+
+// The campaign state at a start of play (`LevelStartState`), as the stock save and restart code
+// restores it.
+struct LevelState {
+    std::optional<std::map<int, std::string>> PlayerEnabledWeapons;
+    std::array<bool, 34> CardsAvailable{};
+    std::array<bool, 34> CardsSelected{};
+    int PlayerMoney = 0;
+    bool LevelStarted = false;
+    bool GameInProgress = false;
+    Value LevelsStats;
+    int CurrLevel = 0, CurrChapter = 0;
+    int Difficulty = 1;
+    std::string Timestamp;  // local time, "%Y%m%d%H%M%S"
+    bool HudEnabled = true;
+    bool AddOn = false;
+};
 
 // Arguments of EnableDemon that the callers may leave out.
 struct DemonOptions {
@@ -46,15 +65,69 @@ public:
     // A line in the developer log, headed by the logic time in seconds; silent in a final build.
     void Print(const std::string& text);
 
+    // ---- start-up ----
+    // Starts the game after the loader: the version gate, the configuration and tunables, the
+    // empty level (unless nolevel), the HUD's data, the engine's settings, the constant tables.
+    void Init(bool nolevel = false);
+    // Hands the mouse and sound settings to the engine.
+    void ApplySettings();
+    // Marks the shared constant tables read-only.
+    void SetConstant();
+
+    // ---- level reset and players ----
+    // Empties the template registries and, unless clearOnly, preloads the stock templates.
+    void InitTemplates(bool clearOnly = false);
+    // Releases the level and puts a new level object in its place.
+    void NewLevel(const std::string& name, const std::string& map, const std::string& wpm, double scale);
+    // Makes the single-player player at the level's start.
+    void CreatePlayerSP();
+    // Makes and registers a player for a pawn entity (or none); the name is not used.
+    CPlayer* AddPlayer(EntityHandle entity, const std::string& name, const std::string& model);
+    // Releases everything that belongs to the current level.
+    void Clear(bool doNotReloadTemplates = false);
+    // The final release: the level, its templates (not reloaded) and the HUD's level data.
+    void Close();
+    // The editor's writer of a level folder.
+    void SaveLevel(const std::string& name, bool dontDeleteDirectory = false);
+
+    // ---- level loading and start ----
+    // Loads a level folder; 0 when the level is not found (nothing else changes), else nothing.
+    std::optional<int> LoadLevel(const std::string& name);
+    // Loads and registers the object files under a folder path ending in "/".
+    void LoadObjectsDirectory(const std::string& path);
+    static bool IsFxObject(std::string_view cls);
+    // Gives the map's named entities the properties of the level's map-entity files.
+    void SetupMapEntities(const std::string& path);
+    // Loading-screen steps of a level; 0 when it is not found.
+    int CountLevelElems(const std::string& name);
+    int CountTemplates(const std::string& folder);
+    int CountObjectsDirectory(const std::string& path);
+    // The campaign state now (cheats of the hard difficulties switched off, as at every snapshot).
+    LevelState GetCurrentLevelState();
+    void SetCurrentLevelState(const LevelState& state);
+    // Adds the registered objects to the level totals.
+    void CountMoneyAndActorsOnLevel();
+    void ResetTimer();
+    void ReloadTemplates() {}
+    // Starts play on the loaded level.
+    void OnPlay(bool firstTime);
+
+    // ---- cards; virtual so that callers can be shown calling them ----
+    virtual void ResetSilverCardsVars();
+    virtual void ResetSilverCardsVarsVAEL();
+    virtual void EnableSilverCards();
+
     // ---- operations whose own behaviour lives with cards, camera, events and multiplayer;
     // virtual so that the frame loop can be shown calling them ----
     virtual void EnableGoldenCards() {}
-    virtual void ResetGoldenCardsVars() {}
+    virtual void ResetGoldenCardsVars();
+    // The level statistics (built with the statistics panel).
+    virtual void ClearLevelsStats(bool all) {}
     virtual CObject* EnableDemon(bool enable, const DemonOptions& opts = {}) { return nullptr; }
     virtual void UpdateViewFromPlayer() {}
     virtual void ExecMsgQueue() {}
     // The stock multiplayer rules' hooks.
-    virtual bool IsServer() const { return false; }
+    virtual bool IsServer() const { return GMode == GModes::MultiplayerServer || GMode == GModes::DedicatedServer; }
     virtual void OnMultiplayerServerTick(double delta) {}
     virtual void OnMultiplayerClientTick(double delta) {}
     virtual void OnMultiplayerCommonTick(double delta) {}
@@ -146,7 +219,20 @@ public:
 
     std::array<bool, 5> SwitchFire{};
 
+    // Level loading.
+    int _numberOfDynLigths = 0;
+    CObject* _EarthQuakeProc = nullptr;
+    // Objects registered from the last loaded level's object files.
+    int ObjectFilesLoaded = 0;
+
 private:
+    // The level load's steps and rules, each its own.
+    std::unique_ptr<CObject> LoadObjectFile(const std::string& path, const std::string& file);
+    bool KeptByModeRules(CObject& obj);
+    void ApplyCardStartValues();
+    void ApplyCheatRule();
+    void RunLevelScript(const std::string& folder);
+
     void TickPlayers(double delta);
     void TickModeWork(double delta);
     void GoldenCardCountdown(double delta);
@@ -157,5 +243,9 @@ private:
 
     std::optional<double> lastRealTime_;  // real clock at the last countdown
 };
+
+// The size in bytes of a level's map file, for the engine's loading screen; 0 when the level, its
+// level file or its map is missing.
+double Game_GetLevelMapSize(Session& S, const std::string& name);
 
 }  // namespace grim

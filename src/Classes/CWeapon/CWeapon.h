@@ -1,0 +1,48 @@
+// CWeapon: the weapon base class of every weapon template ("MiniGunRL.CWeapon"). A player holds
+// its weapons in its `Weapons` and drives them; they are no objects of the registry. Here: the
+// fields the player and the game read or write, the view model's entity and its release.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "stock/CObject.h"
+
+namespace grim {
+
+class CWeapon : public CObject {
+public:
+    CWeapon() { _Class = "CWeapon"; }
+    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
+
+    // Makes the view model's entity at a tenth of `Scale` when there is no previous copy or the
+    // previous copy had another `Model` (the old entity is released first); the entity may pass
+    // guns, is shown as `showModel` says and is not put into the world. The template's
+    // `OnCreateEntity` runs when it has one.
+    void Apply(const CWeapon* previous, bool showModel);
+    void Apply() override { Apply(nullptr, true); }
+    // Releases the view model's entity, after the template's `OnReleaseEntity` when it has one.
+    // A second call finds no entity and does nothing.
+    void Delete() override;
+    // Called at a weapon change, twice for one change; the base does nothing.
+    virtual void OnChangeWeapon() {}
+
+    Value GetField(std::string_view name) const override;
+    void SetField(std::string_view name, const Value& v) override;
+
+    std::string Model;
+    double Scale = 1;
+    // Logic steps until the weapon may act again; below 0 is ready.
+    double ShotTimeOut = -1;
+    std::string _ActionState = "Idle";
+    bool _fire = false, _altfire = false, _combo = false;
+    std::optional<double> _zoom;      // absent for weapons that do not zoom
+    std::optional<double> _lastTime;  // real time of the last Tick; cleared at a weapon change
+
+    // Template hooks; empty when the template does not define them.
+    std::function<void(CWeapon&)> OnCreateEntity;
+    std::function<void(CWeapon&)> OnReleaseEntity;
+};
+
+}  // namespace grim

@@ -1,0 +1,190 @@
+// The start and end of a level's game state: the template registries, the level clear, new level
+// objects, the players, the final release and the editor's writer of a level folder.
+#include "Classes/CPlayer/CPlayer.h"
+#include "Main/Session.h"
+
+namespace grim {
+
+namespace {
+// The stock templates, preloaded at every level clear.
+const std::string kStockTemplates = "../Data/LScripts/Templates";
+}  // namespace
+
+void CGame::InitTemplates(bool clearOnly) {
+    if (_onSwitch.value_or(false)) {
+        _onSwitch.reset();
+        return;
+    }
+    S.TemplatesPaths.clear();
+    S.Templates.Clear();
+    S.Templates.SetMissingLoader(nullptr);
+    S.AiStates.clear();
+    if (clearOnly) return;
+    if (GMode == GModes::SingleGame) {
+        Session& s = S;
+        S.Templates.SetMissingLoader(
+            [&s](std::string_view key) { return LoadTemplateByKey(s, s.Classes, kStockTemplates, key); });
+    }
+    PreloadTemplates(S, S.Classes, kStockTemplates, false, &S.TemplatesPaths);
+}
+
+void CGame::NewLevel(const std::string& name, const std::string& map, const std::string& wpm, double scale) {
+    Clear();
+    std::shared_ptr<CLevel> lev = CLevel::New(map, wpm, scale);
+    lev->SetContext(&S);
+    lev->_Name = name;
+    lev->_Class = "CLevel";
+    lev->BaseObj = "CLevel";
+    S.Lev = lev;
+    S.LevelGlobals[name] = std::move(lev);
+}
+
+CPlayer* CGame::AddPlayer(EntityHandle entity, const std::string& name, const std::string& model) {
+    (void)name;  // players are registered under a fresh name of their own
+    std::unique_ptr<CObject> made = S.Classes.Make("CPlayer");
+    std::unique_ptr<CPlayer> fresh;
+    if (made && dynamic_cast<CPlayer*>(made.get())) {
+        fresh.reset(static_cast<CPlayer*>(made.release()));
+    } else {
+        fresh = std::make_unique<CPlayer>();
+    }
+    auto* p = static_cast<CPlayer*>(S.GObjects.Add("Player" + S.TempObjName(), std::move(fresh)));
+    p->_Entity = entity;
+    p->Visible = false;
+    p->Model = model;
+    Players.push_back(p);
+    S.E.mdl->SetAnim(entity, "idle", true);
+    double speed = 0, jump = 0;
+    S.E.sys->GetPlayerSpeed(speed, jump);
+    p->PlayerSpeed = speed;
+    S.E.entity->EnableDeathZoneTest(entity, true);
+    if (entity != NoEntity) S.EntityToObject.Set(entity, p);
+    return p;
+}
+
+void CGame::CreatePlayerSP() {
+    const EntityHandle e = S.E.sys->CreatePlayer("player_box", false);
+    CPlayer* p = AddPlayer(e, "Player", "player_box");
+    S.Player = p;
+    p->ClientID = static_cast<std::uint8_t>(ServerID);
+    if (PlayerEnabledWeapons) p->EnabledWeapons = *PlayerEnabledWeapons;
+    PlayerEnabledWeapons.reset();  // taken over by exactly one player
+    S.E.mdl->SetAnim(e, "idle", true);
+    if (S.Lev) {
+        S.E.entity->SetPosition(e, S.Lev->Pos);
+        p->Pos = S.Lev->Pos;
+    }
+    S.E.entity->PO_SetMovedByExplosions(e, false);
+    p->LevelBodyCount = 0;
+    p->Ammo = CPlayer::s_SubClass().Ammo;
+}
+
+void CGame::Clear(bool doNotReloadTemplates) {
+    const bool dedicated = S.E.sys->IsDedicatedServer();
+    S.E.r3d->SetCameraFOV(S.Cfg.Get("FOV").AsNumber(95));
+    S.LEVEL_RELEASING = true;
+    S.Cache.Cached.reset();
+    if (S.Player) {
+        for (auto& [slot, w] : S.Player->Weapons) {
+            if (w) w->Delete();
+        }
+    }
+    S.E.world->EnableDemonFX(false);
+    S.E.world->SetupFog(0);
+    BulletTime = false;
+    _BTimeProc = nullptr;
+    IsDemon = false;
+    _DemonProc = nullptr;
+    // References into the registry go with its objects: the earthquake process and the level's
+    // flashlight would otherwise point at deleted objects.
+    _EarthQuakeProc = nullptr;
+    if (S.Lev) S.Lev->_r_FlashLight = nullptr;
+    for (auto& [name, lev] : S.LevelGlobals) lev->_r_FlashLight = nullptr;
+    S.GObjects.Clear();
+    if (!dedicated) S.EditorHooks->SelObj = nullptr;
+    S.EditorHooks->ToSelObj = nullptr;
+    S.EntityToObject.Clear();
+    S.ActiveSounds.clear();
+    S.MsgQueue.clear();
+    InitTemplates(doNotReloadTemplates);
+
+    TotalActors = TotalSouls = TotalMoney = TotalAmmo = TotalArmor = TotalDestroyed = TotalHolyItems = TotalSecrets = 0;
+    PlayerDestroyedItems = PlayerAmmoFound = PlayerCoinsFound = PlayerMoneyFound = 0;
+    KilledInDemonMode = MaxKilledInDemonMode = BodyCountTotal = DemonMorphCount = TotalDemonMorphCount = 0;
+    TimeLimit = 0;
+    GoldenCardsUseCount = 0;
+    Demon_Counter = Demon_HowManyCorpses;
+    Players.clear();
+    PlayerStats = Value::NewTable();
+    EndOfLevelActive = false;
+    S.MPCfg.GameState = GameStates::Playing;
+    S.Player = nullptr;
+    _spectatorRecordingPlayer = nullptr;
+    S.E.mpstats->ClearAll();
+    S.E.mpstats->Hide();
+    _procStats = nullptr;
+    if (GMode == GModes::SingleGame) {
+        _BossCompassIcon.assign(7, std::string());
+        MegaBossHealth.reset();
+        MegaBossHealthMax.reset();
+    }
+    S.E.world->EnableOcclude(true);
+    S.LEVEL_RELEASING = false;
+    for (MaterialHandle& m : GCIcons) {
+        if (m != NoMaterial) S.E.hud->ReleaseMaterial(m);
+        m = NoMaterial;
+    }
+    CheckPoint = 0;
+    GCCount = 0;
+    _countTimerInt.reset();
+    _BlockedPlay.reset();
+    S.Hud.r_closestEnemy = nullptr;
+    S.Hud._nearestCheckPoint = nullptr;
+    S.Hud._nearestIsCheckpoint = false;
+    S.Hud._lastTime = 0;
+    _team1Score = _team2Score = 0;
+    _voteTimeLeft = 0;
+    _voteCmd.clear();
+    _voteParams.clear();
+    S.ParticleFXArray.clear();
+    CameraFromPlayer = true;
+    S.E.sys->FullCollect();
+}
+
+void CGame::Close() {
+    Clear(true);
+    S.Hud.Clear();
+}
+
+void CGame::SaveLevel(const std::string& name, bool dontDeleteDirectory) {
+    FS& fs = *S.E.fs;
+    // The level's own folder is the only place written or emptied.
+    if (!IsSafePathPart(name)) {
+        S.E.sys->Log("SaveLevel: refused level name '" + name + "'");
+        return;
+    }
+    const std::string folder = "../Data/Levels/" + name + "/";
+    fs.CreateDirectory("../Data/Levels");
+    fs.CreateDirectory(folder);
+    fs.CreateDirectory(folder + "Templates");
+    if (!dontDeleteDirectory) fs.DeleteFiles(folder, "*.*");
+    if (S.Lev) {
+        S.LevelGlobals.erase(S.Lev->_Name);
+        S.LevelGlobals[name] = S.Lev;
+        S.Lev->_Name = name;
+        SaveObject(S, S.Lev->DataFields(), folder + name + "." + S.Lev->_Class);
+    }
+    S.GObjects.Elements([&](CObject& o) {
+        if (o._Class == "CPlayer") return;
+        if (!IsSafePathPart(o._Class) || !IsSafePathPart(o._Name)) {
+            S.E.sys->Log("SaveLevel: object '" + o._Name + "' of class '" + o._Class + "' not written: bad name");
+            return;
+        }
+        const std::string classFolder = folder + o._Class;
+        fs.CreateDirectory(classFolder);
+        SaveObject(S, ObjectDataFields(o), classFolder + "/" + o._Name + "." + o._Class);
+    });
+    ResetTimer();
+}
+
+}  // namespace grim

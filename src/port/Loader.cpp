@@ -1,0 +1,155 @@
+// The loader's fixed order of modules, the object classes it registers, the configuration wrapper
+// with the launcher's language table, and the optional local settings.
+#include "port/Loader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/CPlayer/CPlayer.h"
+#include "Classes/CWeapon/CWeapon.h"
+#include "Main/Session.h"
+#include "stock/AssignmentReader.h"
+#include "stock/StockClasses.h"
+#include "stock/Tweak.h"
+
+namespace grim {
+
+namespace {
+
+struct LauncherLanguage {
+    std::string_view code;
+    std::string_view name;
+};
+constexpr LauncherLanguage kLauncherLanguages[] = {
+    {"en", "English"}, {"ru", "Russian"}, {"de", "German"}, {"fr", "French"},
+    {"it", "Italian"}, {"es", "Spanish"}, {"pl", "Polish"}, {"cs", "Czech"},
+};
+
+template <class T>
+std::unique_ptr<CObject> Make() {
+    return std::make_unique<T>();
+}
+
+// The object classes in the order they come up; a class without behaviour of its own here is an
+// object of the base carrying its class name.
+struct ClassEntry {
+    std::string_view name;
+    std::unique_ptr<CObject> (*make)();
+};
+constexpr ClassEntry kToLoadClasses[] = {
+    {"CObject", &Make<CObject>},      {"CItem", &Make<CObject>},       {"CActor", &Make<CActor>},
+    {"CPlayer", &Make<CPlayer>},      {"CProcess", &Make<CObject>},    {"CLevel", &Make<CLevel>},
+    {"CLight", &Make<CObject>},       {"CBillboard", &Make<CObject>},  {"CSound", &Make<CSound>},
+    {"CArea", &Make<CObject>},        {"CBox", &Make<CObject>},        {"CWeapon", &Make<CWeapon>},
+    {"CAcousticEnv", &Make<CObject>}, {"CMusicEnv", &Make<CObject>},   {"CAction", &Make<CObject>},
+    {"CSpawnPoint", &Make<CObject>},  {"CParticleFX", &Make<CObject>}, {"CEnvironment", &Make<CObject>},
+};
+
+// Stock template keys whose objects are of a class of their own.
+constexpr ClassEntry kTemplateClasses[] = {
+    {"FadeInOut.CProcess", &Make<FadeInOut>},
+};
+
+constexpr std::string_view kEntityClasses[] = {"EMesh", "EVolumetric"};
+
+// The stock list of sound properties: a sound kind, a value and a time in seconds.
+const SoundProperty kSoundsProperties[] = {
+    {"footsteps", 0.8, 0.25},
+    {"impacts", 1.0, 0.1},
+    {"ambient", 0.6, 2.0},
+};
+
+// Brings one module up: the record first, so that what the module does while coming up follows it.
+template <class F>
+void Up(Session& S, std::string_view module, F&& bringUp) {
+    S.StartupLog.emplace_back(module);
+    bringUp();
+}
+void Up(Session& S, std::string_view module) {
+    S.StartupLog.emplace_back(module);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string ResolveGameLanguage(Session& S) {
+    std::string name = "English";
+    if (S.launcherLanguage) {
+        if (auto n = LauncherLanguageName(*S.launcherLanguage)) name = std::string(*n);
+    }
+    if (!S.E.fs->Exists(std::string(LScriptsPath) + "Main/Lang_" + name + ".txt")) name = "English";
+    return Lower(name);
+}
+
+// The user's local settings: "Cfg.Key = literal" lines. A file with any line that cannot be read
+// is not used at all, and says nothing, like a missing one.
+void ApplyLocalSettings(Session& S) {
+    const std::string path = std::string(LScriptsPath) + "local.ini";
+    auto text = S.E.fs->ReadFile(path);
+    if (!text) return;
+    bool malformed = false;
+    auto lines = ReadAssignments(*text, path, [&](const std::string&) { malformed = true; });
+    if (malformed) return;
+    for (const Assignment& a : lines) {
+        if (a.record == "Cfg") S.Cfg.Set(a.field, a.value);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string_view> LauncherLanguageName(std::string_view code) {
+    for (const LauncherLanguage& l : kLauncherLanguages) {
+        if (l.code == code) return l.name;
+    }
+    return std::nullopt;
+}
+
+void InstallCfgWrapper(Session& S) {
+    auto resolved = std::make_shared<std::optional<std::string>>();
+    Session* s = &S;
+    S.Cfg.LoadWrapper = [s, resolved](CCfg& cfg) {
+        s->StartupLog.emplace_back("Cfg.Load");
+        cfg.LoadFile();
+        if (!*resolved) *resolved = ResolveGameLanguage(*s);
+        cfg.Set("Language", **resolved);
+    };
+}
+
+void RunLoader(Session& S) {
+    Up(S, "Main/Utils", [&] { S.SoundsProperties.assign(std::begin(kSoundsProperties), std::end(kSoundsProperties)); });
+    Up(S, "Main/Cfg");
+    Up(S, "wrap Cfg.Load", [&] { InstallCfgWrapper(S); });
+    Up(S, "Main/Tweak", [&] { LoadTweak(S); });
+    Up(S, "Main/Definitions");
+    Up(S, "Main/Network");
+    Up(S, "Main/Profiler");
+    for (std::string_view type : {"Vector", "VectorA", "Quaternion", "Color", "Collection"})
+        Up(S, "Classes/Types/" + std::string(type));
+    for (const ClassEntry& c : kToLoadClasses)
+        Up(S, "Classes/" + std::string(c.name), [&] { S.Classes.Add(std::string(c.name), c.make); });
+    // Every class takes the object base's operations only now that all of them are up.
+    Up(S, "inherit CObject", [&] {
+        for (const ClassEntry& t : kTemplateClasses) S.Classes.AddTemplateClass(std::string(t.name), t.make);
+    });
+    Up(S, "Classes/Ai/CAiBrain");
+    for (std::string_view e : kEntityClasses) {
+        Up(S, "Classes/Entities/" + std::string(e), [&] { S.EntityClasses.Add(std::string(e), &Make<EEntity>); });
+    }
+    Up(S, "Main/GObjects");
+    Up(S, "Main/Game");
+    Up(S, "Main/GameMP");
+    Up(S, "Main/Languages", [&] { S.Languages.Load(S); });
+    Up(S, "Main/SaveGame");
+    Up(S, "Main/Cache");
+    Up(S, "HUD/HUD");
+    Up(S, "HUD/Levels");
+    Up(S, "HUD/GrimMenu", [&] { S.GrimMenu = std::make_unique<CGrimMenu>(S); });
+    Up(S, "HUD/MagicBoard");
+    Up(S, "HUD/Console");
+    Up(S, "Editor/Editor");
+    Up(S, "local", [&] { ApplyLocalSettings(S); });
+}
+
+}  // namespace grim

@@ -1,0 +1,144 @@
+// Start of the game: the version gate, Init's steps on a player's machine and on a dedicated
+// server, the settings handed to the engine and the movies' sound track.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Main/LevelWorld.h"
+
+namespace grim::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+struct VersionCase {
+    std::string engine, game;
+    bool runs;
+};
+
+TEST(StartUp, TheVersionGateComparesTextsAndAFailureLeavesTheGameInert) {
+    const VersionCase cases[] = {
+        {"1.4", "1.4", true}, {"1.40", "1.4", false}, {"1.4", "1.3", false}, {"", "1.4", false}, {"1.4 ", "1.4", false},
+    };
+    for (const VersionCase& c : cases) {
+        LevelWorld w({.engineVersion = c.engine, .gameVersion = c.game});
+        EXPECT_EQ(!w.s->Inert, c.runs) << c.engine << "/" << c.game;
+        if (c.runs) continue;
+        EXPECT_THAT(w.Boxes(), ElementsAre("Critical error: bad engine version or exe version; the game will not run"));
+        // Nothing of Init ran: one configuration load (the loader's), no level, no HUD data, no settings.
+        EXPECT_EQ(std::count(w.s->StartupLog.begin(), w.s->StartupLog.end(), "Cfg.Load"), 1);
+        EXPECT_FALSE(w.s->Lev);
+        EXPECT_EQ(w.eng.LiveMaterialCount(), 0u);
+        EXPECT_TRUE(w.s->ConstantTables.empty());
+        EXPECT_FALSE(w.s->SoundsProperties.empty());
+        // The frame callbacks do nothing.
+        w.s->Game.Active = true;
+        for (int i = 0; i < 10; ++i) w.eng.RunFrame(*w.s, 0.1);
+        EXPECT_EQ(w.Game().Counter, 0);
+        EXPECT_EQ(w.Game().currentTime, 0);
+        EXPECT_EQ(w.eng.CollectThreshold(), 0);
+    }
+}
+
+TEST(StartUp, InitOnAPlayersMachine) {
+    LevelWorld w({.start = false});
+    w.eng.SetRegistryBonuses(true, false, true);
+    w.Start({});
+    // The empty level, applied and selected in the editor.
+    ASSERT_TRUE(w.s->Lev);
+    EXPECT_EQ(w.s->Lev->_Name, "NoName");
+    EXPECT_EQ(w.s->Lev->Scale, 0.3);
+    EXPECT_EQ(w.s->LevelGlobals.count("NoName"), 1u);
+    EXPECT_THAT(w.eng.EditorMessages(), ElementsAre(std::pair<std::string, std::string>{"SelectObject", "NoName"}));
+    // HUD data, the editor and the key bindings.
+    EXPECT_GT(w.eng.LiveMaterialCount(), 0u);
+    EXPECT_TRUE(w.s->EditorHooks->initialized);
+    EXPECT_TRUE(w.eng.BindingsLoaded());
+    EXPECT_EQ(w.eng.DecalSystemReloads(), 1);
+    // The settings, from Cfg's defaults.
+    EXPECT_EQ(w.eng.Sensitivity(), w.s->Cfg.Get("MouseSensitivity").AsNumber());
+    EXPECT_EQ(w.eng.CameraFOV(), 95);
+    EXPECT_EQ(w.eng.WorldState().worldSpeed, 1);
+    EXPECT_EQ(w.eng.SoundSpeedRandomizer(), 0.1);
+    EXPECT_EQ(w.eng.SoundSettings()[0], w.s->Cfg.Get("MasterVolume").AsNumber());
+    EXPECT_EQ(w.eng.SoundSettings()[1], w.s->Cfg.Get("MusicVolume").AsNumber());
+    // The sound properties in milliseconds, and the list used up.
+    ASSERT_FALSE(w.eng.SoundProperties().empty());
+    EXPECT_EQ(w.eng.SoundProperties()[0].milliseconds, 250);
+    EXPECT_TRUE(w.s->SoundsProperties.empty());
+    // The constant tables, the stored bonuses.
+    EXPECT_THAT(w.s->ConstantTables, Contains("TXT"));
+    EXPECT_THAT(w.s->ConstantTables, Contains("AttackTypes"));
+    EXPECT_THAT(w.s->ConstantTables, Not(Contains("Editor")));
+    EXPECT_TRUE(w.Game().BonusMPModel);
+    EXPECT_FALSE(w.Game().GoldenCardsUseUnlimited);
+    EXPECT_TRUE(w.Game().BonusMPModel2);
+    EXPECT_GE(w.eng.FullCollections(), 1);
+}
+
+TEST(StartUp, InitWithNoLevelMakesNoEmptyLevel) {
+    LevelWorld w({.init = false});
+    w.Game().Init(true);
+    EXPECT_FALSE(w.s->Lev);
+    EXPECT_TRUE(w.s->LevelGlobals.empty());
+    EXPECT_TRUE(w.eng.EditorMessages().empty());
+}
+
+TEST(StartUp, ADedicatedServerLoadsNoHudAndPrintsThroughItsOwnConsole) {
+    LevelWorld w({.mode = GModes::DedicatedServer, .dedicated = true});
+    EXPECT_EQ(w.eng.LiveMaterialCount(), 0u);
+    EXPECT_FALSE(w.s->EditorHooks->initialized);
+    EXPECT_FALSE(w.eng.BindingsLoaded());
+    w.s->E.console->AddMessage("server up");
+    w.s->E.console->SetCurrentText("say hi");
+    EXPECT_THAT(w.eng.DSConsoleMessages(), ElementsAre("server up"));
+    EXPECT_EQ(w.eng.DSConsoleCurrentText(), "say hi");
+    EXPECT_TRUE(w.eng.ConsoleMessages().empty());
+    EXPECT_THAT(w.s->ConstantTables, Contains("Editor"));
+    // The game's own console messages reach it too.
+    w.Game().LoadLevel("Nowhere");
+    EXPECT_THAT(w.eng.DSConsoleMessages(), Contains("Level 'Nowhere' not found!!!"));
+}
+
+TEST(StartUp, TheEngineGetsItsConsoleBackWhenTheSessionEnds) {
+    headless::HeadlessEngine eng;
+    eng.SetDedicatedServer(true);
+    CONSOLE* own = eng.engine().console;
+    {
+        Session s(eng.engine());
+        s.Game.Init();
+        EXPECT_NE(eng.engine().console, own);
+    }
+    EXPECT_EQ(eng.engine().console, own);
+}
+
+TEST(StartUp, TheMoviesSoundTrackFollowsTheLanguage) {
+    const std::pair<const char*, int> cases[] = {{"english", 0}, {"french", 1},  {"german", 2}, {"italian", 3},
+                                                 {"russian", 4}, {"spanish", 5}, {"polish", 0}, {"czech", 0}};
+    for (const auto& [language, track] : cases) {
+        LevelWorld w({.init = false});
+        // The wrapper keeps the launcher's choice; set the language as a later load would leave it.
+        w.s->Cfg.LoadWrapper = [language](CCfg& cfg) { cfg.Set("Language", language); };
+        w.Game().Init();
+        EXPECT_EQ(w.s->GrimMenu->movSndTrack, track) << language;
+    }
+}
+
+TEST(StartUp, ApplySettingsHandsTheMouseAndSoundSettingsToTheEngine) {
+    LevelWorld w;
+    w.s->Cfg.Set("MouseSensitivity", 250);
+    w.s->Cfg.Set("MasterVolume", 40);
+    w.s->Cfg.Set("MusicVolume", 30);
+    w.s->Cfg.Set("SfxVolume", 20);
+    w.s->Cfg.Set("SpeakersSetup", 2);
+    w.s->Cfg.Set("SoundPan", true);
+    w.Game().ApplySettings();
+    EXPECT_EQ(w.eng.Sensitivity(), 250);
+    EXPECT_EQ(w.eng.SoundSettings(), (std::array<double, 5>{40, 30, 20, 2, 1}));
+}
+
+}  // namespace
+}  // namespace grim::test

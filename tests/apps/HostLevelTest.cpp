@@ -1,0 +1,69 @@
+// The host program on levels: its main job on the bundled data, level calls from a script, and a
+// game that did not start.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "HostScript.h"
+#include "TestWorld.h"
+
+namespace grim::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+host::Options Bundled(const TempDir& home) {
+    host::Options opt;
+    opt.dataDir = std::string(GRIMVANE_SOURCE_DIR) + "/data";
+    opt.homeDir = home.path().string();
+    return opt;
+}
+
+TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    ASSERT_TRUE(h.RunMainJob());
+    EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 18 objects loaded; totals: actors 9, souls 8, "
+                                     "secrets 1, money 35, holy items 1, ammo 1, armor 1, destroyed 2; 150 frames, "
+                                     "level time 5 s\n"));
+    EXPECT_EQ(h.S().Game.currentTime, 150);
+    EXPECT_TRUE(h.S().Player);
+}
+
+TEST(HostLevels, ScriptsLoadAndStartLevels) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script(
+        "call Game:LoadLevel ../C1L4_Cemetery\n"
+        "call Game:LoadLevel C1L4_Cemetery\n"
+        "expect Game.Active false\n"
+        "call Game:OnPlay true\n"
+        "seconds 1\n"
+        "expect Game.Active true\n"
+        "expect Game.TotalSecrets 1\n"
+        "expect Game.currentTime 30\n"
+        "call GrimMenu:LoadLevel C1L4_Cemetery\n"
+        "expect Game.LevelTime 0\n"
+        "expect Game.Active true\n");
+    EXPECT_TRUE(h.RunScript(script));
+    EXPECT_TRUE(h.ExpectationsHeld()) << out.str();
+    EXPECT_THAT(out.str(), HasSubstr("console: Level '../C1L4_Cemetery' not found!!!\n"));
+    EXPECT_FALSE(h.RunLine("call Game:OnPlay maybe"));
+}
+
+TEST(HostLevels, AGameThatDidNotStartRunsNothing) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    h.S().Inert = true;  // as a failed version gate leaves it
+    EXPECT_FALSE(h.RunMainJob());
+    std::istringstream script("frames 1\n");
+    EXPECT_FALSE(h.RunScript(script));
+    EXPECT_THAT(out.str(), HasSubstr("the game did not start"));
+}
+
+}  // namespace
+}  // namespace grim::test
