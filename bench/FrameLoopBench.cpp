@@ -8,6 +8,7 @@
 
 #include "Main/Session.h"
 #include "headless/HeadlessEngine.h"
+#include "port/Loader.h"
 
 namespace {
 
@@ -60,6 +61,31 @@ void BM_FrameLoop(benchmark::State& state) {
     state.SetItemsProcessed(frames * static_cast<long long>(n));
 }
 BENCHMARK(BM_FrameLoop)->Arg(100)->Arg(1000)->Arg(10000);
+
+// A frame of play on the bundled first level, after start-up, load and OnPlay.
+void BM_FrameOnLevel(benchmark::State& state) {
+    grim::headless::HeadlessEngine engine(std::string(GRIMVANE_SOURCE_DIR) + "/data", {});
+    grim::Session s(engine.engine());
+    grim::RunLoader(s);
+    s.Game.Init();
+    if (s.Game.LoadLevel("C1L4_Cemetery")) {
+        state.SkipWithError("level not found");
+        return;
+    }
+    s.Game.OnPlay(true);
+    constexpr double kDelta = 1.0 / 30;
+    for (int i = 0; i < 30; ++i) engine.RunFrame(s, kDelta);
+    const long long before = gAllocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.RunFrame(s, kDelta);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+    state.counters["objects"] = static_cast<double>(s.GObjects.LiveCount());
+}
+BENCHMARK(BM_FrameOnLevel);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // GObjects: registration, the killed-object protocol and the object walks of a frame.
 #include "stock/GObjects.h"
 
-#include <algorithm>
 
 #include "stock/StockContext.h"
 
@@ -78,23 +77,33 @@ void GObjectsRegistry::AfterLoad() {
 }
 
 void GObjectsRegistry::DeleteKilled() {
-    if (killedCount_ == 0) return;
-    // A Delete may kill further objects; run until none is left.
+    if (killedCount_ == 0 || deleting_) return;
+    deleting_ = true;
+    // A Delete may kill further objects; run until none is left. The compaction keeps the order
+    // of the live objects and reuses the buffer of the dead, so a death allocates nothing.
     while (killedCount_ > 0) {
-        std::vector<std::unique_ptr<CObject>> dead;
-        auto keep = std::stable_partition(objects_.begin(), objects_.end(),
-                                          [](const std::unique_ptr<CObject>& o) { return !o->_killed; });
-        dead.reserve(static_cast<std::size_t>(objects_.end() - keep));
-        std::move(keep, objects_.end(), std::back_inserter(dead));
-        objects_.erase(keep, objects_.end());
         killedCount_ = 0;
-        for (auto& o : dead) {
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            if (objects_[i]->_killed) {
+                dead_.push_back(std::move(objects_[i]));
+            } else if (i != keep) {
+                objects_[keep++] = std::move(objects_[i]);
+            } else {
+                ++keep;
+            }
+        }
+        objects_.resize(keep);
+        for (std::size_t i = 0; i < dead_.size(); ++i) {
+            CObject* o = dead_[i].get();
             if (!o->deleted_) {
                 o->deleted_ = true;
                 o->Delete();
             }
         }
+        dead_.clear();
     }
+    deleting_ = false;
 }
 
 void GObjectsRegistry::Clear() {

@@ -56,7 +56,10 @@ public:
     }
     std::size_t LiveCount() const { return objects_.size() - killedCount_; }
     // Room for this many objects without reallocation (at level load).
-    void Reserve(std::size_t n) { objects_.reserve(n); }
+    void Reserve(std::size_t n) {
+        objects_.reserve(n);
+        dead_.reserve(n);
+    }
 
 private:
     template <class F>
@@ -65,7 +68,9 @@ private:
     StockContext& ctx_;
     std::vector<std::unique_ptr<CObject>> objects_;
     std::unordered_map<std::string, CObject*> byName_;
+    std::vector<std::unique_ptr<CObject>> dead_;  // the objects being deleted
     std::size_t killedCount_ = 0;
+    bool deleting_ = false;
 };
 
 }  // namespace grim
