@@ -1,9 +1,13 @@
 // The registry of level scripts. The campaign's own scripts join its table as they are written.
 #include "Levels/LevelScripts.h"
 
+#include "Levels/C1L4_Cemetery/C1L4_Cemetery.h"
+
 namespace grim {
 
-LevelScriptRegistry::LevelScriptRegistry() = default;
+LevelScriptRegistry::LevelScriptRegistry() {
+    Add("C1L4_Cemetery", AttachC1L4_Cemetery);
+}
 
 void LevelScriptRegistry::Add(const std::string& folder, LevelScript script) {
     for (auto& [name, s] : scripts_) {

@@ -51,6 +51,24 @@ TEST(SilverCards, EachSelectedRowSetsItsValuesAndTheLaterRowWins) {
     }
 }
 
+TEST(SilverCards, TheLoadAppliesThemOnlyAboveTheEasiestDifficulty) {
+    for (const int difficulty : {0, 1}) {
+        LevelWorld w;
+        w.WriteLevel("C6L2_LoonyPark");  // an expansion level: its own reset leaves the values alone
+        SelectSilver(w.Game(), {9, 13});
+        w.Game().Difficulty = difficulty;
+        // What an earlier level left.
+        w.Game().InitialHealth = 150;
+        w.Game().TreasureFoundFactor = 2;
+        ASSERT_EQ(w.Game().LoadLevel("C6L2_LoonyPark"), std::nullopt);
+        const CGame& g = w.Game();
+        EXPECT_EQ(g.GoldenCardsUseLeft, difficulty ? 2 : 1) << difficulty;
+        EXPECT_EQ(g.StealHealth, difficulty > 0) << difficulty;
+        EXPECT_EQ(g.InitialHealth, difficulty ? 100 : 150) << difficulty;
+        EXPECT_EQ(g.TreasureFoundFactor, difficulty ? 1 : 2) << difficulty;
+    }
+}
+
 TEST(SilverCards, TheExpansionResetTouchesOnlyTheExpansionsRows) {
     LevelWorld w({.start = false});
     SelectSilver(w.Game(), {8, 13, 14, 15, 16, 17});

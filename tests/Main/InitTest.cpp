@@ -79,6 +79,33 @@ TEST(StartUp, InitOnAPlayersMachine) {
     EXPECT_GE(w.eng.FullCollections(), 1);
 }
 
+// Frames with no game in them: only the engine's real clock moves.
+struct NoGame final : FrameCallbacks {
+    void Game_Tick(double) override {}
+    void Game_Tick2(double) override {}
+    void Game_Tick3(double) override {}
+    void Game_Render(double) override {}
+    void Game_PostRender(double) override {}
+    void Game_GC() override {}
+};
+
+TEST(StartUp, InitReloadsTheTunablesAndSeedsTheDrawsFromTheRealClock) {
+    // The first draw after Init, with the real clock at a given time when Init runs.
+    auto firstDraw = [](double realTime) {
+        LevelWorld w({.init = false});
+        NoGame idle;
+        w.eng.RunFrame(idle, realTime);
+        w.Write("LScripts/Main/Tweak.txt", "Tweak.Gravity = 3\n");
+        w.s->Rng.Seed(12345);
+        w.Game().Init();
+        EXPECT_EQ(w.s->Tweak.AsTable()->Get("Gravity"), Value(3));
+        return w.s->Rng.Uniform01();
+    };
+    const double at2 = firstDraw(2.5);
+    EXPECT_EQ(firstDraw(2.5), at2);
+    EXPECT_NE(firstDraw(7.25), at2);
+}
+
 TEST(StartUp, InitWithNoLevelMakesNoEmptyLevel) {
     LevelWorld w({.init = false});
     w.Game().Init(true);

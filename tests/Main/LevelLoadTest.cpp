@@ -71,8 +71,9 @@ TEST(LevelLoad, ANameFromOutsideIsRefusedAsNotFound) {
     LevelWorld w;
     w.WriteLevel("Real");
     w.Write("Levels/Real/CItem/Coin.CItem", "o.Value = 1\n");
+    w.Write("Levels/Stray.CLevel", "o.Map = \"x\"\n");  // "." would make the levels folder a level
     for (const std::string name :
-         {"", "..", "../Levels/Real", "Real/..", "Levels/Real", "a\\Real", "Real/", "Missing"}) {
+         {"", "..", ".", "../Levels/Real", "Real/..", "Levels/Real", "a\\Real", "Real/", "Missing"}) {
         EXPECT_EQ(w.Game().LoadLevel(name), 0) << name;
         EXPECT_EQ(w.Console().back(), "Level '" + name + "' not found!!!");
         EXPECT_EQ(w.s->Lev->_Name, "NoName") << name;
@@ -257,12 +258,14 @@ TEST(LevelLoad, ABaseCampaignLevelUnplacesTheExpansionsCards) {
         LevelWorld w;
         const std::string folder = expansion ? "C6L1_Orphanage" : "C1L2_Atrium_Complex";
         w.WriteLevel(folder);
-        w.Game().CardsSelected[29] = true;  // silver row 13 (index 30): hits heal the player
-        w.Game().CardsSelected[5] = true;   // a base-campaign card stays
+        w.Game().CardsSelected.fill(true);  // silver row 13 (index 30) among them: hits heal the player
         ASSERT_EQ(w.Game().LoadLevel(folder), std::nullopt);
-        EXPECT_EQ(w.Game().CardsSelected[29], expansion) << folder;
+        // Cards 25 to 34 are the expansion's; every base-campaign card stays placed.
+        for (std::size_t index = 1; index <= 34; ++index)
+            EXPECT_EQ(w.Game().CardsSelected[index - 1], index <= 24 || expansion) << folder << " card " << index;
         EXPECT_EQ(w.Game().StealHealth, expansion) << folder;
-        EXPECT_TRUE(w.Game().CardsSelected[5]);
+        EXPECT_EQ(w.Game().InitialAmmo, expansion ? 666 : 100) << folder;
+        EXPECT_EQ(w.Game().TreasureFoundFactor, 2) << folder;  // a base-campaign card's value stays
         EXPECT_EQ(w.Game().CurrLevel, expansion ? 1 : 2);
         EXPECT_EQ(w.Game().CurrChapter, 1);
     }

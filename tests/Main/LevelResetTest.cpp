@@ -57,7 +57,12 @@ TEST(LevelReset, ClearReleasesEverythingOfTheLevelAndLeavesTheCampaign) {
     weapon->SetContext(&s);
     weapon->Model = "gun";
     weapon->Apply();
-    weapon->OnReleaseEntity = [&](CWeapon&) { ++weaponReleases; };
+    // The weapons go while the player they belong to is still registered.
+    bool playerRegisteredAtRelease = false;
+    weapon->OnReleaseEntity = [&](CWeapon&) {
+        ++weaponReleases;
+        playerRegisteredAtRelease = s.Player && s.GObjects.Find(s.Player->_Name) == s.Player;
+    };
     s.Player->Weapons[1] = std::move(weapon);
     std::vector<bool> releasing;
     CObject* witness = s.GObjects.Add("Witness", std::make_unique<Witness>(releasing));
@@ -91,6 +96,7 @@ TEST(LevelReset, ClearReleasesEverythingOfTheLevelAndLeavesTheCampaign) {
     g.Clear();
 
     EXPECT_EQ(weaponReleases, 1);
+    EXPECT_TRUE(playerRegisteredAtRelease);
     EXPECT_THAT(releasing, ElementsAre(true));
     EXPECT_FALSE(s.LEVEL_RELEASING.value_or(true));
     EXPECT_EQ(s.GObjects.LiveCount(), 0u);
@@ -228,6 +234,19 @@ TEST(LevelReset, TheSinglePlayerTakesTheCarriedWeaponsOnce) {
     w.Game().Clear();
     w.Game().CreatePlayerSP();
     EXPECT_EQ(w.s->Player->EnabledWeapons, DefaultEnabledWeapons());
+    // Without a level object the pawn stays where the engine made it.
+    w.Game().Clear();
+    w.s->Lev = nullptr;
+    w.Game().CreatePlayerSP();
+    ASSERT_TRUE(w.s->Player);
+    EXPECT_EQ(w.eng.FindEntity(w.s->Player->_Entity)->pos, (Vec3{}));
+}
+
+TEST(LevelReset, ADedicatedServersClearLeavesNoEditorPointerToADeletedObject) {
+    LevelWorld w({.mode = GModes::DedicatedServer, .dedicated = true});
+    w.s->EditorHooks->SelObj = w.s->GObjects.Add("Crate", std::make_unique<CObject>());
+    w.Game().Clear();
+    EXPECT_FALSE(w.s->EditorHooks->SelObj);
 }
 
 TEST(LevelReset, AddPlayerRegistersUnderAFreshNameWhateverTheNamePassed) {
@@ -292,11 +311,19 @@ TEST(LevelReset, SaveLevelWritesAndDeletesOnlyInsideTheLevelsOwnFolder) {
     LevelWorld w;
     w.Write("Levels/Victim/Victim.CLevel", "o.Map = \"v.map\"\n");
     w.Write("keep.txt", "x");
-    for (const std::string name : {"", "..", "../Levels", "Victim/..", "a/b", "a\\b"}) {
+    w.Write("Levels/index.txt", "x");
+    for (const std::string name : {"", ".", "..", "../Levels", "Victim/..", "a/b", "a\\b"}) {
         w.Game().SaveLevel(name);
         EXPECT_TRUE(std::filesystem::exists(w.data.path() / "Levels/Victim/Victim.CLevel")) << name;
         EXPECT_TRUE(std::filesystem::exists(w.data.path() / "keep.txt")) << name;
+        EXPECT_TRUE(std::filesystem::exists(w.data.path() / "Levels/index.txt")) << name;
+        EXPECT_FALSE(std::filesystem::exists(w.data.path() / "Levels/..CLevel")) << name;
     }
+    // Nor does a level object whose class would lead out of the folder.
+    w.s->Lev->_Class = "../../Escape";
+    w.Game().SaveLevel("Fine");
+    EXPECT_FALSE(std::filesystem::exists(w.data.path() / "Levels/Fine"));
+    w.s->Lev->_Class = "CLevel";
     // An object whose name would leave the class folder is not written.
     w.s->GObjects.Add("../../../escape", std::make_unique<CObject>());
     w.s->GObjects.Add("Fine", std::make_unique<CObject>())->SetField("Value", 2);

@@ -5,6 +5,7 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/LevelWorld.h"
+#include "port/Loader.h"
 
 namespace grim::test {
 namespace {
@@ -116,6 +117,28 @@ TEST(LevelStart, ALaterStartRunsTheHooksAndCardValuesAgainButNothingOfTheFirst) 
     s.Player->Health = 1000;
     w.Game().OnPlay(false);
     EXPECT_EQ(s.Player->Health, 1000);
+}
+
+TEST(LevelStart, TheFirstCampaignLevelGivesTheStartingKitOnItsFirstStartOnly) {
+    headless::HeadlessEngine eng(std::filesystem::path(GRIMVANE_SOURCE_DIR) / "data");
+    Session s(eng.engine());
+    RunLoader(s);
+    s.Game.Init();
+    s.Game.CardsSelected[16] = true;  // silver row 5 (index 17): start with 150 health
+    ASSERT_EQ(s.Game.LoadLevel("C1L4_Cemetery"), std::nullopt);
+    s.Game.OnPlay(true);
+    ASSERT_TRUE(s.Player);
+    EXPECT_EQ(s.Player->EnabledWeapons, (std::map<int, std::string>{{1, "GrimVane"}}));
+    EXPECT_EQ(s.Player->Ammo.size(), 11u);
+    for (const auto& [kind, count] : s.Player->Ammo) EXPECT_EQ(count, 0) << kind;
+    EXPECT_EQ(s.Player->Health, 150);  // the kit's 100, then the card's start value
+    EXPECT_EQ(s.LevelStartState->PlayerEnabledWeapons, s.Player->EnabledWeapons);
+    // A later start (a restart from a check point) leaves what the player has.
+    s.Player->EnabledWeapons[3] = "StakeGunGL";
+    s.Player->Ammo["Shotgun"] = 3;
+    s.Game.OnPlay(false);
+    EXPECT_EQ(s.Player->EnabledWeapons.count(3), 1u);
+    EXPECT_EQ(s.Player->Ammo.at("Shotgun"), 3);
 }
 
 TEST(LevelStart, TheSilverAmmunitionCardStartsPlayWith666OfEveryKind) {

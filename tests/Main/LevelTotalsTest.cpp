@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Main/LevelWorld.h"
 
 namespace grim::test {
@@ -101,6 +103,28 @@ TEST(LevelTotals, ASpawnPointOfAMissingTemplateSaysSoAndCountsNothing) {
     EXPECT_THAT(w.Boxes(),
                 testing::UnorderedElementsAre("Template: Wyrm.CActor not exist.", "Template: nil not exist."));
     EXPECT_EQ(w.Game().TotalActors, 1);
+}
+
+TEST(LevelTotals, AbsurdCountsCapTheTotalsInsteadOfOverflowingThem) {
+    LevelWorld w;
+    w.Write("LScripts/Templates/Swarm.CActor", "o.Health = 1\no.throwHeart = true\n");
+    w.Write("LScripts/Templates/Hoard.CItem", "o.DestroyPack = \"dust\"\n");
+    w.WriteLevel("Hive");
+    for (const char* name : {"Nest_A", "Nest_B", "Nest_C"})
+        w.Write(std::string("Levels/Hive/CSpawnPoint/") + name + ".CSpawnPoint",
+                "o.SpawnTemplate = \"Swarm.CActor\"\no.GroupCount = 1e9\no.GroupSize = 1e300\n");
+    w.Write("Levels/Hive/CItem/Pile_A.CItem", "o.Value = 2e9\n");
+    w.Write("Levels/Hive/CItem/Pile_B.CItem", "o.Value = 2e9\n");
+    w.Write("Levels/Hive/CItem/Pit.CItem", "o.Value = -1e300\n");
+    w.Write("Levels/Hive/CItem/Vault.CItem",
+            "o.BaseObj = \"Hoard.CItem\"\no.Destroy = {Treasures = {{1e308, \"g\"}, {1e308, \"g\"}}}\n");
+    ASSERT_EQ(w.Game().LoadLevel("Hive"), std::nullopt);
+    EXPECT_EQ(w.Game().TotalActors, std::numeric_limits<int>::max());
+    EXPECT_EQ(w.Game().TotalSouls, std::numeric_limits<int>::max());
+    EXPECT_EQ(w.Game().TotalDestroyed, 1);
+    // The piles reach the top, the pit pulls the sum to the bottom, the vault's endless hoard
+    // takes it back up: never past either end.
+    EXPECT_EQ(w.Game().TotalMoney, std::numeric_limits<int>::max());
 }
 
 TEST(LevelTotals, TotalsStartFromZeroAtEveryLoad) {

@@ -21,9 +21,14 @@ std::string LevelFolder(const std::string& name) {
     return kLevelsFolder + name + "/";
 }
 
+// A level name from outside names one folder inside the levels folder: "." would be that folder.
+bool IsLevelFolderName(const std::string& name) {
+    return IsSafePathPart(name) && name != ".";
+}
+
 // The level's files "*.CLevel"; none for a name from outside that is no plain folder name.
 std::vector<std::string> LevelFiles(Session& S, const std::string& name) {
-    if (!IsSafePathPart(name)) return {};
+    if (!IsLevelFolderName(name)) return {};
     return S.E.fs->FindFiles(LevelFolder(name), "*.CLevel", false);
 }
 
@@ -267,7 +272,7 @@ int CGame::CountObjectsDirectory(const std::string& path) {
 }
 
 double Game_GetLevelMapSize(Session& S, const std::string& name) {
-    if (!IsSafePathPart(name)) return 0;
+    if (!IsLevelFolderName(name)) return 0;
     CLevel probe;
     probe.SetContext(&S);
     probe.Map.clear();

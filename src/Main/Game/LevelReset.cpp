@@ -1,5 +1,7 @@
 // The start and end of a level's game state: the template registries, the level clear, new level
 // objects, the players, the final release and the editor's writer of a level folder.
+#include <string_view>
+
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 
@@ -8,6 +10,11 @@ namespace grim {
 namespace {
 // The stock templates, preloaded at every level clear.
 const std::string kStockTemplates = "../Data/LScripts/Templates";
+
+// One plain name that stays inside the folder it is joined to; "." would name the folder itself.
+bool IsOwnFolderName(std::string_view name) {
+    return IsSafePathPart(name) && name != ".";
+}
 }  // namespace
 
 void CGame::InitTemplates(bool clearOnly) {
@@ -80,7 +87,6 @@ void CGame::CreatePlayerSP() {
 }
 
 void CGame::Clear(bool doNotReloadTemplates) {
-    const bool dedicated = S.E.sys->IsDedicatedServer();
     S.E.r3d->SetCameraFOV(S.Cfg.Get("FOV").AsNumber(95));
     S.LEVEL_RELEASING = true;
     S.Cache.Cached.reset();
@@ -101,7 +107,9 @@ void CGame::Clear(bool doNotReloadTemplates) {
     if (S.Lev) S.Lev->_r_FlashLight = nullptr;
     for (auto& [name, lev] : S.LevelGlobals) lev->_r_FlashLight = nullptr;
     S.GObjects.Clear();
-    if (!dedicated) S.EditorHooks->SelObj = nullptr;
+    // The editor's pointers go with the objects in every mode: a dedicated server runs no editor,
+    // but a selection left there would point at a deleted object.
+    S.EditorHooks->SelObj = nullptr;
     S.EditorHooks->ToSelObj = nullptr;
     S.EntityToObject.Clear();
     S.ActiveSounds.clear();
@@ -159,8 +167,12 @@ void CGame::Close() {
 void CGame::SaveLevel(const std::string& name, bool dontDeleteDirectory) {
     FS& fs = *S.E.fs;
     // The level's own folder is the only place written or emptied.
-    if (!IsSafePathPart(name)) {
+    if (!IsOwnFolderName(name)) {
         S.E.sys->Log("SaveLevel: refused level name '" + name + "'");
+        return;
+    }
+    if (S.Lev && !IsSafePathPart(S.Lev->_Class)) {
+        S.E.sys->Log("SaveLevel: refused level class '" + S.Lev->_Class + "'");
         return;
     }
     const std::string folder = "../Data/Levels/" + name + "/";
@@ -176,7 +188,7 @@ void CGame::SaveLevel(const std::string& name, bool dontDeleteDirectory) {
     }
     S.GObjects.Elements([&](CObject& o) {
         if (o._Class == "CPlayer") return;
-        if (!IsSafePathPart(o._Class) || !IsSafePathPart(o._Name)) {
+        if (!IsOwnFolderName(o._Class) || !IsSafePathPart(o._Name)) {
             S.E.sys->Log("SaveLevel: object '" + o._Name + "' of class '" + o._Class + "' not written: bad name");
             return;
         }

@@ -1,6 +1,8 @@
 // The level totals that the statistics show: countable monsters and their souls, secrets, gold,
 // holy items, ammunition and armour pick-ups and destructible objects, counted once at load.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Main/Session.h"
 
@@ -19,8 +21,13 @@ double AmountOf(const Value& v) {
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : 0;
 }
 
-int Whole(double n) {
-    return static_cast<int>(std::lround(n));
+// Adds an amount from data to a total, rounded to a whole number; absurd data caps the total at
+// the ends of its range instead of overflowing it.
+void AddTo(int& total, double n) {
+    if (std::isnan(n)) return;
+    const double sum = static_cast<double>(total) + std::round(n);
+    total = static_cast<int>(std::clamp(sum, static_cast<double>(std::numeric_limits<int>::min()),
+                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 }  // namespace
@@ -35,28 +42,28 @@ void CGame::CountMoneyAndActorsOnLevel() {
                 S.E.sys->MsgBox("Template: " + (key.IsString() ? key.AsString() : std::string("nil")) + " not exist.");
             } else if (!t->GetField("NotCountable").Truthy() && !o.GetField("NotCountable").Truthy() &&
                        t->_Class == "CActor") {
-                const int n = Whole(CountOf(o.GetField("GroupCount")) * CountOf(o.GetField("GroupSize")));
-                TotalActors += n;
-                if (!t->GetField("throwHeart").IsNil()) TotalSouls += n;
+                const double n = CountOf(o.GetField("GroupCount")) * CountOf(o.GetField("GroupSize"));
+                AddTo(TotalActors, n);
+                if (!t->GetField("throwHeart").IsNil()) AddTo(TotalSouls, n);
             }
         }
         if (o._Class == "CActor" && !o.GetField("NotCountable").Truthy() && AmountOf(o.GetField("Health")) > 0) {
-            ++TotalActors;
-            if (!o.GetField("throwHeart").IsNil()) ++TotalSouls;
+            AddTo(TotalActors, 1);
+            if (!o.GetField("throwHeart").IsNil()) AddTo(TotalSouls, 1);
         }
-        if (o.BaseObj == "SecretArea.CBox") ++TotalSecrets;
+        if (o.BaseObj == "SecretArea.CBox") AddTo(TotalSecrets, 1);
         if (o._Class != "CItem") return;
         if (o.GetField("isHolyItem").Truthy()) {
-            ++TotalHolyItems;
-            TotalMoney += Whole(AmountOf(o.GetField("Value")) * factor);
+            AddTo(TotalHolyItems, 1);
+            AddTo(TotalMoney, AmountOf(o.GetField("Value")) * factor);
         } else if (o.GetField("Value").Truthy()) {
-            TotalMoney += Whole(AmountOf(o.GetField("Value")) * factor);
+            AddTo(TotalMoney, AmountOf(o.GetField("Value")) * factor);
         } else if (o.GetField("AmmoAdd").Truthy() || o.BaseObj == "MegaPack.CItem") {
-            ++TotalAmmo;
+            AddTo(TotalAmmo, 1);
         } else if (o.GetField("ArmorAdd").Truthy()) {
-            ++TotalArmor;
+            AddTo(TotalArmor, 1);
         } else if (o.GetField("DestroyPack").Truthy()) {
-            if (!o.GetField("NotCountable").Truthy()) ++TotalDestroyed;
+            if (!o.GetField("NotCountable").Truthy()) AddTo(TotalDestroyed, 1);
             const Table* destroy = o.GetField("Destroy").AsTable();
             const Table* treasures = destroy ? destroy->Get("Treasures").AsTable() : nullptr;
             if (!treasures) return;
@@ -82,7 +89,7 @@ void CGame::CountMoneyAndActorsOnLevel() {
                           ". Overall gold count may be wrong.");
                 }
             }
-            TotalMoney += Whole(sum * factor);
+            AddTo(TotalMoney, sum * factor);
         }
     });
 }
