@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "HUD/Levels.h"
+#include "Main/Cfg.h"
 #include "port/Loader.h"
 
 namespace grim::host {
@@ -56,6 +57,9 @@ Host::Host(const Options& opt, std::ostream& out)
     if (!opt.lang.empty()) session_->launcherLanguage = opt.lang;
     RunLoader(*session_);
     session_->Game.Init();
+    // With the console's commands loaded and the configuration read, the engine re-applies the
+    // stored key binds.
+    if (!session_->Inert) Cfg_BindKeyCommands(*session_);
     session_->Rng.Seed(opt.seed);  // the host's seed wins over the start-up's clock seed
 }
 

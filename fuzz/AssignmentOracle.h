@@ -1,5 +1,6 @@
-// Round-trip checks of the assignment reader, shared by the fuzz target and the corpus replayer:
-// whatever the reader makes of an input must read back equal once written out again.
+// Checks of the assignment reader, shared by the fuzz target and the corpus replayer: whatever
+// the reader makes of an input must read back equal once written out again, and no input may
+// swallow a valid line that follows it.
 #pragma once
 
 #include <charconv>
@@ -67,6 +68,13 @@ inline std::string CheckRoundTrip(std::string_view data) {
         const std::string resaved = a.record + "." + a.field + " = " + FormatValue(reread[0].value) + "\n";
         if (resaved != saved) return "saved form changed on a second save: " + saved.substr(0, 200);
     }
+
+    // However the input ends (inside a string, a table, a comment or garbage), a valid line after
+    // it is read, with its own line number.
+    const std::string followed = std::string(data) + "\nFz.Sentinel = 1\n";
+    const auto withLine = ReadAssignments(followed, "input", {});
+    if (withLine.empty() || withLine.back().field != "Sentinel" || withLine.back().line != static_cast<int>(lines) + 1)
+        return "a valid line after the input was lost";
     return {};
 }
 

@@ -93,11 +93,12 @@ void CConsole::Cmd_BIND(const std::string& params, bool silent) {
     auto say = [&](const std::string& text) {
         if (!silent) S.E.console->AddMessage(text);
     };
-    const std::string text = Trim(params);
-    const std::size_t blank = text.find(' ');
-    const std::string key = text.substr(0, blank);
+    // The key is everything before the first blank, so a text that starts with a blank has no
+    // key (a stored "Bind_" record with nothing after it binds nothing).
+    const std::size_t blank = params.find(' ');
+    const std::string key = params.substr(0, blank);
     const std::string bound =
-        blank == std::string::npos ? std::string() : Trim(std::string_view(text).substr(blank + 1));
+        blank == std::string::npos ? std::string() : Trim(std::string_view(params).substr(blank + 1));
     if (key.empty() || bound.empty()) return say("usage: bind key command");
     const std::string word = bound.substr(0, bound.find(' '));
     if (!FindCommand(word)) return say("Unknown command: " + word);

@@ -342,11 +342,12 @@ void CCfg::Repair() {
     auto numberOrDefault = [&](std::string_view key) { return number(key, defaults.Get(key).AsNumber()); };
     auto reset = [&](std::string_view key) { Set(key, defaults.Get(key).DeepCopy()); };
 
-    // Texts left in number settings by old files.
-    if (Get("TextureQuality").IsString()) Set("TextureQuality", 0);
-    if (Get("TimeLimit").IsString()) Set("TimeLimit", 10);
-    if (Get("FragLimit").IsString()) Set("FragLimit", 15);
-    if (Get("MaxPlayers").IsString()) {
+    // Texts left in number settings by old files; any other value that is no number gets the
+    // same repair, so that nothing but a number leaves these steps.
+    number("TextureQuality", 0);
+    number("TimeLimit", 10);
+    number("FragLimit", 15);
+    if (!IsNumber(Get("MaxPlayers"))) {
         Set("MaxPlayers", 8);
         Set("MaxSpectators", 0);
     }
@@ -413,9 +414,14 @@ void CCfg::Repair() {
         if (wheel > 4) Set("WheelSensitivity", 4);
     }
     {
-        // Old files kept the mouse sensitivity as a fraction.
+        // Old files kept the mouse sensitivity as a fraction. A negative value would grow at
+        // every reading without ever becoming sound, so it takes the default instead.
         const double mouse = numberOrDefault("MouseSensitivity");
-        if (mouse < 1) Set("MouseSensitivity", mouse * 400);
+        if (mouse < 0) {
+            reset("MouseSensitivity");
+        } else if (mouse < 1) {
+            Set("MouseSensitivity", mouse * 400);
+        }
     }
     if (numberOrDefault("DecalsStayTime") > 1) Set("DecalsStayTime", 2);
     if (Get("RenderSky").IsBool()) Set("RenderSky", 2);

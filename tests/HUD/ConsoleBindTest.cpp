@@ -63,6 +63,7 @@ TEST(ConsoleBind, AnswersBadParametersAndStopsSilentlyWhenAsked) {
         {"   ", "usage: bind key command"},
         {"F5", "usage: bind key command"},
         {"F5    ", "usage: bind key command"},
+        {" F5 bind", "usage: bind key command"},
         {"F5 kill", "Unknown command: kill"},
         {"F5 kill;bind", "Unknown command: kill;bind"},
         {"NoSuchKey bind F6 bind", "Unknown key: NoSuchKey"},

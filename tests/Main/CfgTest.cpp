@@ -91,6 +91,14 @@ TEST(CfgLoad, RepairsAndClamps) {
         {"Cfg.FragLimit = \"x\"", "FragLimit", "15"},
         {"Cfg.MaxPlayers = \"x\"\nCfg.MaxSpectators = 5", "MaxPlayers", "8"},
         {"Cfg.MaxPlayers = \"x\"\nCfg.MaxSpectators = 5", "MaxSpectators", "0"},
+        // Other kinds that are no numbers get the same repairs.
+        {"Cfg.TextureQuality = true", "TextureQuality", "0"},
+        {"Cfg.TimeLimit = {20}", "TimeLimit", "10"},
+        {"Cfg.FragLimit = false", "FragLimit", "15"},
+        {"Cfg.MaxPlayers = {4}\nCfg.MaxSpectators = 5", "MaxPlayers", "8"},
+        {"Cfg.MaxPlayers = true\nCfg.MaxSpectators = 5", "MaxSpectators", "0"},
+        {"Cfg.TimeLimit = 20", "TimeLimit", "20"},
+        {"Cfg.FragLimit = 30", "FragLimit", "30"},
         // Player models.
         {"Cfg.PlayerModel = \"mp-model-knight\"", "PlayerModel", "3"},
         {"Cfg.PlayerModel = \"mp-model-nobody\"", "PlayerModel", "2"},
@@ -126,6 +134,8 @@ TEST(CfgLoad, RepairsAndClamps) {
         {"Cfg.MouseSensitivity = 0.5", "MouseSensitivity", "200"},
         {"Cfg.MouseSensitivity = 1", "MouseSensitivity", "1"},
         {"Cfg.MouseSensitivity = \"x\"", "MouseSensitivity", "100"},
+        {"Cfg.MouseSensitivity = 0", "MouseSensitivity", "0"},
+        {"Cfg.MouseSensitivity = -0.5", "MouseSensitivity", "100"},
         {"Cfg.DecalsStayTime = 1.5", "DecalsStayTime", "2"},
         {"Cfg.DecalsStayTime = 1", "DecalsStayTime", "1"},
         {"Cfg.RenderSky = true", "RenderSky", "2"},
@@ -169,6 +179,10 @@ TEST(CfgLoad, RepairsAndClamps) {
         f.WriteConfig(std::string(c.file) + "\n");
         f.S.Cfg.LoadFile();
         EXPECT_EQ(f.Cfg(c.key), c.value) << c.file;
+        // A repaired value is already sound: the next start reads it unchanged.
+        f.S.Cfg.Save();
+        f.S.Cfg.LoadFile();
+        EXPECT_EQ(f.Cfg(c.key), c.value) << c.file << " (read again)";
     }
 }
 
@@ -323,6 +337,62 @@ TEST(CfgSave, WritesTheFormatSortedByBytes) {
     EXPECT_TRUE(f.game.Logged("\"ListNaN\" cannot be written"));
 }
 
+TEST(CfgSave, EachValueWritesItsLineAndReadsBackEqual) {
+    struct Case {
+        Value value;
+        std::string line;  // the value part of the setting's line
+    };
+    const Case cases[] = {
+        // Numbers: general notation, at most 14 significant digits, no trailing zeros.
+        {Value(77), "77"},
+        {Value(0.4), "0.4"},
+        {Value(0.1), "0.1"},
+        {Value(-3), "-3"},
+        {Value(0.0), "0"},
+        {Value(-0.0), "-0"},
+        {Value(0.1 + 0.2), "0.3"},
+        {Value(1.0 / 3), "0.33333333333333"},
+        {Value(12345678901234.0), "12345678901234"},
+        {Value(987654321098765.4), "9.8765432109877e+14"},
+        {Value(1e20), "1e+20"},
+        {Value(1e-5), "1e-05"},
+        {Value(5e-324), "4.9406564584125e-324"},
+        {Value(1.7976931348623157e308), "1.7976931348623e+308"},
+        // Booleans.
+        {Value(true), "true"},
+        {Value(false), "false"},
+        // Strings: a backslash before each quote, backslash and line feed; a zero byte as \000.
+        {Value("Red"), "\"Red\""},
+        {Value(""), "\"\""},
+        {Value("say \"hi\""), "\"say \\\"hi\\\"\""},
+        {Value("C:\\x\\"), "\"C:\\\\x\\\\\""},
+        {Value("a\nb"), "\"a\\\nb\""},
+        {Value(std::string{'a', '\0', '7'}), "\"a\\0007\""},
+        {Value("cr\rtab\t\xE9"), "\"cr\rtab\t\xE9\""},
+        // Lists: scalars up to the first missing element, each followed by a comma.
+        {Value::NewTable(), "{}"},
+        {Value::List({0, 41, 32}), "{0,41,32,}"},
+        {Value::List({"a", true, 0.5}), "{\"a\",true,0.5,}"},
+        {Value::List({1, Value::List({2}), 3}), "{1,3,}"},
+        {Value::List({1, Value(), 3}), "{1,}"},
+        {Value::List({Value::List({1})}), "{}"},
+        {Value::List({"x\ny"}), "{\"x\\\ny\",}"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.S.Cfg.settings.fields.clear();
+        f.S.Cfg.Set("Key", c.value);
+        f.S.Cfg.Save();
+        const std::string written = "Cfg.Key = " + c.line + "\n";
+        EXPECT_EQ(*testsupport::ReadFile(f.ConfigPath()), written) << c.line;
+        // Read back at the next start, the setting writes the same line again.
+        auto next = f.Restart();
+        next->S->Cfg.LoadFile();
+        EXPECT_EQ("Cfg.Key = " + next->Cfg("Key") + "\n", written) << c.line;
+        EXPECT_TRUE(next->engine.LogLines().empty()) << c.line;
+    }
+}
+
 TEST(CfgSave, DefaultsWriteTheStatedLines) {
     Fixture f;
     f.S.Cfg.Save();
@@ -430,16 +500,34 @@ TEST(CfgKeys, StoredBindsThatCannotBindStayStored) {
         "Cfg.Bind_F6 = \"nosuchcommand 1\"\n"
         "Cfg.Bind_F7 = \"\"\n"
         "Cfg.Bind_F8 = true\n"
-        "Cfg.Bind_F9 = \"bind F10 bind\"\n");
+        "Cfg.Bind_F9 = \"bind F10 bind\"\n"
+        "Cfg.Bind_ = \"F11 bind\"\n");
     f.S.Cfg.Load();
     Cfg_BindKeyCommands(f.S);
     EXPECT_EQ(f.game.engine.KeyBinds(), (std::map<std::string, std::string>{{"F9", "\\bind F10 bind"}}));
+    EXPECT_EQ(f.Cfg("Bind_"), "\"F11 bind\"") << "a record without a key binds no key";
+    EXPECT_EQ(f.Cfg("Bind_F11"), "nil");
     EXPECT_EQ(f.Cfg("Bind_NOSUCHKEY"), "\"bind F1 bind\"");
     EXPECT_EQ(f.Cfg("Bind_F6"), "\"nosuchcommand 1\"");
     EXPECT_EQ(f.Cfg("Bind_F7"), "\"\"");
     EXPECT_EQ(f.Cfg("Bind_F8"), "true");
     EXPECT_EQ(f.Cfg("Bind_F9"), "\"bind F10 bind\"");
     EXPECT_TRUE(f.game.engine.ConsoleMessages().empty());
+}
+
+TEST(CfgKeys, ABindWhoseKeyCannotFormALineIsNotWritten) {
+    Fixture f;
+    f.game.engine.AddKeyName("Num*", "Num Star");
+    f.S.Console.OnCommand("bind Num* bind F6 bind");
+    EXPECT_EQ(f.game.engine.KeyBinds().at("NUM*"), "\\bind F6 bind");
+    const std::string file = *testsupport::ReadFile(f.ConfigPath());
+    EXPECT_EQ(file.find("NUM*"), std::string::npos);
+    EXPECT_NE(file.find("Cfg.BestExplosives = {0,41,32,}\n"), std::string::npos) << "the other lines are written";
+    EXPECT_TRUE(f.game.Logged("\"Bind_NUM*\" cannot be written"));
+    // What was written reads back whole.
+    auto next = f.Restart();
+    next->S->Cfg.LoadFile();
+    EXPECT_TRUE(next->engine.LogLines().empty());
 }
 
 // Bad files: each names settings that a valid line of the same file sets; those must survive.

@@ -75,6 +75,23 @@ TEST(Host, OptionsAreParsedAndBadOnesRefused) {
     }
 }
 
+TEST(Host, StoredBindsAreBoundAgainAtTheNextStart) {
+    TempDir home;
+    host::Options opt;
+    opt.dataDir = std::string(GRIMVANE_SOURCE_DIR) + "/data";
+    opt.homeDir = home.path().string();
+    std::ostringstream out;
+    {
+        host::Host first(opt, out);
+        EXPECT_TRUE(first.RunLine("console bind F5 bind F6 bind"));
+        EXPECT_EQ(first.Engine().KeyBinds().count("F5"), 1u);
+    }
+    host::Host second(opt, out);
+    ASSERT_EQ(second.Engine().KeyBinds().count("F5"), 1u);
+    EXPECT_EQ(second.Engine().KeyBinds().at("F5"), "\\bind F6 bind");  // run as a console command line
+    EXPECT_EQ(FormatValue(second.S().Cfg.Get("Bind_F5")), "\"bind F6 bind\"");
+}
+
 TEST(Host, ProgramExitsOneWhenAnExpectationFails) {
     TempDir dir;
     const auto script = dir.path() / "s.txt";
