@@ -29,14 +29,30 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 // An object whose step does a little arithmetic, so that the walk itself is what is measured.
-class Counter : public grim::CObject {
+class Counter : public grim::Derived<Counter, grim::CObject> {
 public:
-    std::unique_ptr<grim::CObject> Clone() const override { return grim::CloneAs(*this); }
     void Tick(double delta) override { frameTime += delta; }
     void Update() override { ++steps; }
     double frameTime = 0;
     long long steps = 0;
 };
+
+// Runs warm-up frames of 1/30 s (one logic step each; containers reach their size), then the
+// measured frames; gives the number of frames measured and sets the allocation counter.
+long long MeasureFrames(benchmark::State& state, grim::headless::HeadlessEngine& engine, grim::Session& s,
+                        int warmUp) {
+    constexpr double kDelta = 1.0 / 30;
+    for (int i = 0; i < warmUp; ++i) engine.RunFrame(s, kDelta);
+    const long long before = gAllocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.RunFrame(s, kDelta);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+    return frames;
+}
 
 void BM_FrameLoop(benchmark::State& state) {
     grim::headless::HeadlessEngine engine;
@@ -45,22 +61,39 @@ void BM_FrameLoop(benchmark::State& state) {
     s.GObjects.Reserve(n);
     for (std::size_t i = 0; i < n; ++i) s.GObjects.Add("obj" + std::to_string(i), std::make_unique<Counter>());
     s.Game.Active = true;
-    // A frame of 1/30 s owes exactly one logic step.
-    constexpr double kDelta = 1.0 / 30;
-    for (int i = 0; i < 10; ++i) engine.RunFrame(s, kDelta);  // warm up: containers reach their size
-    const long long before = gAllocations.load();
-    long long frames = 0;
-    for (auto _ : state) {
-        engine.RunFrame(s, kDelta);
-        ++frames;
-    }
-    const long long allocs = gAllocations.load() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    const long long frames = MeasureFrames(state, engine, s, 10);
     state.counters["ns_per_object_step"] = benchmark::Counter(
         static_cast<double>(frames) * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(frames * static_cast<long long>(n));
 }
 BENCHMARK(BM_FrameLoop)->Arg(100)->Arg(1000)->Arg(10000);
+
+// An object with nothing to do in any call of the registry.
+class Idle : public grim::Derived<Idle, grim::CObject> {};
+
+// 10,000 registered objects of which range(0) have work: the idle ones should cost next to
+// nothing, so the frame's cost follows the active count.
+void BM_FrameMostlyIdle(benchmark::State& state) {
+    grim::headless::HeadlessEngine engine;
+    grim::Session s(engine.engine());
+    constexpr std::size_t kTotal = 10000;
+    const auto active = static_cast<std::size_t>(state.range(0));
+    s.GObjects.Reserve(kTotal);
+    const std::size_t every = active ? kTotal / active : kTotal + 1;
+    for (std::size_t i = 0; i < kTotal; ++i) {
+        std::unique_ptr<grim::CObject> o;
+        if (active && i % every == 0) {
+            o = std::make_unique<Counter>();
+        } else {
+            o = std::make_unique<Idle>();
+        }
+        s.GObjects.Add("obj" + std::to_string(i), std::move(o));
+    }
+    s.Game.Active = true;
+    MeasureFrames(state, engine, s, 10);
+    state.counters["active"] = static_cast<double>(s.GObjects.WorkListSize(grim::WorkUpdate));
+}
+BENCHMARK(BM_FrameMostlyIdle)->Arg(0)->Arg(100);
 
 // A frame of play on the bundled first level, after start-up, load and OnPlay.
 void BM_FrameOnLevel(benchmark::State& state) {
@@ -73,16 +106,7 @@ void BM_FrameOnLevel(benchmark::State& state) {
         return;
     }
     s.Game.OnPlay(true);
-    constexpr double kDelta = 1.0 / 30;
-    for (int i = 0; i < 30; ++i) engine.RunFrame(s, kDelta);
-    const long long before = gAllocations.load();
-    long long frames = 0;
-    for (auto _ : state) {
-        engine.RunFrame(s, kDelta);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+    MeasureFrames(state, engine, s, 30);
     state.counters["objects"] = static_cast<double>(s.GObjects.LiveCount());
 }
 BENCHMARK(BM_FrameOnLevel);

@@ -41,10 +41,9 @@ private:
     Log& log_;
 };
 
-class RecordingPlayer : public CPlayer {
+class RecordingPlayer : public Derived<RecordingPlayer, CPlayer> {
 public:
     RecordingPlayer(Log& log, std::string tag) : log_(&log), tag_(std::move(tag)) {}
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
     void ClientTick(double) override { log_->push_back(tag_ + ".ClientTick"); }
     void ServerTick(double) override { log_->push_back(tag_ + ".ServerTick"); }
     void ClientTick2(double) override { log_->push_back(tag_ + ".ClientTick2"); }
@@ -55,10 +54,9 @@ private:
     std::string tag_;
 };
 
-class RecordingObject : public CObject {
+class RecordingObject : public Derived<RecordingObject, CObject> {
 public:
     RecordingObject(Log& log, std::string tag) : log_(&log), tag_(std::move(tag)) {}
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
     void Tick(double) override { log_->push_back(tag_ + ".Tick"); }
     void PreUpdate() override { log_->push_back(tag_ + ".PreUpdate"); }
     void Update() override { log_->push_back(tag_ + ".Update"); }

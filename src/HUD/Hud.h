@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "stock/CObject.h"
 #include "stock/Fields.h"
 
 namespace grim {
@@ -30,8 +31,8 @@ public:
     double TickCount = 0;
     bool _showSPStats = false;
     bool _showCheckPointInfo = false;
-    CObject* r_closestEnemy = nullptr;
-    CObject* _nearestCheckPoint = nullptr;
+    Ref<CObject> r_closestEnemy;
+    Ref<CObject> _nearestCheckPoint;
     bool _nearestIsCheckpoint = false;
     double _lastTime = 0;
     EntityHandle _ShotGun = NoEntity;

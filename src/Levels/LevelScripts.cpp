@@ -6,22 +6,22 @@
 namespace grim {
 
 LevelScriptRegistry::LevelScriptRegistry() {
-    Add("C1L4_Cemetery", AttachC1L4_Cemetery);
+    Add("C1L4_Cemetery", C1L4_CemeteryHooks());
 }
 
-void LevelScriptRegistry::Add(const std::string& folder, LevelScript script) {
-    for (auto& [name, s] : scripts_) {
+void LevelScriptRegistry::Add(const std::string& folder, const LevelHooks& hooks) {
+    for (auto& [name, h] : scripts_) {
         if (name == folder) {
-            s = std::move(script);
+            h = &hooks;
             return;
         }
     }
-    scripts_.emplace_back(folder, std::move(script));
+    scripts_.emplace_back(folder, &hooks);
 }
 
-const LevelScript* LevelScriptRegistry::Find(std::string_view folder) const {
-    for (const auto& [name, s] : scripts_) {
-        if (name == folder) return &s;
+const LevelHooks* LevelScriptRegistry::Find(std::string_view folder) const {
+    for (const auto& [name, h] : scripts_) {
+        if (name == folder) return h;
     }
     return nullptr;
 }

@@ -16,7 +16,7 @@ Session::Session(Engine& engine, std::uint64_t seed, const GameFactory& makeGame
 Session::~Session() {
     // Objects go while the records they may reach in their Delete still stand.
     GObjects.Clear();
-    Player = nullptr;
+    Player.reset();
     Lev = nullptr;
     LevelGlobals.clear();
     // The engine gets its own console back.
@@ -32,7 +32,7 @@ void Session::Game_Tick(double delta) {
 void Session::Game_Tick2(double delta) {
     if (Inert) return;
     Game.Tick2(delta);
-    if (Player) E.entity->RemoveRagdollFromIntersectionSolver(Player->_Entity);
+    if (CPlayer* p = Player.get()) E.entity->RemoveRagdollFromIntersectionSolver(p->_Entity);
 }
 
 void Session::Game_Tick3(double delta) {
@@ -46,7 +46,7 @@ void Session::Game_Render(double delta) {
 void Session::Game_PostRender(double delta) {
     if (Inert) return;
     Game.PostRender(delta);
-    if (Player) E.entity->AddToIntersectionSolver(Player->_Entity);
+    if (CPlayer* p = Player.get()) E.entity->AddToIntersectionSolver(p->_Entity);
 }
 
 void Session::Game_GC() {
@@ -67,8 +67,9 @@ std::optional<Value> Session::GetPath(const std::string& dotted) const {
     }
     if (root == "Hud") return CHud::Fields().Get(Hud, field);
     if (root == "Player") {
-        if (!Player) return std::nullopt;
-        Value v = Player->GetField(field);
+        const CPlayer* player = Player.get();
+        if (!player) return std::nullopt;
+        Value v = player->GetField(field);
         if (v.IsNil()) return std::nullopt;
         return v;
     }

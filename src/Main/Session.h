@@ -81,8 +81,8 @@ public:
     CHud Hud;
     CConsole Console;
 
-    // The local player: owned by the object registry.
-    CPlayer* Player = nullptr;
+    // The local player, a registry object; absent once it is killed.
+    Ref<CPlayer> Player;
     // The level object, and the globals named after levels; a level object lives while either
     // refers to it.
     std::shared_ptr<CLevel> Lev;

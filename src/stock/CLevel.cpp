@@ -10,17 +10,10 @@ CLevel::CLevel() {
     BaseObj = "CLevel";
 }
 
-CLevel::CLevel(const CLevel& o)
-    : CObject(o),
-      Map(o.Map),
-      Wpm(o.Wpm),
-      Scale(o.Scale),
-      Pos(o.Pos),
-      AddOn(o.AddOn),
-      Actions(o.Actions.DeepCopy()),
-      PlayerLightTemplate(o.PlayerLightTemplate),
-      Music(o.Music),
-      Hooks(o.Hooks) {}  // a copy shares no map entities and no flashlight
+const LevelHooks& NoLevelHooks() {
+    static const LevelHooks none;
+    return none;
+}
 
 std::unique_ptr<CLevel> CLevel::New(std::string map, std::string wpm, double scale) {
     auto l = std::make_unique<CLevel>();
@@ -30,39 +23,20 @@ std::unique_ptr<CLevel> CLevel::New(std::string map, std::string wpm, double sca
     return l;
 }
 
-const FieldTable<CLevel>& CLevel::Fields() {
-    static const FieldTable<CLevel> table = [] {
-        FieldTable<CLevel> t;
-        t.Add("Map", &CLevel::Map)
-            .Add("Wpm", &CLevel::Wpm)
-            .Add("Scale", &CLevel::Scale)
-            .Add("Pos", &CLevel::Pos)
-            .Add("AddOn", &CLevel::AddOn)
-            .Add("Actions", &CLevel::Actions)
-            .Add("PlayerLightTemplate", &CLevel::PlayerLightTemplate)
-            .Add("Music", &CLevel::Music);
-        return t;
-    }();
-    return table;
-}
-
-Value CLevel::GetField(std::string_view name) const {
-    if (auto v = Fields().Get(*this, name)) return *v;
-    return CObject::GetField(name);
-}
-
-void CLevel::SetField(std::string_view name, const Value& v) {
-    if (Fields().Find(name)) {
-        if (!Fields().Set(*this, name, v) && HasContext())
-            Ctx().E.sys->Log("CLevel: " + std::string(name) + " takes no " + v.TypeName() + "; kept as it was");
-        return;
-    }
-    CObject::SetField(name, v);
+void CLevel::DeclareFields(FieldList<CLevel>& f) {
+    f.Add("Map", &CLevel::Map)
+        .Add("Wpm", &CLevel::Wpm)
+        .Add("Scale", &CLevel::Scale)
+        .Add("Pos", &CLevel::Pos)
+        .Add("AddOn", &CLevel::AddOn)
+        .Add("Actions", &CLevel::Actions)
+        .Add("PlayerLightTemplate", &CLevel::PlayerLightTemplate)
+        .Add("Music", &CLevel::Music);
 }
 
 std::vector<std::pair<std::string, Value>> CLevel::DataFields() const {
     std::vector<std::pair<std::string, Value>> out;
-    for (const auto& f : Fields().Fields()) {
+    for (const ObjectField& f : StaticInfo().fields) {
         Value v = f.get(*this);
         if (!v.IsNil()) out.emplace_back(f.name, std::move(v));
     }
@@ -80,10 +54,6 @@ void CLevel::StartMusic() {
     if (musicPlaying_ || !Music || Music->empty() || !HasContext()) return;
     Ctx().E.sound->Play2D(*Music, 100, false);
     musicPlaying_ = true;
-}
-
-void CLevel::OnPlay(bool) {
-    StartMusic();
 }
 
 }  // namespace grim

@@ -7,14 +7,20 @@
 
 namespace grim {
 
-MethodTable& MethodTable::Add(std::string name, Method m) {
-    methods_.emplace_back(std::move(name), std::move(m));
-    return *this;
+const ObjectField* ClassInfo::FindField(std::string_view n) const {
+    for (const ClassInfo* c = this; c; c = c->base) {
+        for (const ObjectField& f : c->fields) {
+            if (f.name == n) return &f;
+        }
+    }
+    return nullptr;
 }
 
-const Method* MethodTable::Find(std::string_view name) const {
-    for (const auto& [n, m] : methods_) {
-        if (n == name) return &m;
+const Method* ClassInfo::FindMethod(std::string_view n) const {
+    for (const ClassInfo* c = this; c; c = c->base) {
+        for (const auto& [name, m] : c->methods) {
+            if (name == n) return &m;
+        }
     }
     return nullptr;
 }
@@ -27,6 +33,7 @@ CObject::CObject(const CObject& o)
       ObjOwner(o.ObjOwner),
       _bodyType(o._bodyType),
       ctx_(o.ctx_),
+      reg_(),  // nor is it registered, nor does it run the original's timers
       timers_(),
       replaced_(o.replaced_) {
     for (const auto& [k, v] : o.bag_) bag_.emplace(k, v.DeepCopy());
@@ -34,6 +41,29 @@ CObject::CObject(const CObject& o)
 
 CObject::~CObject() {
     if (ctx_) ctx_->EntityToObject.ForgetObject(this);
+}
+
+const ClassInfo& CObject::StaticInfo() {
+    static const ClassInfo info = [] {
+        ClassInfo i;
+        i.name = "CObject";
+        i.type = &typeid(CObject);
+        FieldList<CObject> f(i.fields);
+        f.Add("_Name", &CObject::_Name)
+            .Add("_Class", &CObject::_Class)
+            .Add("BaseObj", &CObject::BaseObj)
+            .Add("_bodyType", &CObject::_bodyType)
+            // The engine gives entities; data may read the handle but never forge one.
+            .Custom("_Entity", [](const CObject& o) { return Value(static_cast<double>(o._Entity)); })
+            .Custom("ObjOwner", [](const CObject& o) {
+                const CObject* owner = o.ObjOwner.get();
+                return owner ? Value(owner->_Name) : Value();
+            });
+        static ObjectHooks none;
+        i.hooks = &none;
+        return i;
+    }();
+    return info;
 }
 
 void CObject::Delete() {
@@ -45,28 +75,17 @@ void CObject::Delete() {
     ReleaseTimers();
 }
 
-namespace {
-const FieldTable<CObject>& ObjectFields() {
-    static const FieldTable<CObject> table = [] {
-        FieldTable<CObject> t;
-        t.Add("_Name", &CObject::_Name).Add("_Class", &CObject::_Class).Add("BaseObj", &CObject::BaseObj);
-        return t;
-    }();
-    return table;
-}
-}  // namespace
-
 Value CObject::GetField(std::string_view name) const {
-    if (auto v = ObjectFields().Get(*this, name)) return *v;
-    if (name == "_Entity") return static_cast<double>(_Entity);
+    if (const ObjectField* f = Info().FindField(name)) return f->get(*this);
     auto it = bag_.find(name);
     return it == bag_.end() ? Value() : it->second;
 }
 
-void CObject::SetField(std::string_view name, const Value& v) {
-    if (ObjectFields().Find(name)) {
-        ObjectFields().Set(*this, name, v);
-        return;
+bool CObject::SetField(std::string_view name, const Value& v) {
+    if (const ObjectField* f = Info().FindField(name)) {
+        if (f->set && f->set(*this, v)) return true;
+        LogRefusedField(name, v);
+        return false;
     }
     auto it = bag_.find(name);
     if (v.IsNil()) {
@@ -76,35 +95,39 @@ void CObject::SetField(std::string_view name, const Value& v) {
     } else {
         it->second = v;
     }
+    return true;
 }
 
-const MethodTable& CObject::Methods() const {
-    static const MethodTable none;
-    return none;
+void CObject::LogRefusedField(std::string_view name, const Value& v) const {
+    if (!ctx_) return;
+    std::string shown = v.IsTable() ? std::string("a table") : FormatValue(v);
+    if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+    ctx_->E.sys->Log(_Class + " '" + _Name + "': field " + std::string(name) + " takes no " + v.TypeName() + " (" +
+                     shown + "); kept as it was");
+}
+
+const Method* CObject::ResolveMethod(std::string_view name) const {
+    if (auto it = replaced_.find(name); it != replaced_.end()) return &it->second;
+    return Info().FindMethod(name);
 }
 
 bool CObject::CallMethod(std::string_view name, std::span<const Value> args) {
-    if (auto it = replaced_.find(name); it != replaced_.end()) {
-        if (!it->second) return false;
-        Method m = it->second;  // the call may replace the slot again
-        m(*this, args);
-        return true;
-    }
-    if (const Method* m = Methods().Find(name)) {
-        (*m)(*this, args);
-        return true;
-    }
-    return false;
+    const Method* m = ResolveMethod(name);
+    if (!m || !*m) return false;
+    Method call = *m;  // the call may replace the slot again
+    call(*this, args);
+    return true;
 }
 
 Method CObject::ReplaceFunction(const std::string& name, Method replacement) {
     Method previous;
-    if (auto it = replaced_.find(name); it != replaced_.end()) {
-        previous = std::move(it->second);
-    } else if (const Method* m = Methods().Find(name)) {
-        previous = *m;
+    if (const Method* m = ResolveMethod(name)) previous = *m;
+    Method& slot = replaced_[name];
+    slot = std::move(replacement);
+    // Timers of the name now run the replacement (map nodes do not move).
+    for (Timer& t : timers_) {
+        if (t.method == name) t.fn = &slot;
     }
-    replaced_[name] = std::move(replacement);
     return previous;
 }
 
@@ -116,7 +139,8 @@ void CObject::AddTimer(const std::string& method, double seconds) {
             return;
         }
     }
-    timers_.push_back({method, seconds, 0, false});
+    timers_.push_back({method, ResolveMethod(method), seconds, 0, false});
+    if (reg_.registry && !reg_.inTickList) reg_.registry->WorkChanged();
 }
 
 void CObject::RemoveTimer(std::string_view method) {
@@ -132,12 +156,14 @@ void CObject::ReleaseTimers() {
 void CObject::TickTimers(double delta) {
     // Indexing, not iterators: a timer's method may add timers.
     for (std::size_t i = 0; i < timers_.size(); ++i) {
-        if (timers_[i].removed || _killed) continue;
+        if (timers_[i].removed || reg_.killed) continue;
         timers_[i].elapsed += delta;
         if (timers_[i].interval <= 0 || timers_[i].elapsed < timers_[i].interval) continue;
         timers_[i].elapsed -= timers_[i].interval;
-        const std::string method = timers_[i].method;
-        CallMethod(method);
+        const Method* fn = timers_[i].fn;
+        if (!fn || !*fn) continue;
+        Method call = *fn;  // the method may replace itself or add timers
+        call(*this, {});
     }
     std::erase_if(timers_, [](const Timer& t) { return t.removed; });
 }

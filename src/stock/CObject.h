@@ -1,40 +1,82 @@
 // CObject: the stock object base of every world object (actors, players, items, processes):
-// identity fields, a bag for fields no class declares, timers and methods by name, sounds, and
-// the replaceable-operation slot.
+// identity fields, fields by name through the class's field tables and a bag for the rest,
+// methods and timers by name, sounds, and references to other objects that cannot dangle.
+// A class derives through `Derived<Self, Base>`, which gives it its Clone and its ClassInfo.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Types.h"
+#include "stock/ClassInfo.h"
 #include "stock/Fields.h"
 #include "stock/Value.h"
 
 namespace grim {
 
 class StockContext;
+class GObjectsRegistry;
 class CObject;
 
-// A method callable by name (timers, animation events, statement texts, network bodies).
-using Method = std::function<void(CObject&, std::span<const Value>)>;
+// Resolves a reference through the registry that made it; nothing for a killed or deleted
+// object, or for a slot reused since.
+CObject* ResolveRef(const GObjectsRegistry* registry, std::uint32_t slot, std::uint32_t serial);
 
-// A class's methods by name, built once at start-up.
-class MethodTable {
+// A reference to a registered object by registry slot and serial number, resolved at each use.
+template <class T>
+class Ref {
 public:
-    MethodTable& Add(std::string name, Method m);
-    const Method* Find(std::string_view name) const;
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    // A reference to a registered object; an unregistered one (or nothing) gives an empty one.
+    Ref(T* obj);
+    template <class U>
+        requires std::is_base_of_v<T, U>
+    Ref(const Ref<U>& o) : registry_(o.registry_), slot_(o.slot_), serial_(o.serial_) {}
+
+    T* get() const { return registry_ ? static_cast<T*>(ResolveRef(registry_, slot_, serial_)) : nullptr; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() { *this = Ref(); }
+    bool operator==(const T* o) const { return get() == o; }
+    template <class U>
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
 
 private:
-    std::vector<std::pair<std::string, Method>> methods_;
+    template <class U>
+    friend class Ref;
+    const GObjectsRegistry* registry_ = nullptr;
+    std::uint32_t slot_ = 0, serial_ = 0;
+};
+
+// The hooks the object base calls when an object's class defines them.
+struct ObjectHooks {
+    // Once the object is loaded from its data file.
+    void (*OnInitTemplate)(CObject&) = nullptr;
+    // At every start of play on the level (first time).
+    void (*OnPlay)(CObject&, bool firstTime) = nullptr;
+
+    template <class Self>
+    void Fill() {
+        if constexpr (requires(Self& s) { s.OnInitTemplate(); })
+            OnInitTemplate = [](CObject& o) { static_cast<Self&>(o).OnInitTemplate(); };
+        if constexpr (requires(Self& s) { s.OnPlay(true); })
+            OnPlay = [](CObject& o, bool first) { static_cast<Self&>(o).OnPlay(first); };
+    }
 };
 
 class CObject {
 public:
+    using HookSet = ObjectHooks;
+
     CObject() = default;
     CObject(const CObject& other);
     CObject& operator=(const CObject&) = delete;
@@ -42,8 +84,13 @@ public:
 
     // A deep copy of this object, of its own most derived class (templates are cloned by it).
     virtual std::unique_ptr<CObject> Clone() const { return std::make_unique<CObject>(*this); }
+    // The class's declarations: fields, methods, work and hooks.
+    virtual const ClassInfo& Info() const { return StaticInfo(); }
+    static const ClassInfo& StaticInfo();
+    const ObjectHooks& Hooks() const { return *static_cast<const ObjectHooks*>(Info().hooks); }
 
-    // ---- the registry's calls; the base does nothing ----
+    // ---- the registry's calls; the base does nothing, and the registry calls a class only
+    // in those it overrides ----
     virtual void Tick(double delta) {}
     virtual void PreUpdate() {}
     virtual void Update() {}
@@ -58,20 +105,23 @@ public:
     virtual void AfterLoad() {}
     virtual bool IsActor() const { return false; }
 
-    // ---- fields by name: the class's own fields, else the bag ----
-    virtual Value GetField(std::string_view name) const;
-    virtual void SetField(std::string_view name, const Value& v);
+    // ---- fields by name: the declared fields of the class and its bases, else the bag ----
+    Value GetField(std::string_view name) const;
+    // A declared field takes a value of its kind; a value of another kind leaves it as it was
+    // and is logged (false). Names no class declares go to the bag (nil removes them).
+    bool SetField(std::string_view name, const Value& v);
+    bool DeclaresField(std::string_view name) const { return Info().FindField(name) != nullptr; }
     const std::map<std::string, Value, std::less<>>& Bag() const { return bag_; }
 
     // ---- methods by name ----
-    virtual const MethodTable& Methods() const;
     // Runs the named method (a replacement first); false when the name resolves to nothing.
     bool CallMethod(std::string_view name, std::span<const Value> args = {});
     // Puts a replacement in the method's slot and gives back what stood there before, so that
     // the replacement can call it.
     Method ReplaceFunction(const std::string& name, Method replacement);
 
-    // ---- timers: the method runs every `seconds` of frame time until removed ----
+    // ---- timers: the method runs every `seconds` of frame time until removed; the name is
+    // resolved now, and a name that resolves to nothing makes a timer that does nothing ----
     void AddTimer(const std::string& method, double seconds);
     void RemoveTimer(std::string_view method);
     void ReleaseTimers();
@@ -86,35 +136,131 @@ public:
     StockContext& Ctx() const { return *ctx_; }
     bool HasContext() const { return ctx_ != nullptr; }
     void SetContext(StockContext* ctx) { ctx_ = ctx; }
-    bool Killed() const { return _killed; }
+    bool Killed() const { return reg_.killed; }
+    bool Registered() const { return reg_.registry != nullptr; }
 
     // Identity.
     std::string _Name;
     std::string _Class = "CObject";
     std::string BaseObj;
     EntityHandle _Entity = NoEntity;
-    CObject* ObjOwner = nullptr;
+    Ref<CObject> ObjOwner;
     int _bodyType = -1;
 
 private:
     friend class GObjectsRegistry;
+    template <class T>
+    friend class Ref;
     struct Timer {
         std::string method;
+        const Method* fn = nullptr;
         double interval = 0, elapsed = 0;
         bool removed = false;
     };
+    // The registry's bookkeeping of a registered object; a copy is not registered.
+    struct Registration {
+        GObjectsRegistry* registry = nullptr;
+        std::uint32_t slot = 0, serial = 0;
+        std::uint64_t order = 0;  // the registry's order of calls
+        bool killed = false, deleted = false;
+        bool inTickList = false;  // listed for the frame tick because of its timers
+    };
+    const Method* ResolveMethod(std::string_view name) const;
+    void LogRefusedField(std::string_view name, const Value& v) const;
+
     StockContext* ctx_ = nullptr;
-    bool _killed = false;
-    bool deleted_ = false;
+    Registration reg_;
     std::map<std::string, Value, std::less<>> bag_;
     std::vector<Timer> timers_;
     std::map<std::string, Method, std::less<>> replaced_;
 };
 
-// The copy constructor of a derived class is its clone: `CloneAs<T>` gives Clone in one line.
 template <class T>
-std::unique_ptr<CObject> CloneAs(const T& self) {
-    return std::make_unique<T>(self);
+Ref<T>::Ref(T* obj) {
+    if (!obj || !obj->reg_.registry) return;
+    registry_ = obj->reg_.registry;
+    slot_ = obj->reg_.slot;
+    serial_ = obj->reg_.serial;
 }
+
+namespace detail {
+// True when Self or a class between CObject and Self overrides the registry call.
+template <class Self>
+constexpr unsigned WorkOf() {
+    unsigned w = 0;
+    if constexpr (!std::is_same_v<decltype(&Self::Tick), void (CObject::*)(double)>) w |= WorkTick;
+    if constexpr (!std::is_same_v<decltype(&Self::PreUpdate), void (CObject::*)()>) w |= WorkPreUpdate;
+    if constexpr (!std::is_same_v<decltype(&Self::Update), void (CObject::*)()>) w |= WorkUpdate;
+    if constexpr (!std::is_same_v<decltype(&Self::Synchronize), void (CObject::*)(double)>) w |= WorkSynchronize;
+    if constexpr (!std::is_same_v<decltype(&Self::Tick2), void (CObject::*)(double)>) w |= WorkTick2;
+    if constexpr (!std::is_same_v<decltype(&Self::Tick3), void (CObject::*)(double)>) w |= WorkTick3;
+    if constexpr (!std::is_same_v<decltype(&Self::Render), void (CObject::*)(double)>) w |= WorkRender;
+    if constexpr (!std::is_same_v<decltype(&Self::PostRender), void (CObject::*)(double)>) w |= WorkPostRender;
+    return w;
+}
+}  // namespace detail
+
+// The base of every class of world objects: `class CItem : public Derived<CItem, CObject>`.
+// The class lists its fields in `static void DeclareFields(FieldList<Self>&)` and, when it has
+// methods called by name, `static void DeclareMethods(MethodList<Self>&)`; Clone, the field
+// walk, the registry's work lists and the hook set follow from the class itself.
+template <class Self, class Base>
+class Derived : public Base {
+public:
+    using Base::Base;
+
+    std::unique_ptr<CObject> Clone() const override {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+    const ClassInfo& Info() const override { return StaticInfo(); }
+    static const ClassInfo& StaticInfo() {
+        static const ClassInfo info = [] {
+            ClassInfo i;
+            i.name = typeid(Self).name();
+            i.base = &Base::StaticInfo();
+            i.type = &typeid(Self);
+            if constexpr (requires(FieldList<Self>& f) { Self::DeclareFields(f); }) {
+                FieldList<Self> list(i.fields);
+                Self::DeclareFields(list);
+            }
+            if constexpr (requires(MethodList<Self>& m) { Self::DeclareMethods(m); }) {
+                MethodList<Self> list(i.methods);
+                Self::DeclareMethods(list);
+            }
+            i.work = detail::WorkOf<Self>();
+            static typename Self::HookSet hooks;
+            hooks.template Fill<Self>();
+            i.hooks = &hooks;
+            return i;
+        }();
+        return info;
+    }
+};
+
+// An owned part of an object (a player's weapon, a brain, a process) that a copy of the owner
+// copies too, by the part's own Clone.
+template <class T>
+class Owned {
+public:
+    Owned() = default;
+    Owned(std::nullptr_t) {}
+    explicit Owned(std::unique_ptr<T> p) : p_(std::move(p)) {}
+    Owned(const Owned& o) : p_(o.p_ ? static_cast<T*>(o.p_->Clone().release()) : nullptr) {}
+    Owned(Owned&&) noexcept = default;
+    Owned& operator=(const Owned& o) {
+        if (this != &o) *this = Owned(o);
+        return *this;
+    }
+    Owned& operator=(Owned&&) noexcept = default;
+
+    T* get() const { return p_.get(); }
+    T* operator->() const { return p_.get(); }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    void reset(std::unique_ptr<T> p = nullptr) { p_ = std::move(p); }
+
+private:
+    std::unique_ptr<T> p_;
+};
 
 }  // namespace grim

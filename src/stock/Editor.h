@@ -2,9 +2,9 @@
 // resets at level changes.
 #pragma once
 
-namespace grim {
+#include "stock/CObject.h"
 
-class CObject;
+namespace grim {
 
 class Editor {
 public:
@@ -17,9 +17,9 @@ public:
     bool initialized = false;
     // The editor is in use (its sounds and selections take over from the game's).
     bool Enabled = false;
-    // The selected object and the one about to be selected; not owned.
-    CObject* SelObj = nullptr;
-    CObject* ToSelObj = nullptr;
+    // The selected object and the one about to be selected.
+    Ref<CObject> SelObj;
+    Ref<CObject> ToSelObj;
 };
 
 }  // namespace grim

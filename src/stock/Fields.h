@@ -8,12 +8,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Types.h"
 #include "stock/Value.h"
 
 namespace grim {
+
+// A value that an object owns: a copy of the object gets tables of its own, so that an object
+// cloned from a template never writes into the template's tables.
+class DeepValue : public Value {
+public:
+    DeepValue() = default;
+    DeepValue(Value v) : Value(std::move(v)) {}
+    DeepValue(const DeepValue& o) : Value(o.DeepCopy()) {}
+    DeepValue(DeepValue&&) = default;
+    DeepValue& operator=(const DeepValue& o) {
+        if (this != &o) Value::operator=(o.DeepCopy());
+        return *this;
+    }
+    DeepValue& operator=(DeepValue&&) = default;
+    DeepValue& operator=(const Value& v) {
+        Value::operator=(v);
+        return *this;
+    }
+};
 
 // Conversions between typed members and values. FromValue leaves the member as it was and
 // answers false when the value is of a kind the member cannot hold.
@@ -64,6 +84,10 @@ inline bool FromValue(const Value& v, Value& out) {
     out = v;
     return true;
 }
+inline bool FromValue(const Value& v, DeepValue& out) {
+    out = v;
+    return true;
+}
 bool FromValue(const Value& v, Vec3& out);
 template <class T>
 bool FromValue(const Value& v, std::optional<T>& out) {
@@ -108,8 +132,10 @@ public:
         std::function<bool(T&, const Value&)> set;
     };
 
-    template <class M>
-    FieldTable& Add(std::string name, M T::*member) {
+    // A member of T or of one of its bases (a record made of sub-records).
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    FieldTable& Add(std::string name, M C::*member) {
         fields_.push_back({std::move(name), [member](const T& r) { return ToValue(r.*member); },
                            [member](T& r, const Value& v) { return FromValue(v, r.*member); }});
         return *this;

@@ -1,27 +1,75 @@
-// GObjects: registration, the killed-object protocol and the object walks of a frame.
+// GObjects: registration, references, the killed-object protocol and the object walks of a frame.
 #include "stock/GObjects.h"
 
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
 
 #include "stock/StockContext.h"
 
 namespace grim {
 
+CObject* ResolveRef(const GObjectsRegistry* registry, std::uint32_t slot, std::uint32_t serial) {
+    return registry->Resolve(slot, serial);
+}
+
 GObjectsRegistry::~GObjectsRegistry() { Clear(); }
+
+int GObjectsRegistry::IndexOf(unsigned workBit) { return std::countr_zero(workBit); }
 
 CObject* GObjectsRegistry::Add(const std::string& name, std::unique_ptr<CObject> obj) {
     if (!obj) return nullptr;
+    // A class that does not derive through Derived<> would be cloned and walked as its base.
+    if (*obj->Info().type != typeid(*obj))
+        throw std::logic_error(std::string("class ") + typeid(*obj).name() + " does not derive through Derived<>");
     if (CObject* old = Find(name)) ToKill(old);
     obj->_Name = name;
     obj->SetContext(&ctx_);
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
     CObject* raw = obj.get();
-    objects_.push_back(std::move(obj));
+    raw->reg_ = {};
+    raw->reg_.registry = this;
+    raw->reg_.slot = slot;
+    raw->reg_.serial = slots_[slot].serial;
+    raw->reg_.order = nextOrder_++;
+    slots_[slot].obj = std::move(obj);
+    order_.push_back(raw);
     byName_[name] = raw;
+    ListNew(raw);
     return raw;
 }
 
+void GObjectsRegistry::ListNew(CObject* o) {
+    // The newest object comes last in the registry's order, so appending keeps every list in
+    // order, even during a walk (which visits only what it found at its start).
+    unsigned work = o->Info().work;
+    if (o->HasTimers()) {
+        work |= WorkTick;
+        o->reg_.inTickList = true;
+    } else {
+        o->reg_.inTickList = (work & WorkTick) != 0;
+    }
+    for (; work; work &= work - 1) lists_[static_cast<std::size_t>(std::countr_zero(work))].push_back(o);
+}
+
+void GObjectsRegistry::RebuildLists() {
+    for (auto& l : lists_) l.clear();
+    for (CObject* o : order_) {
+        if (!o->reg_.killed) ListNew(o);
+    }
+    workChanged_ = false;
+}
+
 void GObjectsRegistry::ToKill(CObject* obj) {
-    if (!obj || obj->_killed) return;
-    obj->_killed = true;
+    if (!obj || obj->reg_.killed || obj->reg_.registry != this) return;
+    obj->reg_.killed = true;
     ++killedCount_;
     auto it = byName_.find(obj->_Name);
     if (it != byName_.end() && it->second == obj) byName_.erase(it);
@@ -32,72 +80,98 @@ CObject* GObjectsRegistry::Find(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+CObject* GObjectsRegistry::Resolve(std::uint32_t slot, std::uint32_t serial) const {
+    if (slot >= slots_.size()) return nullptr;
+    const Slot& s = slots_[slot];
+    if (s.serial != serial || !s.obj || s.obj->reg_.killed) return nullptr;
+    return s.obj.get();
+}
+
+std::size_t GObjectsRegistry::WorkListSize(unsigned workBit) const {
+    return lists_[static_cast<std::size_t>(IndexOf(workBit))].size();
+}
+
+void GObjectsRegistry::Reserve(std::size_t n) {
+    slots_.reserve(n);
+    order_.reserve(n);
+    dead_.reserve(n);
+    for (auto& l : lists_) l.reserve(n);
+}
+
 template <class F>
-void GObjectsRegistry::ForLive(F&& f) {
-    // Indexing: a call may add objects (appended, first called in the next walk) or kill them.
-    const std::size_t n = objects_.size();
+void GObjectsRegistry::WalkList(const std::vector<CObject*>& list, F&& f) {
+    // Indexing: a call may add objects (appended, first called in the next walk) or kill them;
+    // deletions wait until the outermost walk ends, so no listed object goes away meanwhile.
+    const std::size_t n = list.size();
+    ++walking_;
     for (std::size_t i = 0; i < n; ++i) {
-        CObject* o = objects_[i].get();
-        if (!o->_killed) f(*o);
+        CObject* o = list[i];
+        if (!o->reg_.killed) f(*o);
     }
+    --walking_;
+}
+
+template <class F>
+void GObjectsRegistry::Walk(unsigned workBit, F&& f) {
+    if (workChanged_ && walking_ == 0) RebuildLists();
+    WalkList(lists_[static_cast<std::size_t>(IndexOf(workBit))], f);
 }
 
 void GObjectsRegistry::Tick(double delta) {
-    ForLive([delta](CObject& o) {
+    Walk(WorkTick, [delta](CObject& o) {
         o.Tick(delta);
-        if (o.HasTimers() && !o._killed) o.TickTimers(delta);
+        if (o.HasTimers() && !o.reg_.killed) o.TickTimers(delta);
     });
 }
 
 void GObjectsRegistry::Update() {
-    ForLive([](CObject& o) { o.PreUpdate(); });
-    ForLive([](CObject& o) { o.Update(); });
+    Walk(WorkPreUpdate, [](CObject& o) { o.PreUpdate(); });
+    Walk(WorkUpdate, [](CObject& o) { o.Update(); });
 }
 void GObjectsRegistry::Synchronize(double delta) {
-    ForLive([delta](CObject& o) { o.Synchronize(delta); });
+    Walk(WorkSynchronize, [delta](CObject& o) { o.Synchronize(delta); });
 }
 void GObjectsRegistry::Tick2(double delta) {
-    ForLive([delta](CObject& o) { o.Tick2(delta); });
+    Walk(WorkTick2, [delta](CObject& o) { o.Tick2(delta); });
 }
 void GObjectsRegistry::Tick3(double delta) {
-    ForLive([delta](CObject& o) { o.Tick3(delta); });
+    Walk(WorkTick3, [delta](CObject& o) { o.Tick3(delta); });
     DeleteKilled();
 }
 void GObjectsRegistry::Render(double delta) {
-    ForLive([delta](CObject& o) { o.Render(delta); });
+    Walk(WorkRender, [delta](CObject& o) { o.Render(delta); });
 }
 void GObjectsRegistry::PostRender(double delta) {
-    ForLive([delta](CObject& o) { o.PostRender(delta); });
+    Walk(WorkPostRender, [delta](CObject& o) { o.PostRender(delta); });
 }
 void GObjectsRegistry::Apply() {
-    ForLive([](CObject& o) { o.Apply(); });
+    WalkList(order_, [](CObject& o) { o.Apply(); });
 }
 void GObjectsRegistry::AfterLoad() {
-    ForLive([](CObject& o) { o.AfterLoad(); });
+    WalkList(order_, [](CObject& o) { o.AfterLoad(); });
 }
 
 void GObjectsRegistry::DeleteKilled() {
-    if (killedCount_ == 0 || deleting_) return;
+    if (killedCount_ == 0 || deleting_ || walking_ > 0) return;
     deleting_ = true;
     // A Delete may kill further objects; run until none is left. The compaction keeps the order
     // of the live objects and reuses the buffer of the dead, so a death allocates nothing.
     while (killedCount_ > 0) {
         killedCount_ = 0;
-        std::size_t keep = 0;
-        for (std::size_t i = 0; i < objects_.size(); ++i) {
-            if (objects_[i]->_killed) {
-                dead_.push_back(std::move(objects_[i]));
-            } else if (i != keep) {
-                objects_[keep++] = std::move(objects_[i]);
-            } else {
-                ++keep;
-            }
+        auto killed = [](const CObject* o) { return o->reg_.killed; };
+        for (CObject* o : order_) {
+            if (!killed(o)) continue;
+            Slot& s = slots_[o->reg_.slot];
+            dead_.push_back(std::move(s.obj));
+            ++s.serial;  // references to the old object never resolve again
+            freeSlots_.push_back(o->reg_.slot);
         }
-        objects_.resize(keep);
+        std::erase_if(order_, killed);
+        for (auto& l : lists_) std::erase_if(l, killed);
         for (std::size_t i = 0; i < dead_.size(); ++i) {
             CObject* o = dead_[i].get();
-            if (!o->deleted_) {
-                o->deleted_ = true;
+            if (!o->reg_.deleted) {
+                o->reg_.deleted = true;
                 o->Delete();
             }
         }
@@ -107,9 +181,9 @@ void GObjectsRegistry::DeleteKilled() {
 }
 
 void GObjectsRegistry::Clear() {
-    for (auto& o : objects_) {
-        if (!o->_killed) {
-            o->_killed = true;
+    for (CObject* o : order_) {
+        if (!o->reg_.killed) {
+            o->reg_.killed = true;
             ++killedCount_;
         }
     }

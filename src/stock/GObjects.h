@@ -1,7 +1,11 @@
 // GObjects: the object registry. It owns every world object from `Add` until it is killed and
-// deleted, and runs the objects' per-frame, per-step and drawing calls.
+// deleted, runs the objects' per-frame, per-step and drawing calls, and resolves references.
+// Each call walks a compact list of the objects whose class has work in it, in the order the
+// objects were added, so an idle object costs nothing.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,16 +20,20 @@ class GObjectsRegistry {
 public:
     explicit GObjectsRegistry(StockContext& ctx) : ctx_(ctx) {}
     ~GObjectsRegistry();
+    GObjectsRegistry(const GObjectsRegistry&) = delete;
+    GObjectsRegistry& operator=(const GObjectsRegistry&) = delete;
 
     // Registers an object under a name (its `_Name`); an object already registered under the
     // name is killed first. Gives the registered object.
     CObject* Add(const std::string& name, std::unique_ptr<CObject> obj);
-    // Marks an object: it gets no further tick, step or timer; its Delete runs once, when the
-    // registry next deletes the killed ones.
+    // Marks an object: it gets no further tick, step or timer, and references to it read as
+    // absent at once; its Delete runs once, when the registry next deletes the killed ones.
     void ToKill(CObject* obj);
     CObject* Find(std::string_view name) const;
+    // The object of a reference's slot and serial, while it lives.
+    CObject* Resolve(std::uint32_t slot, std::uint32_t serial) const;
 
-    // Per frame: every live object's Tick, then its timers.
+    // Per frame: the Tick of every live object with one, then its timers.
     void Tick(double delta);
     // Per logic step: every live object's PreUpdate, then every live object's Update.
     void Update();
@@ -35,42 +43,59 @@ public:
     void Tick3(double delta);
     void Render(double delta);
     void PostRender(double delta);
+    // Deletes the killed objects; inside a walk it waits until the walk ends.
     void DeleteKilled();
     // Deletes every object, live or killed, once each, and empties the registry.
     void Clear();
     void Apply();
     void AfterLoad();
+    // An object gained timers: it joins the frame tick before the next walk.
+    void WorkChanged() { workChanged_ = true; }
 
     // Live objects in the order added.
     template <class F>
     void Elements(F&& f) const {
-        for (const auto& o : objects_) {
-            if (!o->_killed) f(*o);
+        for (CObject* o : order_) {
+            if (!o->reg_.killed) f(*o);
         }
     }
     template <class F>
     void Actors(F&& f) const {
-        for (const auto& o : objects_) {
-            if (!o->_killed && o->IsActor()) f(*o);
+        for (CObject* o : order_) {
+            if (!o->reg_.killed && o->IsActor()) f(*o);
         }
     }
-    std::size_t LiveCount() const { return objects_.size() - killedCount_; }
+    std::size_t LiveCount() const { return order_.size() - killedCount_; }
+    // How many live or killed objects the walk of one call visits (for tests and benchmarks).
+    std::size_t WorkListSize(unsigned workBit) const;
     // Room for this many objects without reallocation (at level load).
-    void Reserve(std::size_t n) {
-        objects_.reserve(n);
-        dead_.reserve(n);
-    }
+    void Reserve(std::size_t n);
 
 private:
+    struct Slot {
+        std::unique_ptr<CObject> obj;
+        std::uint32_t serial = 1;
+    };
+    static int IndexOf(unsigned workBit);
+    void ListNew(CObject* o);
+    void RebuildLists();
     template <class F>
-    void ForLive(F&& f);
+    void Walk(unsigned workBit, F&& f);
+    template <class F>
+    void WalkList(const std::vector<CObject*>& list, F&& f);
 
     StockContext& ctx_;
-    std::vector<std::unique_ptr<CObject>> objects_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<CObject*> order_;  // live and killed objects not yet deleted, in the order added
+    std::array<std::vector<CObject*>, kWorkCalls> lists_;
     std::unordered_map<std::string, CObject*> byName_;
     std::vector<std::unique_ptr<CObject>> dead_;  // the objects being deleted
     std::size_t killedCount_ = 0;
+    std::uint64_t nextOrder_ = 0;
+    int walking_ = 0;
     bool deleting_ = false;
+    bool workChanged_ = false;
 };
 
 }  // namespace grim

@@ -29,6 +29,10 @@ void FadeInOut::New(bool fadeIn, double seconds) {
     Age = 0;
 }
 
+void FadeInOut::DeclareFields(FieldList<FadeInOut>& f) {
+    f.Add("FadeIn", &FadeInOut::FadeIn).Add("Time", &FadeInOut::Time).Add("Age", &FadeInOut::Age);
+}
+
 void FadeInOut::Tick(double delta) {
     Age += delta;
     if (Age >= Time && HasContext()) Ctx().GObjects.ToKill(this);

@@ -10,10 +10,9 @@
 namespace grim {
 
 // A placed sound (class CSound): `Sound` (sample name), `Pos`, `Near` and `Far` distances.
-class CSound : public CObject {
+class CSound : public Derived<CSound, CObject> {
 public:
     CSound() { _Class = "CSound"; }
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
     // Starts the sound at its place; `loop` keeps it playing. A sound without a sample is silent.
     void Play(bool loop);
     bool Playing() const { return playing_; }
@@ -24,19 +23,18 @@ private:
 
 // The object of one of the map's named entities (classes EMesh, EVolumetric). Its data file sets
 // properties of the world entity: `Visible` (drawn or not) and `Pos`.
-class EEntity : public CObject {
+class EEntity : public Derived<EEntity, CObject> {
 public:
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
     // Hands the data's properties to the world entity.
     void Apply() override;
 };
 
 // The fade process "FadeInOut.CProcess", made by `New`(fade in, seconds): it lives for its time
 // and then kills itself.
-class FadeInOut : public CObject {
+class FadeInOut : public Derived<FadeInOut, CObject> {
 public:
     FadeInOut() { _Class = "CProcess"; }
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
+    static void DeclareFields(FieldList<FadeInOut>& f);
     void New(bool fadeIn, double seconds);
     void Tick(double delta) override;
 

@@ -85,7 +85,7 @@ TEST(GoldenReset, EndsTheEffectsAndGivesThePlayerItsSpeedBack) {
     ASSERT_EQ(w.Game().LoadLevel("Yard"), std::nullopt);
     w.Game().OnPlay(true);
     CGame& g = w.Game();
-    CPlayer& p = *w.s->Player;
+    CPlayer& p = *w.s->Player.get();
     // A use of the speed card: the jump strength was divided by 1.5.
     g.SpeedFactor = 1.5;
     w.eng.SetPlayerSpeed(18, 4);

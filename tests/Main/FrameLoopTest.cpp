@@ -188,8 +188,7 @@ TEST(FrameOrder, LocalPlayerIsOutOfTheTracerFromAfterPhysicsToPostRender) {
     World w;
     w.s->Game.Active = true;
     RecordingPlayer& p = w.AddLocalPlayer();
-    struct Probe : CObject {
-        std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
+    struct Probe : Derived<Probe, CObject> {
         void Tick(double) override { seen.push_back(In()); }
         void Tick3(double) override { seen.push_back(In()); }
         void Render(double) override { seen.push_back(In()); }
@@ -390,8 +389,7 @@ TEST_F(Requests, StatementRunsOnceAndOneItSetsIsDropped) {
 }
 
 TEST_F(Requests, StatementSetByAnObjectsStepIsServedInTheSameTick) {
-    struct Setter : CObject {
-        std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
+    struct Setter : Derived<Setter, CObject> {
         void Update() override {
             static_cast<Session&>(Ctx()).StringToDo = [](Session& s) { s.Game.CheckPoint = 7; };
         }

@@ -182,15 +182,9 @@ TEST(LevelLoad, TheObjectLoaderKeepsWhatTheMachinesModeRulesKeep) {
 }
 
 TEST(LevelLoad, AnObjectsOnInitTemplateHookRunsBeforeItIsRegisteredOnlyWhenItHasOne) {
-    class Hooked : public CObject {
+    class Hooked : public Derived<Hooked, CObject> {
     public:
-        std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
-        const MethodTable& Methods() const override {
-            static const MethodTable t = MethodTable().Add("OnInitTemplate", [](CObject& o, std::span<const Value>) {
-                o.SetField("Inited", o.Ctx().GObjects.Find(o._Name) == nullptr ? "before" : "after");
-            });
-            return t;
-        }
+        void OnInitTemplate() { SetField("Inited", Ctx().GObjects.Find(_Name) == nullptr ? "before" : "after"); }
     };
     LevelWorld w;
     w.s->Classes.AddTemplateClass("Hooked.CActor", [] { return std::unique_ptr<CObject>(std::make_unique<Hooked>()); });
@@ -246,7 +240,8 @@ TEST(LevelLoad, AnExpansionLevelIsKnownByItsFolderOrItsScript) {
     for (const auto& [folder, scriptSetsAddOn, addOn] : cases) {
         LevelWorld w;
         w.WriteLevel(folder);
-        if (scriptSetsAddOn) w.s->LevelScripts.Add(folder, [](Session&, CLevel& lev) { lev.AddOn = true; });
+        static const LevelHooks setsAddOn{.Attach = [](CLevel& lev) { lev.AddOn = true; }};
+        if (scriptSetsAddOn) w.s->LevelScripts.Add(folder, setsAddOn);
         ASSERT_EQ(w.Game().LoadLevel(folder), std::nullopt);
         EXPECT_EQ(w.Game().AddOn, addOn) << folder;
         EXPECT_EQ(w.s->Levels, addOn ? &LevelsAddOn() : &LevelsMain()) << folder;

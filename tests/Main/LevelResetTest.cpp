@@ -16,10 +16,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // An object that notes, when deleted, whether the level was being released.
-class Witness : public CObject {
+class Witness : public Derived<Witness, CObject> {
 public:
     explicit Witness(std::vector<bool>& seen) : seen_(&seen) {}
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
     void Delete() override {
         seen_->push_back(Ctx().E.sys && static_cast<Session&>(Ctx()).LEVEL_RELEASING.value_or(false));
         CObject::Delete();
@@ -27,6 +26,14 @@ public:
 
 private:
     std::vector<bool>* seen_;
+};
+
+// A weapon template whose release hook runs a test's callback.
+struct HookedWeapon : Derived<HookedWeapon, CWeapon> {
+    void OnReleaseEntity() {
+        if (onRelease) onRelease();
+    }
+    std::function<void()> onRelease;
 };
 
 std::string ReadText(const std::filesystem::path& p) {
@@ -53,17 +60,17 @@ TEST(LevelReset, ClearReleasesEverythingOfTheLevelAndLeavesTheCampaign) {
 
     // The player's weapon, an object with an entity, the icon materials and every field the clear resets.
     int weaponReleases = 0;
-    auto weapon = std::make_unique<CWeapon>();
+    auto weapon = std::make_unique<HookedWeapon>();
     weapon->SetContext(&s);
     weapon->Model = "gun";
     weapon->Apply();
     // The weapons go while the player they belong to is still registered.
     bool playerRegisteredAtRelease = false;
-    weapon->OnReleaseEntity = [&](CWeapon&) {
+    weapon->onRelease = [&] {
         ++weaponReleases;
-        playerRegisteredAtRelease = s.Player && s.GObjects.Find(s.Player->_Name) == s.Player;
+        playerRegisteredAtRelease = s.Player && s.GObjects.Find(s.Player->_Name) == s.Player.get();
     };
-    s.Player->Weapons[1] = std::move(weapon);
+    s.Player->Weapons[1].reset(std::move(weapon));
     std::vector<bool> releasing;
     CObject* witness = s.GObjects.Add("Witness", std::make_unique<Witness>(releasing));
     witness->_Entity = w.eng.Create(ETypes::Model, "witness");
@@ -84,12 +91,12 @@ TEST(LevelReset, ClearReleasesEverythingOfTheLevelAndLeavesTheCampaign) {
     g.CardsSelected[3] = true;
     g.SoulCatchDistance = 10;
     s.MPCfg.GameState = GameStates::WarmUp;
-    s.Hud.r_closestEnemy = witness;
+    s.Hud.r_closestEnemy = Ref<CObject>(witness);
     s.Hud._lastTime = 5;
     s.MsgQueue.push_back({"REGION_LEFT", {}});
     s.ActiveSounds.push_back({"step", 100});
     s.ParticleFXArray.push_back(5);
-    s.EditorHooks->SelObj = witness;
+    s.EditorHooks->SelObj = Ref<CObject>(witness);
     const int currentTime = g.currentTime, collections = w.eng.FullCollections();
     w.s->Cfg.Set("FOV", 101);
 
@@ -138,10 +145,10 @@ TEST(LevelReset, ClearReleasesEverythingOfTheLevelAndLeavesTheCampaign) {
 TEST(LevelReset, AWeaponsDeleteMayRunTwice) {
     headless::HeadlessEngine eng;
     Session s(eng.engine());
-    CWeapon weapon;
+    HookedWeapon weapon;
     weapon.SetContext(&s);
     int releases = 0;
-    weapon.OnReleaseEntity = [&](CWeapon&) { ++releases; };
+    weapon.onRelease = [&] { ++releases; };
     weapon.Apply(nullptr, false);
     ASSERT_NE(weapon._Entity, NoEntity);
     EXPECT_FALSE(eng.IsDrawEnabled(weapon._Entity));
@@ -214,7 +221,7 @@ TEST(LevelReset, TheSinglePlayerTakesTheCarriedWeaponsOnce) {
     ASSERT_EQ(w.Game().LoadLevel("Yard"), std::nullopt);
     w.Game().PlayerEnabledWeapons = std::map<int, std::string>{{1, "GrimVane"}, {4, "MiniGunRL"}};
     w.Game().CreatePlayerSP();
-    CPlayer* p = w.s->Player;
+    CPlayer* p = w.s->Player.get();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->EnabledWeapons, (std::map<int, std::string>{{1, "GrimVane"}, {4, "MiniGunRL"}}));
     EXPECT_FALSE(w.Game().PlayerEnabledWeapons);
@@ -244,7 +251,7 @@ TEST(LevelReset, TheSinglePlayerTakesTheCarriedWeaponsOnce) {
 
 TEST(LevelReset, ADedicatedServersClearLeavesNoEditorPointerToADeletedObject) {
     LevelWorld w({.mode = GModes::DedicatedServer, .dedicated = true});
-    w.s->EditorHooks->SelObj = w.s->GObjects.Add("Crate", std::make_unique<CObject>());
+    w.s->EditorHooks->SelObj = Ref<CObject>(w.s->GObjects.Add("Crate", std::make_unique<CObject>()));
     w.Game().Clear();
     EXPECT_FALSE(w.s->EditorHooks->SelObj);
 }
@@ -263,7 +270,7 @@ TEST(LevelReset, AddPlayerRegistersUnderAFreshNameWhateverTheNamePassed) {
     EXPECT_EQ(a->PlayerSpeed, 12);
     EXPECT_EQ(w.s->EntityToObject.Find(pawn), a);
     EXPECT_EQ(w.s->EntityToObject.Size(), 1u);
-    EXPECT_EQ(w.Game().Players, (std::vector<CPlayer*>{a, b}));
+    EXPECT_EQ(w.Game().Players, (std::vector<Ref<CPlayer>>{a, b}));
 }
 
 TEST(LevelReset, SaveLevelWritesTheFolderThatLoadsBackTheSameLevel) {

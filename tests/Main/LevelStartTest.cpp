@@ -13,19 +13,27 @@ namespace {
 using ::testing::ElementsAre;
 
 // An object whose template defines the start-of-play hook; it notes each call's flag.
-class Greeter : public CObject {
+class Greeter : public Derived<Greeter, CObject> {
 public:
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
-    const MethodTable& Methods() const override {
-        static const MethodTable t = MethodTable().Add("OnPlay", [](CObject& o, std::span<const Value> args) {
-            Value calls = o.GetField("Calls");
-            if (!calls.IsTable()) calls = Value::NewTable();
-            calls.AsTable()->list.push_back(args.empty() ? Value() : args[0]);
-            o.SetField("Calls", calls);
-        });
-        return t;
+    void OnPlay(bool first) {
+        Value calls = GetField("Calls");
+        if (!calls.IsTable()) calls = Value::NewTable();
+        calls.AsTable()->list.push_back(first);
+        SetField("Calls", calls);
     }
 };
+
+// The chapel's script: it notes each start in the level's "HookCalls" and gives the kit.
+void ChapelOnPlay(CLevel& lev, bool first) {
+    Value calls = lev.GetField("HookCalls");
+    if (!calls.IsTable()) calls = Value::NewTable();
+    calls.AsTable()->list.push_back(first);
+    lev.SetField("HookCalls", calls);
+    if (!first) return;
+    CPlayer* p = static_cast<Session&>(lev.Ctx()).Player.get();
+    p->EnabledWeapons = {{1, "GrimVane"}, {2, "Shotgun"}, {10, "DemonGun"}};
+    p->Health = 100;
+}
 
 // A level "Chapel" with a script that gives the kit, an action list, and objects with and
 // without start hooks and action lists.
@@ -44,19 +52,17 @@ struct StartWorld : LevelWorld {
         Write("Levels/Chapel/CItem/Host.CItem", "o.BaseObj = \"Greeter.CItem\"\n");
         s->Classes.AddTemplateClass("Greeter.CItem",
                                     [] { return std::unique_ptr<CObject>(std::make_unique<Greeter>()); });
-        if (withScript) {
-            s->LevelScripts.Add("Chapel", [this](Session& session, CLevel& lev) {
-                lev.Hooks.OnPlay = [this, &session](CLevel&, bool first) {
-                    hookCalls.push_back(first);
-                    if (!first) return;
-                    session.Player->EnabledWeapons = {{1, "GrimVane"}, {2, "Shotgun"}, {10, "DemonGun"}};
-                    session.Player->Health = 100;
-                };
-            });
-        }
+        static const LevelHooks chapel{.OnPlay = ChapelOnPlay};
+        if (withScript) s->LevelScripts.Add("Chapel", chapel);
         EXPECT_EQ(Game().LoadLevel("Chapel"), std::nullopt);
     }
-    std::vector<bool> hookCalls;
+    // The flags of the script's start hook, call by call.
+    std::vector<bool> HookCalls() const {
+        std::vector<bool> out;
+        if (const Table* t = s->Lev->GetField("HookCalls").AsTable())
+            for (const Value& v : t->list) out.push_back(v.AsBool());
+        return out;
+    }
 };
 
 TEST(LevelStart, TheFirstStartMakesThePlayerGivesTheKitAndTakesTheSnapshot) {
@@ -67,7 +73,7 @@ TEST(LevelStart, TheFirstStartMakesThePlayerGivesTheKitAndTakesTheSnapshot) {
     Session& s = *w.s;
     ASSERT_TRUE(s.Player);
     EXPECT_TRUE(w.Game().Active);
-    EXPECT_THAT(w.hookCalls, ElementsAre(true));
+    EXPECT_THAT(w.HookCalls(), ElementsAre(true));
     EXPECT_EQ(s.Player->Health, 150);  // the kit's 100, then the card's start value
     // The flashlight of the level's template, the earthquake process.
     ASSERT_TRUE(s.Lev->_r_FlashLight);
@@ -102,12 +108,12 @@ TEST(LevelStart, ALaterStartRunsTheHooksAndCardValuesAgainButNothingOfTheFirst) 
     w.Game().OnPlay(true);
     Session& s = *w.s;
     const std::size_t objects = s.GObjects.LiveCount(), saves = s.Saves.Saves().size();
-    CPlayer* player = s.Player;
+    CPlayer* player = s.Player.get();
     s.GObjects.Add("Doomed", std::make_unique<CObject>());
     s.Player->Health = 60;
     w.Game().OnPlay(false);
     EXPECT_EQ(s.Player, player);
-    EXPECT_THAT(w.hookCalls, ElementsAre(true, false));
+    EXPECT_THAT(w.HookCalls(), ElementsAre(true, false));
     EXPECT_EQ(s.Player->Health, 150);
     EXPECT_TRUE(s.GObjects.Find("Doomed"));  // the action lists run on the first start only
     EXPECT_EQ(s.GObjects.LiveCount(), objects + 1);
@@ -169,7 +175,7 @@ TEST(LevelStart, ABlockedStartDoesNothingUntilTheNextLoad) {
     w.Game().OnPlay(true);
     EXPECT_FALSE(w.s->Player);
     EXPECT_FALSE(w.Game().Active);
-    EXPECT_TRUE(w.hookCalls.empty());
+    EXPECT_TRUE(w.HookCalls().empty());
     ASSERT_EQ(w.Game().LoadLevel("Chapel"), std::nullopt);
     w.Game().OnPlay(true);
     EXPECT_TRUE(w.s->Player);

@@ -15,8 +15,7 @@ TEST(GObjects, AKilledObjectIsDeletedExactlyOnceAtTheEndOfTheFrame) {
     World w;
     w.s->Game.Active = true;
     RecordingObject& a = w.AddObject("a");
-    struct Killer : CObject {
-        std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
+    struct Killer : Derived<Killer, CObject> {
         void Tick(double) override {
             Ctx().GObjects.ToKill(victim);
             Ctx().GObjects.ToKill(victim);  // twice: still one Delete
@@ -68,14 +67,10 @@ TEST(GObjects, ElementsAndActorsListLiveObjects) {
 }
 
 // An object with a method table: "Blink" counts its calls.
-class Blinker : public CObject {
+class Blinker : public Derived<Blinker, CObject> {
 public:
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
-    const MethodTable& Methods() const override {
-        static const MethodTable table = MethodTable().Add("Blink", [](CObject& o, std::span<const Value>) {
-            ++static_cast<Blinker&>(o).blinks;
-        });
-        return table;
+    static void DeclareMethods(MethodList<Blinker>& m) {
+        m.Add("Blink", [](Blinker& b, std::span<const Value>) { ++b.blinks; });
     }
     int blinks = 0;
 };

@@ -5,11 +5,11 @@
 
 namespace grim {
 
-class CActor : public CObject {
+class CActor : public Derived<CActor, CObject> {
 public:
     CActor() { _Class = "CActor"; }
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
     bool IsActor() const override { return true; }
+    static void DeclareFields(FieldList<CActor>& f) { f.Add("_died", &CActor::_died); }
 
     bool _died = false;
 };

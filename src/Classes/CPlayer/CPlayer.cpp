@@ -2,6 +2,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "stock/Fields.h"
@@ -24,34 +25,53 @@ constexpr AmmoRow kAmmoRows[] = {
     {"HeaterBomb", {999, 0, 10, 250, 250, 666}},
 };
 
-Value AmmoValue(const AmmoTable& t) {
+Value AmmoValue(const CPlayer& p) {
     Value v = Value::NewTable();
-    for (const auto& [k, n] : t) v.AsTable()->Set(k, n);
+    for (const auto& [k, n] : p.Ammo) v.AsTable()->Set(k, n);
     return v;
 }
 
-Value WeaponsValue(const std::map<int, std::string>& w) {
+// A table of counts by kind; the whole set is refused when any count is not a finite number.
+bool SetAmmo(CPlayer& p, const Value& v) {
+    const Table* t = v.AsTable();
+    if (!t || !t->list.empty()) return false;
+    AmmoTable ammo;
+    for (const auto& [k, n] : t->fields) {
+        if (!n.IsNumber() || !std::isfinite(n.AsNumber())) return false;
+        ammo.emplace(k, n.AsNumber());
+    }
+    p.Ammo = std::move(ammo);
+    return true;
+}
+
+Value WeaponsValue(const CPlayer& p) {
     Value v = Value::NewTable();
-    for (const auto& [slot, name] : w) v.AsTable()->Set(static_cast<std::size_t>(slot), name);
+    for (const auto& [slot, name] : p.EnabledWeapons) v.AsTable()->Set(static_cast<std::size_t>(slot), name);
     return v;
 }
 
-const FieldTable<CPlayer>& PlayerFields() {
-    static const FieldTable<CPlayer> table = [] {
-        FieldTable<CPlayer> t;
-        t.Add("Name", &CPlayer::Name)
-            .Add("Model", &CPlayer::Model)
-            .Add("Visible", &CPlayer::Visible)
-            .Add("PlayerSpeed", &CPlayer::PlayerSpeed)
-            .Add("Pos", &CPlayer::Pos)
-            .Add("Health", &CPlayer::Health)
-            .Add("SoulsCount", &CPlayer::SoulsCount)
-            .Add("LevelBodyCount", &CPlayer::LevelBodyCount)
-            .Add("HasWeaponModifier", &CPlayer::HasWeaponModifier)
-            .Add("_WeaponModifierCounter", &CPlayer::_WeaponModifierCounter);
-        return t;
-    }();
-    return table;
+// A list of template names by slot; an empty or missing name leaves the slot without a weapon.
+bool SetWeapons(CPlayer& p, const Value& v) {
+    const Table* t = v.AsTable();
+    if (!t || !t->fields.empty()) return false;
+    std::map<int, std::string> weapons;
+    for (std::size_t i = 0; i < t->list.size(); ++i) {
+        const Value& name = t->list[i];
+        if (name.IsNil()) continue;
+        if (!name.IsString()) return false;
+        if (!name.AsString().empty()) weapons.emplace(static_cast<int>(i + 1), name.AsString());
+    }
+    p.EnabledWeapons = std::move(weapons);
+    return true;
+}
+
+Value ClientIDValue(const CPlayer& p) { return static_cast<int>(p.ClientID); }
+
+bool SetClientID(CPlayer& p, const Value& v) {
+    int id = 0;
+    if (!FromValue(v, id) || id < 0 || id > 255 || v.AsNumber() != id) return false;
+    p.ClientID = static_cast<std::uint8_t>(id);
+    return true;
 }
 
 }  // namespace
@@ -77,48 +97,20 @@ CPlayer::CPlayer() : EnabledWeapons(DefaultEnabledWeapons()) {
     _Class = "CPlayer";
 }
 
-CPlayer::CPlayer(const CPlayer& o)
-    : CActor(o),
-      Name(o.Name),
-      Model(o.Model),
-      Visible(o.Visible),
-      PlayerSpeed(o.PlayerSpeed),
-      Pos(o.Pos),
-      Health(o.Health),
-      SoulsCount(o.SoulsCount),
-      ClientID(o.ClientID),
-      LevelBodyCount(o.LevelBodyCount),
-      HasWeaponModifier(o.HasWeaponModifier),
-      _WeaponModifierCounter(o._WeaponModifierCounter),
-      EnabledWeapons(o.EnabledWeapons),
-      Ammo(o.Ammo) {
-    for (const auto& [slot, w] : o.Weapons) {
-        if (!w) continue;
-        auto copy = w->Clone();
-        Weapons[slot].reset(static_cast<CWeapon*>(copy.release()));
-    }
-}
-
-Value CPlayer::GetField(std::string_view name) const {
-    if (auto v = PlayerFields().Get(*this, name)) return *v;
-    if (name == "ClientID") return static_cast<int>(ClientID);
-    if (name == "_died") return _died;
-    if (name == "Ammo") return AmmoValue(Ammo);
-    if (name == "EnabledWeapons") return WeaponsValue(EnabledWeapons);
-    return CActor::GetField(name);
-}
-
-void CPlayer::SetField(std::string_view name, const Value& v) {
-    if (PlayerFields().Find(name)) {
-        PlayerFields().Set(*this, name, v);
-        return;
-    }
-    if (name == "ClientID") {
-        int id = 0;
-        if (FromValue(v, id) && id >= 0 && id <= 255) ClientID = static_cast<std::uint8_t>(id);
-        return;
-    }
-    CActor::SetField(name, v);
+void CPlayer::DeclareFields(FieldList<CPlayer>& f) {
+    f.Add("Name", &CPlayer::Name)
+        .Add("Model", &CPlayer::Model)
+        .Add("Visible", &CPlayer::Visible)
+        .Add("PlayerSpeed", &CPlayer::PlayerSpeed)
+        .Add("Pos", &CPlayer::Pos)
+        .Add("Health", &CPlayer::Health)
+        .Add("SoulsCount", &CPlayer::SoulsCount)
+        .Add("LevelBodyCount", &CPlayer::LevelBodyCount)
+        .Add("HasWeaponModifier", &CPlayer::HasWeaponModifier)
+        .Add("_WeaponModifierCounter", &CPlayer::_WeaponModifierCounter)
+        .Custom("ClientID", ClientIDValue, SetClientID)
+        .Custom("Ammo", AmmoValue, SetAmmo)
+        .Custom("EnabledWeapons", WeaponsValue, SetWeapons);
 }
 
 }  // namespace grim

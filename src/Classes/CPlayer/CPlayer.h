@@ -27,11 +27,10 @@ struct CPlayerSubClass {
     AmmoTable _666Ammo;   // caps and start set with the 666-ammunition card
 };
 
-class CPlayer : public CActor {
+class CPlayer : public Derived<CPlayer, CActor> {
 public:
     CPlayer();
-    CPlayer(const CPlayer& other);
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
+    static void DeclareFields(FieldList<CPlayer>& f);
 
     static const CPlayerSubClass& s_SubClass();
 
@@ -43,9 +42,6 @@ public:
     virtual void ClientTick2(double delta) {}
     // The local player's weapon view and HUD parts.
     virtual void ClientRender(double delta) {}
-
-    Value GetField(std::string_view name) const override;
-    void SetField(std::string_view name, const Value& v) override;
 
     std::string Name = "No Name";
     std::string Model;
@@ -62,7 +58,7 @@ public:
     std::map<int, std::string> EnabledWeapons;
     AmmoTable Ammo;
     // Slot to the weapon made for it; the player owns them.
-    std::map<int, std::unique_ptr<CWeapon>> Weapons;
+    std::map<int, Owned<CWeapon>> Weapons;
 };
 
 // The weapon template names of the seven slots, as a new player owns them.

@@ -3,7 +3,6 @@
 // fields the player and the game read or write, the view model's entity and its release.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,10 +10,31 @@
 
 namespace grim {
 
-class CWeapon : public CObject {
+class CWeapon;
+
+// The hooks the weapon base calls when a weapon template defines them.
+struct CWeaponHooks : ObjectHooks {
+    // Right after the view model's entity is made.
+    void (*OnCreateEntity)(CWeapon&) = nullptr;
+    // Right before the view model's entity is released.
+    void (*OnReleaseEntity)(CWeapon&) = nullptr;
+
+    template <class Self>
+    void Fill() {
+        ObjectHooks::Fill<Self>();
+        if constexpr (requires(Self& s) { s.OnCreateEntity(); })
+            OnCreateEntity = [](CWeapon& w) { static_cast<Self&>(w).OnCreateEntity(); };
+        if constexpr (requires(Self& s) { s.OnReleaseEntity(); })
+            OnReleaseEntity = [](CWeapon& w) { static_cast<Self&>(w).OnReleaseEntity(); };
+    }
+};
+
+class CWeapon : public Derived<CWeapon, CObject> {
 public:
+    using HookSet = CWeaponHooks;
     CWeapon() { _Class = "CWeapon"; }
-    std::unique_ptr<CObject> Clone() const override { return CloneAs(*this); }
+    static void DeclareFields(FieldList<CWeapon>& f);
+    const CWeaponHooks& WeaponHooks() const { return *static_cast<const CWeaponHooks*>(Info().hooks); }
 
     // Makes the view model's entity at a tenth of `Scale` when there is no previous copy or the
     // previous copy had another `Model` (the old entity is released first); the entity may pass
@@ -28,9 +48,6 @@ public:
     // Called at a weapon change, twice for one change; the base does nothing.
     virtual void OnChangeWeapon() {}
 
-    Value GetField(std::string_view name) const override;
-    void SetField(std::string_view name, const Value& v) override;
-
     std::string Model;
     double Scale = 1;
     // Logic steps until the weapon may act again; below 0 is ready.
@@ -39,10 +56,6 @@ public:
     bool _fire = false, _altfire = false, _combo = false;
     std::optional<double> _zoom;      // absent for weapons that do not zoom
     std::optional<double> _lastTime;  // real time of the last Tick; cleared at a weapon change
-
-    // Template hooks; empty when the template does not define them.
-    std::function<void(CWeapon&)> OnCreateEntity;
-    std::function<void(CWeapon&)> OnReleaseEntity;
 };
 
 }  // namespace grim

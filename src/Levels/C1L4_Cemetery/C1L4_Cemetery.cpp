@@ -9,17 +9,20 @@ namespace grim {
 
 namespace {
 constexpr double kStartHealth = 100;
+
+void OnPlay(CLevel& lev, bool firstTime) {
+    if (!firstTime || !lev.HasContext()) return;
+    CPlayer* p = static_cast<Session&>(lev.Ctx()).Player.get();
+    if (!p) return;
+    p->EnabledWeapons = {{1, "GrimVane"}};
+    p->Ammo = CPlayer::s_SubClass().MPAmmo;  // every kind, all empty
+    p->Health = kStartHealth;
+}
 }  // namespace
 
-void AttachC1L4_Cemetery(Session& s, CLevel& lev) {
-    // The session owns the level object, so it outlives the hook.
-    lev.Hooks.OnPlay = [&s](CLevel&, bool firstTime) {
-        CPlayer* p = s.Player;
-        if (!firstTime || !p) return;
-        p->EnabledWeapons = {{1, "GrimVane"}};
-        p->Ammo = CPlayer::s_SubClass().MPAmmo;  // every kind, all empty
-        p->Health = kStartHealth;
-    };
+const LevelHooks& C1L4_CemeteryHooks() {
+    static const LevelHooks hooks{.OnPlay = OnPlay};
+    return hooks;
 }
 
 }  // namespace grim

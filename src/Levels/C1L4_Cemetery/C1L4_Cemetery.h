@@ -1,12 +1,10 @@
 // The script of the cemetery, the campaign's first level: the starting kit of a new campaign.
 #pragma once
 
+#include "stock/CLevel.h"
+
 namespace grim {
 
-class CLevel;
-class Session;
-
-// Gives the level object the cemetery's hooks.
-void AttachC1L4_Cemetery(Session& s, CLevel& lev);
+const LevelHooks& C1L4_CemeteryHooks();
 
 }  // namespace grim

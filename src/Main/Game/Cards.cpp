@@ -38,22 +38,8 @@ constexpr SilverEffect kSilverEffects[17] = {
 }  // namespace
 
 void CGame::ResetSilverCardsVars() {
-    GoldenCardsUseLeft = 1;
-    InitialHealth = 100;
-    InitialAmmo = 100;
-    HealthCapacity = 100;
-    Demon_HowManyCorpses = 66;
+    static_cast<GameSilverCards&>(*this) = GameSilverCards{};
     Demon_Counter = Demon_HowManyCorpses;
-    PlayerRegenerateWhenDying = false;
-    StealHealth = false;
-    AmmoFoundFactor = 1;
-    TreasureFoundFactor = 1;
-    SoulHealthFactor = 1;
-    SoulStayFactor = 1;
-    SoulCatchDistance = 0;
-    FearCard = false;
-    HealthRegen = false;
-    ArmorRegen = false;
 }
 
 void CGame::ResetSilverCardsVarsVAEL() {
@@ -74,28 +60,19 @@ void CGame::EnableSilverCards() {
 }
 
 void CGame::ResetGoldenCardsVars() {
-    CPlayer* player = S.Player;
+    CPlayer* player = S.Player.get();
     if (SpeedFactor != 1) {
         double speed = 0, jump = 0;
         S.E.sys->GetPlayerSpeed(speed, jump);
         if (player) S.E.sys->SetPlayerSpeed(player->PlayerSpeed, jump * SpeedFactor);
     }
-    GoldenEnableTime = 30;
-    SpeedFactor = 1;
-    ReloadSpeedFactor = 1;
-    DamageFactor = 1;
-    PlayerNoDamage = false;
-    ConfuseEnemies = false;
-    PlayerDamageFactor = 1;
-    BulletTimeSlowdown = 0.25;
+    static_cast<GameGoldenCards&>(*this) = GameGoldenCards{};
     // Only the modifier that the card gave goes; one the player picked up stays.
     if (player && player->HasWeaponModifier && WeaponModCard) {
         player->HasWeaponModifier = false;
         player->_WeaponModifierCounter = 0;
         WeaponModCard = false;
     }
-    NoAmmoLoss = false;
-    WeakEnemies = false;
 }
 
 }  // namespace grim

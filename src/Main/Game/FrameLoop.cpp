@@ -1,5 +1,6 @@
 // The game's frame: the before-physics tick with its fixed 30-step logic clock, the
 // after-physics tick, rendering, and the developer log.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,15 +14,22 @@ constexpr double kStepsPerSecond = 30;
 constexpr int kCounterWrap = 30000;
 constexpr double kGridW = 1024, kGridH = 768;
 
+// The logic clock catches up at most this much time in one frame: after a long stall (a
+// debugger, a suspended machine) the game drops the rest instead of running a flood of steps
+// in one frame, and no frame time can overflow the step count.
+constexpr double kMaxCatchUpSeconds = 10;
+
 // A frame time that is negative or not a number runs no steps and adds no time.
 double SaneDelta(double delta) { return std::isfinite(delta) && delta > 0 ? delta : 0; }
 }  // namespace
 
 void CGame::UpdateTimer(double delta) {
-    delta = SaneDelta(delta);
-    const double owed = delta * kStepsPerSecond + TPart;
-    Loops = static_cast<int>(std::floor(owed));
-    TPart = owed - Loops;
+    delta = std::min(SaneDelta(delta), kMaxCatchUpSeconds);
+    const double tpart = std::isfinite(TPart) && TPart >= 0 && TPart < 1 ? TPart : 0;
+    const double owed = delta * kStepsPerSecond + tpart;
+    const double whole = std::floor(owed);
+    Loops = static_cast<int>(whole);
+    TPart = std::clamp(owed - whole, 0.0, std::nextafter(1.0, 0.0));
     if (LevelStarted) LevelTime += delta;
     if (++Counter > kCounterWrap) Counter = 0;
 }
@@ -63,12 +71,19 @@ void CGame::Tick(double delta) {
     S.OMY = S.MY;
 }
 
+std::vector<Ref<CPlayer>>& CGame::LivePlayers() {
+    std::erase_if(Players, [](const Ref<CPlayer>& p) { return !p; });
+    return Players;
+}
+
 void CGame::TickPlayers(double delta) {
-    CPlayer* local = S.Player;
+    CPlayer* local = S.Player.get();
     if (!S.E.mouse->IsLocked()) {
         S.EditorHooks->Tick(delta);
-        for (CPlayer* p : Players) {
-            if (p != local) p->ServerTick(delta);
+        // Indexing and resolving each time: a tick may add a player or kill one.
+        for (std::size_t i = 0; i < LivePlayers().size(); ++i) {
+            CPlayer* p = Players[i].get();
+            if (p && p != local) p->ServerTick(delta);
         }
         return;
     }
@@ -81,8 +96,10 @@ void CGame::TickPlayers(double delta) {
         local->ClientTick(delta);
     }
     if (GMode != GModes::MultiplayerClient) {
-        // Indexing: a tick may add a player.
-        for (std::size_t i = 0; i < Players.size(); ++i) Players[i]->ServerTick(delta);
+        // Indexing and resolving each time: a tick may add a player or kill one.
+        for (std::size_t i = 0; i < LivePlayers().size(); ++i) {
+            if (CPlayer* p = Players[i].get()) p->ServerTick(delta);
+        }
     }
 }
 
@@ -149,7 +166,7 @@ void CGame::TickObjects(double delta) {
 }
 
 void CGame::Update() {
-    CPlayer* local = S.Player;
+    CPlayer* local = S.Player.get();
     if (!local) return;
     if (local->SoulsCount >= Demon_Counter && !S.GObjects.Find("Lucifer_001")) {
         Demon_Counter = Demon_HowManyCorpses;
@@ -168,7 +185,7 @@ void CGame::Update() {
 }
 
 void CGame::ServeRequests() {
-    CPlayer* local = S.Player;
+    CPlayer* local = S.Player.get();
     if (S.E.inp->UIAction(UIActions::QuickSave) && local && !local->_died) {
         if (Difficulty < 3) {
             S.Saves.Save("0", "Quick", Value(), false);
@@ -207,7 +224,7 @@ void CGame::Tick2(double delta) {
     const bool locked = S.E.mouse->IsLocked();
     if (S.Player && CameraFromPlayer && locked) UpdateViewFromPlayer();
     if (Active) S.GObjects.Tick2(delta);
-    if (S.Player && locked) S.Player->ClientTick2(delta);
+    if (CPlayer* local = S.Player.get(); local && locked) local->ClientTick2(delta);
     S.E.r3d->ScreenSize(S.SCREEN_WIDTH, S.SCREEN_HEIGHT);
     ExecMsgQueue();
 }
@@ -223,7 +240,7 @@ void CGame::PostRender(double delta) {
     if (S.MPCfg.GameState == GameStates::WarmUp) DrawWarmUpBanner();
     S.GObjects.PostRender(delta);
     if (S.E.mouse->IsLocked()) {
-        if (S.Player) S.Player->ClientRender(delta);
+        if (CPlayer* local = S.Player.get()) local->ClientRender(delta);
         S.Hud.Render(delta);
     } else {
         S.EditorHooks->Render(delta);
@@ -252,9 +269,9 @@ void CGame::DrawGoldenCardIcons() {
     }
 }
 
-CPlayer* CGame::FindPlayerByClientID(int clientId) const {
-    for (CPlayer* p : Players) {
-        if (p->ClientID == clientId) return p;
+CPlayer* CGame::FindPlayerByClientID(int clientId) {
+    for (const Ref<CPlayer>& r : LivePlayers()) {
+        if (CPlayer* p = r.get(); p->ClientID == clientId) return p;
     }
     return nullptr;
 }

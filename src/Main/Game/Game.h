@@ -13,6 +13,7 @@
 
 #include "Main/Definitions.h"
 #include "platform/Types.h"
+#include "stock/CObject.h"
 #include "stock/Fields.h"
 #include "stock/Value.h"
 
@@ -48,7 +49,68 @@ struct DemonOptions {
     std::optional<bool> dontCount;
 };
 
-class CGame {
+// The game record is made of sub-records that are reset together; each field is still the
+// game's own (`Game.TotalActors`), and a reset is an assignment of a fresh sub-record.
+
+// The level's totals and the player's finds on it, zero at every level clear.
+struct GameLevelTotals {
+    int BodyCountTotal = 0, TotalActors = 0, TotalSouls = 0, TotalMoney = 0, TotalAmmo = 0, TotalArmor = 0,
+        TotalDestroyed = 0, TotalHolyItems = 0, TotalSecrets = 0;
+    int PlayerDestroyedItems = 0, PlayerAmmoFound = 0, PlayerCoinsFound = 0, PlayerMoneyFound = 0;
+};
+
+// What the whole-level (silver) cards set, back to these values at every level load.
+struct GameSilverCards {
+    int GoldenCardsUseLeft = 1;
+    double InitialHealth = 100, HealthCapacity = 100, InitialAmmo = 100;
+    bool HealthRegen = false, ArmorRegen = false;
+    double AmmoFoundFactor = 1, TreasureFoundFactor = 1, SoulHealthFactor = 1, SoulStayFactor = 1,
+           SoulCatchDistance = 0;
+    bool PlayerRegenerateWhenDying = false, StealHealth = false, FearCard = false;
+    int Demon_HowManyCorpses = 66;
+};
+
+// What a golden card's use sets, back to these values when the use ends.
+struct GameGoldenCards {
+    double GoldenEnableTime = 30;
+    double SpeedFactor = 1, ReloadSpeedFactor = 1, DamageFactor = 1;
+    bool ConfuseEnemies = false;
+    double PlayerDamageFactor = 1;
+    bool PlayerNoDamage = false;
+    double BulletTimeSlowdown = 0.25;
+    bool NoAmmoLoss = false, WeakEnemies = false;
+};
+
+// Demon mode and bullet time, off at every level clear (the corpse counter restarts from the
+// silver cards' count).
+struct GameDemonMode {
+    bool BulletTime = false;
+    Ref<CObject> _BTimeProc;
+    bool IsDemon = false;
+    Ref<CObject> _DemonProc;
+    int Demon_Counter = 0, DemonMorphCount = 0, TotalDemonMorphCount = 0, KilledInDemonMode = 0,
+        MaxKilledInDemonMode = 0;
+};
+
+// The boss health bar and compass.
+struct GameBossBar {
+    std::optional<double> MegaBossHealth, MegaBossHealthMax;
+    std::vector<std::string> _BossCompassIcon;
+};
+
+// The multiplayer vote and team scores, cleared with the level.
+struct GameVoting {
+    double _voteTimeLeft = 0;
+    std::string _voteCmd, _voteParams;
+    int _team1Score = 0, _team2Score = 0;
+};
+
+class CGame : public GameLevelTotals,
+              public GameSilverCards,
+              public GameGoldenCards,
+              public GameDemonMode,
+              public GameBossBar,
+              public GameVoting {
 public:
     explicit CGame(Session& s) : S(s) {}
     virtual ~CGame() = default;
@@ -133,7 +195,9 @@ public:
     virtual void OnMultiplayerCommonTick(double delta) {}
     virtual void CheckVotingStatus() {}
     // The player of a client id among `Players`; nothing when no player has it.
-    CPlayer* FindPlayerByClientID(int clientId) const;
+    CPlayer* FindPlayerByClientID(int clientId);
+    // `Players` without those that have left (killed or deleted): they drop out of the list.
+    std::vector<Ref<CPlayer>>& LivePlayers();
 
     // Fields by name, for the host, the console and save games.
     static const FieldTable<CGame>& Fields();
@@ -160,16 +224,13 @@ public:
     bool CameraFromPlayer = true;
     std::optional<bool> _BlockedPlay;
     std::optional<bool> _onSwitch;
-    std::vector<CPlayer*> Players;
+    // Every player of the game; a player that leaves drops out (see LivePlayers).
+    std::vector<Ref<CPlayer>> Players;
     Value PlayerStats = Value::NewTable();
     int CurrLevel = 0, CurrChapter = 0;
     std::optional<std::map<int, std::string>> PlayerEnabledWeapons;
     int CheckPoint = 0, TimeLimit = 0;
 
-    // Level totals and the player's finds.
-    int BodyCountTotal = 0, TotalActors = 0, TotalSouls = 0, TotalMoney = 0, TotalAmmo = 0, TotalArmor = 0,
-        TotalDestroyed = 0, TotalHolyItems = 0, TotalSecrets = 0;
-    int PlayerDestroyedItems = 0, PlayerAmmoFound = 0, PlayerCoinsFound = 0, PlayerMoneyFound = 0;
     int PlayerMoney = 0;
     Value LevelsStats = Value::NewTable();
     int LastPlayerHealth = 0;
@@ -177,51 +238,31 @@ public:
     // Cards, bullet time and demon mode.
     std::array<bool, 34> CardsAvailable{};
     std::array<bool, 34> CardsSelected{};
-    int GoldenCardsUseLeft = 1, GoldenCardsUseCount = 0;
-    double GoldenEnableTime = 30;
+    int GoldenCardsUseCount = 0;
     bool GoldenEnabled = false;
     double GoldenEnabledStart = 0, GoldenEnabledLeft = 0;
     std::array<MaterialHandle, 3> GCIcons{};
     int GCCount = 0;
     bool GCIconsDraw = false;
     std::array<int, 3> GCIconsColor{255, 255, 255};
-    double InitialHealth = 100, HealthCapacity = 100, InitialAmmo = 100;
-    bool HealthRegen = false, ArmorRegen = false;
-    double SpeedFactor = 1, ReloadSpeedFactor = 1, DamageFactor = 1, AmmoFoundFactor = 1, TreasureFoundFactor = 1,
-           SoulHealthFactor = 1, SoulStayFactor = 1, SoulCatchDistance = 0;
-    bool ConfuseEnemies = false;
-    double PlayerDamageFactor = 1;
-    bool PlayerNoDamage = false, PlayerRegenerateWhenDying = false, StealHealth = false;
-    double BulletTimeSlowdown = 0.25;
     std::optional<double> PlayerJumpStrength;
-    bool FearCard = false, WeaponModCard = false, NoAmmoLoss = false, WeakEnemies = false, BulletTime = false;
-    CObject* _BTimeProc = nullptr;
-    bool IsDemon = false, FlashDemon = false;
-    CObject* _DemonProc = nullptr;
-    int Demon_HowManyCorpses = 66, Demon_Counter = 0, DemonMorphCount = 0, TotalDemonMorphCount = 0,
-        KilledInDemonMode = 0, MaxKilledInDemonMode = 0;
+    bool WeaponModCard = false;
+    bool FlashDemon = false;
 
     // Unlocks and cheats.
     bool GoldenCardsUseUnlimited = false, BonusMPModel = false, BonusMPModel2 = false;
     bool Cheat_WeakEnemies = false, Cheat_AlwaysGib = false, Cheat_KeepBodies = false, Cheat_KeepDecals = false;
 
-    // Boss bar.
-    std::optional<double> MegaBossHealth, MegaBossHealthMax;
-    std::vector<std::string> _BossCompassIcon;
-
     // Multiplayer.
-    double _voteTimeLeft = 0;
-    std::string _voteCmd, _voteParams;
-    int _team1Score = 0, _team2Score = 0;
-    CObject* _procStats = nullptr;
-    CObject* _spectatorRecordingPlayer = nullptr;
+    Ref<CObject> _procStats;
+    Ref<CObject> _spectatorRecordingPlayer;
     std::optional<int> _countTimerInt;
 
     std::array<bool, 5> SwitchFire{};
 
     // Level loading.
     int _numberOfDynLigths = 0;
-    CObject* _EarthQuakeProc = nullptr;
+    Ref<CObject> _EarthQuakeProc;
     // Objects registered from the last loaded level's object files.
     int ObjectFilesLoaded = 0;
 

@@ -100,8 +100,8 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
 
     if (!dedicated) {
         S.E.editor->OnMsg("SelectObject", S.Lev->_Name);
-        S.EditorHooks->SelObj = nullptr;
-        S.EditorHooks->ToSelObj = nullptr;
+        S.EditorHooks->SelObj.reset();
+        S.EditorHooks->ToSelObj.reset();
         S.Hud.Enabled = true;
     }
     S.E.world->UpdateAllEntities();
@@ -159,7 +159,9 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
 }
 
 void CGame::RunLevelScript(const std::string& folder) {
-    if (const LevelScript* script = S.LevelScripts.Find(folder)) (*script)(S, *S.Lev);
+    S.Lev->Hooks = S.LevelScripts.Find(folder);
+    if (!S.Lev->Hooks) S.Lev->Hooks = &NoLevelHooks();
+    if (S.Lev->Hooks->Attach) S.Lev->Hooks->Attach(*S.Lev);
 }
 
 namespace {
@@ -184,7 +186,7 @@ void CGame::LoadObjectsDirectory(const std::string& path) {
         if (f.cls == "CLevel") return;
         if (auto obj = LoadObjectFile(folder, file)) {
             obj->SetContext(&S);
-            obj->CallMethod("OnInitTemplate");
+            if (auto hook = obj->Hooks().OnInitTemplate) hook(*obj);
             S.GObjects.Add(f.base, std::move(obj));
             ++ObjectFilesLoaded;
         }

@@ -59,7 +59,7 @@ CPlayer* CGame::AddPlayer(EntityHandle entity, const std::string& name, const st
     p->_Entity = entity;
     p->Visible = false;
     p->Model = model;
-    Players.push_back(p);
+    Players.emplace_back(p);
     S.E.mdl->SetAnim(entity, "idle", true);
     double speed = 0, jump = 0;
     S.E.sys->GetPlayerSpeed(speed, jump);
@@ -72,7 +72,7 @@ CPlayer* CGame::AddPlayer(EntityHandle entity, const std::string& name, const st
 void CGame::CreatePlayerSP() {
     const EntityHandle e = S.E.sys->CreatePlayer("player_box", false);
     CPlayer* p = AddPlayer(e, "Player", "player_box");
-    S.Player = p;
+    S.Player = Ref<CPlayer>(p);
     p->ClientID = static_cast<std::uint8_t>(ServerID);
     if (PlayerEnabledWeapons) p->EnabledWeapons = *PlayerEnabledWeapons;
     PlayerEnabledWeapons.reset();  // taken over by exactly one player
@@ -90,35 +90,23 @@ void CGame::Clear(bool doNotReloadTemplates) {
     S.E.r3d->SetCameraFOV(S.Cfg.Get("FOV").AsNumber(95));
     S.LEVEL_RELEASING = true;
     S.Cache.Cached.reset();
-    if (S.Player) {
-        for (auto& [slot, w] : S.Player->Weapons) {
+    if (CPlayer* player = S.Player.get()) {
+        for (auto& [slot, w] : player->Weapons) {
             if (w) w->Delete();
         }
     }
     S.E.world->EnableDemonFX(false);
     S.E.world->SetupFog(0);
-    BulletTime = false;
-    _BTimeProc = nullptr;
-    IsDemon = false;
-    _DemonProc = nullptr;
-    // References into the registry go with its objects: the earthquake process and the level's
-    // flashlight would otherwise point at deleted objects.
-    _EarthQuakeProc = nullptr;
-    if (S.Lev) S.Lev->_r_FlashLight = nullptr;
-    for (auto& [name, lev] : S.LevelGlobals) lev->_r_FlashLight = nullptr;
+    // References to objects (the processes, the level's flashlight, the editor's selection, the
+    // HUD's targets, the players) read as absent by themselves once the objects are gone.
+    static_cast<GameDemonMode&>(*this) = GameDemonMode{};
     S.GObjects.Clear();
-    // The editor's pointers go with the objects in every mode: a dedicated server runs no editor,
-    // but a selection left there would point at a deleted object.
-    S.EditorHooks->SelObj = nullptr;
-    S.EditorHooks->ToSelObj = nullptr;
     S.EntityToObject.Clear();
     S.ActiveSounds.clear();
     S.MsgQueue.clear();
     InitTemplates(doNotReloadTemplates);
 
-    TotalActors = TotalSouls = TotalMoney = TotalAmmo = TotalArmor = TotalDestroyed = TotalHolyItems = TotalSecrets = 0;
-    PlayerDestroyedItems = PlayerAmmoFound = PlayerCoinsFound = PlayerMoneyFound = 0;
-    KilledInDemonMode = MaxKilledInDemonMode = BodyCountTotal = DemonMorphCount = TotalDemonMorphCount = 0;
+    static_cast<GameLevelTotals&>(*this) = GameLevelTotals{};
     TimeLimit = 0;
     GoldenCardsUseCount = 0;
     Demon_Counter = Demon_HowManyCorpses;
@@ -126,15 +114,11 @@ void CGame::Clear(bool doNotReloadTemplates) {
     PlayerStats = Value::NewTable();
     EndOfLevelActive = false;
     S.MPCfg.GameState = GameStates::Playing;
-    S.Player = nullptr;
-    _spectatorRecordingPlayer = nullptr;
     S.E.mpstats->ClearAll();
     S.E.mpstats->Hide();
-    _procStats = nullptr;
     if (GMode == GModes::SingleGame) {
+        static_cast<GameBossBar&>(*this) = GameBossBar{};
         _BossCompassIcon.assign(7, std::string());
-        MegaBossHealth.reset();
-        MegaBossHealthMax.reset();
     }
     S.E.world->EnableOcclude(true);
     S.LEVEL_RELEASING = false;
@@ -146,14 +130,9 @@ void CGame::Clear(bool doNotReloadTemplates) {
     GCCount = 0;
     _countTimerInt.reset();
     _BlockedPlay.reset();
-    S.Hud.r_closestEnemy = nullptr;
-    S.Hud._nearestCheckPoint = nullptr;
     S.Hud._nearestIsCheckpoint = false;
     S.Hud._lastTime = 0;
-    _team1Score = _team2Score = 0;
-    _voteTimeLeft = 0;
-    _voteCmd.clear();
-    _voteParams.clear();
+    static_cast<GameVoting&>(*this) = GameVoting{};
     S.ParticleFXArray.clear();
     CameraFromPlayer = true;
     S.E.sys->FullCollect();

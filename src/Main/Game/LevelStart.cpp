@@ -26,40 +26,43 @@ void CGame::OnPlay(bool firstTime) {
             const std::string light =
                 S.Lev && S.Lev->PlayerLightTemplate ? *S.Lev->PlayerLightTemplate : std::string("PlayerLight.CLight");
             CObject* flashlight = S.AddObject(light, 1, {}, {}, true);
-            if (S.Lev) S.Lev->_r_FlashLight = flashlight;
+            if (S.Lev) S.Lev->_r_FlashLight = Ref<CObject>(flashlight);
         }
-        _EarthQuakeProc = S.AddObject("TStomp.CProcess", 1, {}, {}, true);
+        _EarthQuakeProc = Ref<CObject>(S.AddObject("TStomp.CProcess", 1, {}, {}, true));
     }
 
-    if (S.Lev && S.Lev->Hooks.OnPlay) {
-        S.Lev->CLevel::OnPlay(firstTime);
+    if (S.Lev && S.Lev->Hooks->OnPlay) {
+        S.Lev->StartMusic();  // the stock level class's own start of play
         std::shared_ptr<CLevel> lev = S.Lev;  // the hook may replace the level; this one stays alive
-        lev->Hooks.OnPlay(*lev, firstTime);
+        lev->Hooks->OnPlay(*lev, firstTime);
         ApplyCardStartValues();
     }
 
-    // Objects are collected first: an action or hook may add or kill objects.
-    std::vector<CObject*> objects;
-    S.GObjects.Elements([&](CObject& o) { objects.push_back(&o); });
+    // Objects are collected first: an action or hook may add or kill objects, so each is
+    // resolved again before it is used.
+    std::vector<Ref<CObject>> objects;
+    S.GObjects.Elements([&](CObject& o) { objects.emplace_back(&o); });
     if (firstTime) {
         if (S.Lev) {
             const Value list = OnPlayActions(S.Lev->Actions);
             if (list.IsTable()) LaunchAction(S, list);
         }
-        for (CObject* o : objects) {
-            if (o->Killed()) continue;
+        for (const Ref<CObject>& r : objects) {
+            CObject* o = r.get();
+            if (!o) continue;
             const Value list = OnPlayActions(o->GetField("Actions"));
             if (list.IsTable()) LaunchAction(S, list);
         }
     }
-    const Value first[] = {Value(firstTime)};
-    for (CObject* o : objects) {
-        if (!o->Killed()) o->CallMethod("OnPlay", first);
+    for (const Ref<CObject>& r : objects) {
+        CObject* o = r.get();
+        if (!o) continue;
+        if (auto hook = o->Hooks().OnPlay) hook(*o, firstTime);
     }
 
     // The snapshot takes a copy of the weapons: the player's own list stays as it is.
     LevelState state = GetCurrentLevelState();
-    if (!state.PlayerEnabledWeapons && S.Player) state.PlayerEnabledWeapons = S.Player->EnabledWeapons;
+    if (CPlayer* p = S.Player.get(); !state.PlayerEnabledWeapons && p) state.PlayerEnabledWeapons = p->EnabledWeapons;
     if (state.PlayerEnabledWeapons) state.PlayerEnabledWeapons->erase(10);
     S.LevelStartState = std::move(state);
 
@@ -67,7 +70,7 @@ void CGame::OnPlay(bool firstTime) {
 }
 
 void CGame::ApplyCardStartValues() {
-    CPlayer* p = S.Player;
+    CPlayer* p = S.Player.get();
     if (!p) return;
     if (p->Health < 999 && InitialHealth != 100) p->Health = InitialHealth;
     if (InitialAmmo != 100) p->Ammo = CPlayer::s_SubClass()._666Ammo;
