@@ -28,6 +28,8 @@ TEST(LogicClock, StepsOwedByFrameTime) {
         {"a one-second hitch runs 30", {1.0}, {30}},
         {"a negative frame time runs none", {-1.0, 1.0 / 30}, {0, 1}},
         {"a frame time that is not a number runs none", {nan, inf, 1.0 / 30}, {0, 0, 1}},
+        {"a stall catches up ten seconds at most", {86400, 1.0 / 30}, {300, 1}},
+        {"the largest frame time neither overflows nor stops the clock", {1e308, 1e308, 1.0 / 30}, {300, 300, 1}},
     };
     for (const Case& c : cases) {
         World w;

@@ -181,6 +181,32 @@ TEST(LevelLoad, TheObjectLoaderKeepsWhatTheMachinesModeRulesKeep) {
     }
 }
 
+TEST(LevelLoad, AServerDropsPowerUpsOnlyWhenTheSettingSaysFalse) {
+    const std::tuple<const char*, Value, bool> cases[] = {
+        {"false", Value(false), false}, {"true", Value(true), true}, {"absent", Value(), true}};
+    for (const auto& [what, setting, kept] : cases) {
+        LevelWorld w({.mode = GModes::MultiplayerServer});
+        w.WriteLevel("Arena");
+        w.Write("Levels/Arena/CItem/Power_Item.CItem", "o.PowerUp = true\n");
+        w.s->Cfg.Set("Powerups", setting);
+        ASSERT_EQ(w.Game().LoadLevel("Arena"), std::nullopt) << what;
+        EXPECT_EQ(w.s->GObjects.Find("Power_Item") != nullptr, kept) << what;
+    }
+}
+
+TEST(LevelLoad, ALevelFileThatNamesNoMapIsReported) {
+    for (const char* text : {"", "o.Map = \"cut", "o.Pos = {1, 2, 3}\n"}) {
+        LevelWorld w;
+        w.WriteLevel("Hollow", text);
+        ASSERT_EQ(w.Game().LoadLevel("Hollow"), std::nullopt) << text;
+        EXPECT_THAT(w.Console(), Contains("Level 'Hollow' has no map!!!")) << text;
+    }
+    LevelWorld w;
+    w.WriteLevel("Mapped", "o.Map = \"mapped.map\"\n");
+    ASSERT_EQ(w.Game().LoadLevel("Mapped"), std::nullopt);
+    EXPECT_THAT(w.Console(), Not(Contains(HasSubstr("has no map"))));
+}
+
 TEST(LevelLoad, AnObjectsOnInitTemplateHookRunsBeforeItIsRegisteredOnlyWhenItHasOne) {
     class Hooked : public Derived<Hooked, CObject> {
     public:

@@ -127,6 +127,27 @@ TEST(LevelTotals, AbsurdCountsCapTheTotalsInsteadOfOverflowingThem) {
     EXPECT_EQ(w.Game().TotalMoney, std::numeric_limits<int>::max());
 }
 
+TEST(LevelTotals, AmountsAreSummedExactlyAndOnlyTheTotalIsRounded) {
+    LevelWorld w;
+    w.WriteLevel("Vault");
+    w.Write("Levels/Vault/CItem/Half_A.CItem", "o.Value = 2.5\n");
+    w.Write("Levels/Vault/CItem/Half_B.CItem", "o.Value = 2.5\n");
+    w.Write("Levels/Vault/CItem/Crumb.CItem", "o.Value = 0.4\n");
+    ASSERT_EQ(w.Game().LoadLevel("Vault"), std::nullopt);
+    EXPECT_EQ(w.Game().TotalMoney, 5);  // 5.4, not 3 + 3 + 0
+}
+
+TEST(LevelTotals, AHugeTreasureListIsCountedInOneWalk) {
+    LevelWorld w;
+    w.Write("LScripts/Templates/Hoard.CItem", "o.DestroyPack = \"dust\"\n");
+    w.WriteLevel("Mine");
+    std::string list;
+    for (int i = 0; i < 40000; ++i) list += "{1, \"s\"}, ";
+    w.Write("Levels/Mine/CItem/Heap.CItem", "o.BaseObj = \"Hoard.CItem\"\no.Destroy = {Treasures = {" + list + "}}\n");
+    ASSERT_EQ(w.Game().LoadLevel("Mine"), std::nullopt);
+    EXPECT_EQ(w.Game().TotalMoney, 40000);
+}
+
 TEST(LevelTotals, TotalsStartFromZeroAtEveryLoad) {
     LevelWorld w;
     WriteTotalsLevel(w);

@@ -66,6 +66,8 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     const std::string base = ParseFileName(levelFile) ? ParseFileName(levelFile)->base : name;
     NewLevel(base, "", "", 3);
     if (!DoFile(S, *S.Lev, path + levelFile)) S.E.sys->Log("LoadLevel: " + path + levelFile + " cannot be read");
+    // An empty or cut-off level file names no map: the player is told, as for a missing level.
+    if (S.Lev->Map.empty()) S.E.console->AddMessage("Level '" + name + "' has no map!!!");
     RunLevelScript(name);
     S.E.gmenu->LoadingProgress();
     S.LevelGlobals[base] = S.Lev;
@@ -214,7 +216,9 @@ bool CGame::KeptByModeRules(CObject& obj) {
         const Value& mode = S.Cfg.Get("GameMode");
         if (mode.AsString() == "Voosh" && IsTrue(obj.GetField("DisabledInVoosh"))) return false;
         if (mode.AsString() != "The Light Bearer" && IsTrue(obj.GetField("LightBearerOnly"))) return false;
-        if (!S.Cfg.Get("Powerups").Truthy() && IsTrue(obj.GetField("PowerUp"))) return false;
+        // Only a setting that says false drops them; without one the server keeps them.
+        const Value powerups = S.Cfg.Get("Powerups");
+        if (powerups.IsBool() && !powerups.AsBool() && IsTrue(obj.GetField("PowerUp"))) return false;
     }
     return true;
 }

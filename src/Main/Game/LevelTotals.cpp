@@ -21,19 +21,36 @@ double AmountOf(const Value& v) {
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : 0;
 }
 
-// Adds an amount from data to a total, rounded to a whole number; absurd data caps the total at
-// the ends of its range instead of overflowing it.
-void AddTo(int& total, double n) {
-    if (std::isnan(n)) return;
-    const double sum = static_cast<double>(total) + std::round(n);
-    total = static_cast<int>(std::clamp(sum, static_cast<double>(std::numeric_limits<int>::min()),
-                                        static_cast<double>(std::numeric_limits<int>::max())));
-}
+// The totals while they are being counted: amounts are summed exactly and only the sums are
+// rounded, and capped at the ends of the range so that absurd data cannot overflow a total.
+struct Sums {
+    explicit Sums(const GameLevelTotals& t)
+        : actors(t.TotalActors), souls(t.TotalSouls), money(t.TotalMoney), ammo(t.TotalAmmo),
+          armor(t.TotalArmor), destroyed(t.TotalDestroyed), holy(t.TotalHolyItems), secrets(t.TotalSecrets) {}
+    void StoreIn(GameLevelTotals& t) const {
+        Store(t.TotalActors, actors);
+        Store(t.TotalSouls, souls);
+        Store(t.TotalMoney, money);
+        Store(t.TotalAmmo, ammo);
+        Store(t.TotalArmor, armor);
+        Store(t.TotalDestroyed, destroyed);
+        Store(t.TotalHolyItems, holy);
+        Store(t.TotalSecrets, secrets);
+    }
+    static void Store(int& total, double sum) {
+        if (std::isnan(sum)) return;  // only overflows both ways give this: keep what stood
+        total = static_cast<int>(std::clamp(std::round(sum), static_cast<double>(std::numeric_limits<int>::min()),
+                                            static_cast<double>(std::numeric_limits<int>::max())));
+    }
+    double actors, souls, money, ammo, armor, destroyed, holy, secrets;
+};
 
 }  // namespace
 
 void CGame::CountMoneyAndActorsOnLevel() {
     const double factor = TreasureFoundFactor;
+    Sums sums(*this);
+    auto AddTo = [](double& sum, double n) { sum += n; };
     S.GObjects.Elements([&](CObject& o) {
         if (o._Class == "CSpawnPoint") {
             const Value key = o.GetField("SpawnTemplate");
@@ -43,42 +60,43 @@ void CGame::CountMoneyAndActorsOnLevel() {
             } else if (!t->GetField("NotCountable").Truthy() && !o.GetField("NotCountable").Truthy() &&
                        t->_Class == "CActor") {
                 const double n = CountOf(o.GetField("GroupCount")) * CountOf(o.GetField("GroupSize"));
-                AddTo(TotalActors, n);
-                if (!t->GetField("throwHeart").IsNil()) AddTo(TotalSouls, n);
+                AddTo(sums.actors, n);
+                if (!t->GetField("throwHeart").IsNil()) AddTo(sums.souls, n);
             }
         }
         if (o._Class == "CActor" && !o.GetField("NotCountable").Truthy() && AmountOf(o.GetField("Health")) > 0) {
-            AddTo(TotalActors, 1);
-            if (!o.GetField("throwHeart").IsNil()) AddTo(TotalSouls, 1);
+            AddTo(sums.actors, 1);
+            if (!o.GetField("throwHeart").IsNil()) AddTo(sums.souls, 1);
         }
-        if (o.BaseObj == "SecretArea.CBox") AddTo(TotalSecrets, 1);
+        if (o.BaseObj == "SecretArea.CBox") AddTo(sums.secrets, 1);
         if (o._Class != "CItem") return;
         if (o.GetField("isHolyItem").Truthy()) {
-            AddTo(TotalHolyItems, 1);
-            AddTo(TotalMoney, AmountOf(o.GetField("Value")) * factor);
+            AddTo(sums.holy, 1);
+            AddTo(sums.money, AmountOf(o.GetField("Value")) * factor);
         } else if (o.GetField("Value").Truthy()) {
-            AddTo(TotalMoney, AmountOf(o.GetField("Value")) * factor);
+            AddTo(sums.money, AmountOf(o.GetField("Value")) * factor);
         } else if (o.GetField("AmmoAdd").Truthy() || o.BaseObj == "MegaPack.CItem") {
-            AddTo(TotalAmmo, 1);
+            AddTo(sums.ammo, 1);
         } else if (o.GetField("ArmorAdd").Truthy()) {
-            AddTo(TotalArmor, 1);
+            AddTo(sums.armor, 1);
         } else if (o.GetField("DestroyPack").Truthy()) {
-            if (!o.GetField("NotCountable").Truthy()) AddTo(TotalDestroyed, 1);
+            if (!o.GetField("NotCountable").Truthy()) AddTo(sums.destroyed, 1);
             const Table* destroy = o.GetField("Destroy").AsTable();
             const Table* treasures = destroy ? destroy->Get("Treasures").AsTable() : nullptr;
             if (!treasures) return;
             double sum = 0;
-            for (std::size_t i = 1; i <= treasures->Length(); ++i) {
+            const std::size_t count = treasures->Length();
+            for (std::size_t i = 1; i <= count; ++i) {
                 const Table* entry = treasures->At(i).AsTable();
-                const Value count = entry ? entry->At(1) : Value();
+                const Value amount = entry ? entry->At(1) : Value();
                 const Value kind = entry ? entry->At(2) : Value();
                 // Only a pair (count, kind) is a treasure; anything else is passed over.
-                if (!count.IsNumber() || !std::isfinite(count.AsNumber()) || !kind.IsString()) {
+                if (!amount.IsNumber() || !std::isfinite(amount.AsNumber()) || !kind.IsString()) {
                     Print("WARNING: " + o._Name + " treasure " + std::to_string(i) +
                           " is not a count and a kind; skipped.");
                     continue;
                 }
-                const double n = count.AsNumber();
+                const double n = amount.AsNumber();
                 if (kind.AsString() == "g") {
                     sum += 2 * n;
                 } else if (kind.AsString() == "s") {
@@ -89,9 +107,10 @@ void CGame::CountMoneyAndActorsOnLevel() {
                           ". Overall gold count may be wrong.");
                 }
             }
-            AddTo(TotalMoney, sum * factor);
+            AddTo(sums.money, sum * factor);
         }
     });
+    sums.StoreIn(*this);
 }
 
 }  // namespace grim
