@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/Codes.h"
 #include "platform/Types.h"
 
 namespace grim {

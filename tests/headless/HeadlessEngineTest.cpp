@@ -27,17 +27,17 @@ TEST(HeadlessInput, KeysReportOneThenTwoAndActionsCanBeWithdrawn) {
     NullGame g;
     eng.PressKey(Keys::F5);
     eng.RunFrame(g, 0.1);
-    EXPECT_EQ(eng.Key(Keys::F5), 1);
+    EXPECT_EQ(eng.Input().Key(Keys::F5), 1);
     eng.RunFrame(g, 0.1);
-    EXPECT_EQ(eng.Key(Keys::F5), 2);
+    EXPECT_EQ(eng.Input().Key(Keys::F5), 2);
     eng.ReleaseKey(Keys::F5);
     eng.RunFrame(g, 0.1);
-    EXPECT_EQ(eng.Key(Keys::F5), 0);
+    EXPECT_EQ(eng.Input().Key(Keys::F5), 0);
 
     eng.PressAction(Actions::Fire | Actions::SelectBestWeapon2);
     eng.RunFrame(g, 0.1);
     EXPECT_TRUE(eng.Action(Actions::SelectBestWeapon2));
-    eng.RemoveAction(Actions::Fire);
+    eng.Input().RemoveAction(Actions::Fire);
     EXPECT_FALSE(eng.Action(Actions::Fire));
     eng.RunFrame(g, 0.1);
     EXPECT_TRUE(eng.Action(Actions::Fire));  // withdrawn for that frame only
@@ -50,19 +50,19 @@ TEST(HeadlessClock, FrameTimeIsRealTimeTimesTheMultiplier) {
     eng.SetTimeMultiplier(0.25);
     eng.RunFrame(g, 0.5);
     EXPECT_THAT(g.deltas, ElementsAre(0.5, 0.125));
-    EXPECT_DOUBLE_EQ(eng.GetTime(), 1.0);
+    EXPECT_DOUBLE_EQ(eng.Input().GetTime(), 1.0);
 }
 
 TEST(HeadlessEntities, HandlesAreNeverReused) {
     headless::HeadlessEngine eng;
     const EntityHandle a = eng.Create(ETypes::Model, "a");
-    eng.Release(a);
-    eng.Release(a);  // twice, and an absent one: no harm
-    eng.Release(NoEntity);
+    eng.Entity().Release(a);
+    eng.Entity().Release(a);  // twice, and an absent one: no harm
+    eng.Entity().Release(NoEntity);
     const EntityHandle b = eng.Create(ETypes::Model, "b");
     EXPECT_NE(a, b);
     EXPECT_FALSE(eng.Exists(a));
-    eng.SetPosition(a, {1, 1, 1});  // a stale handle reaches nothing
+    eng.Entity().SetPosition(a, {1, 1, 1});  // a stale handle reaches nothing
     EXPECT_EQ(eng.GetPosition(b), (Vec3{}));
     EXPECT_EQ(eng.LiveEntityCount(), 1u);
 }
@@ -70,28 +70,28 @@ TEST(HeadlessEntities, HandlesAreNeverReused) {
 TEST(HeadlessFiles, PathsStayInsideTheirFolders) {
     TempDir data, home;
     headless::HeadlessEngine eng(data.path(), home.path());
-    ASSERT_TRUE(eng.WriteFile("config.ini", "Cfg.A = 1\n"));
-    EXPECT_EQ(eng.ReadFile("config.ini"), "Cfg.A = 1\n");
-    ASSERT_TRUE(eng.WriteFile("../Data/Levels/L1/L1.CLevel", "x"));
+    ASSERT_TRUE(eng.Files().WriteFile("config.ini", "Cfg.A = 1\n"));
+    EXPECT_EQ(eng.Files().ReadFile("config.ini"), "Cfg.A = 1\n");
+    ASSERT_TRUE(eng.Files().WriteFile("../Data/Levels/L1/L1.CLevel", "x"));
     EXPECT_TRUE(std::filesystem::exists(data.path() / "Levels/L1/L1.CLevel"));
     EXPECT_TRUE(std::filesystem::exists(home.path() / "config.ini"));
     for (const char* bad : {"../Data/../secret", "../../etc/passwd", "a/../../b", "/etc/passwd", ""}) {
-        EXPECT_FALSE(eng.WriteFile(bad, "x")) << bad;
-        EXPECT_FALSE(eng.ReadFile(bad).has_value()) << bad;
+        EXPECT_FALSE(eng.Files().WriteFile(bad, "x")) << bad;
+        EXPECT_FALSE(eng.Files().ReadFile(bad).has_value()) << bad;
     }
 }
 
 TEST(HeadlessFiles, AFailedWriteLeavesTheOldFile) {
     TempDir home;
     headless::HeadlessEngine eng({}, home.path());
-    ASSERT_TRUE(eng.WriteFile("config.ini", "old"));
+    ASSERT_TRUE(eng.Files().WriteFile("config.ini", "old"));
     eng.SetWritesFail(true);
-    EXPECT_FALSE(eng.WriteFile("config.ini", "new"));
-    EXPECT_EQ(eng.ReadFile("config.ini"), "old");
+    EXPECT_FALSE(eng.Files().WriteFile("config.ini", "new"));
+    EXPECT_EQ(eng.Files().ReadFile("config.ini"), "old");
     eng.SetWritesFail(false);
     std::filesystem::permissions(home.path() / "config.ini", std::filesystem::perms::owner_read);
-    EXPECT_FALSE(eng.WriteFile("config.ini", "new"));
-    EXPECT_EQ(eng.ReadFile("config.ini"), "old");
+    EXPECT_FALSE(eng.Files().WriteFile("config.ini", "new"));
+    EXPECT_EQ(eng.Files().ReadFile("config.ini"), "old");
 }
 
 TEST(HeadlessFiles, SearchIsSortedAndFollowsThePatternRules) {
@@ -111,8 +111,8 @@ TEST(HeadlessFiles, SearchIsSortedAndFollowsThePatternRules) {
     for (const char* n : {"b.CItem", "a.CActor", "c.txt"}) std::ofstream(data.path() / n) << "x";
     std::filesystem::create_directory(data.path() / "Templates");
     headless::HeadlessEngine eng(data.path(), {});
-    EXPECT_THAT(eng.FindFiles("../Data/", "*.C*", false), ElementsAre("a.CActor", "b.CItem"));
-    EXPECT_THAT(eng.FindFiles("../Data/", "*.*", true), ElementsAre("Templates"));
+    EXPECT_THAT(eng.Files().FindFiles("../Data/", "*.C*", false), ElementsAre("a.CActor", "b.CItem"));
+    EXPECT_THAT(eng.Files().FindFiles("../Data/", "*.*", true), ElementsAre("Templates"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(HeadlessMap, AMapsNamedEntitiesAreTheWorldsAndGoWithTheNextMap) {
     Write(data.path() / "Maps/b.map", "Bridge 0 0 0\n");
     headless::HeadlessEngine eng(data.path());
     const EntityHandle mine = eng.Create(ETypes::Model, "mine");
-    ASSERT_TRUE(eng.LoadMap("../Data/Maps/a.map"));
+    ASSERT_TRUE(eng.World().LoadMap("../Data/Maps/a.map"));
     EXPECT_EQ(eng.MapEntityCount(), 2u);
     EXPECT_EQ(eng.LiveEntityCount(), 1u);  // only what the layer made
     const EntityHandle gate = eng.FindEntityByName("Gate");
@@ -38,23 +38,23 @@ TEST(HeadlessMap, AMapsNamedEntitiesAreTheWorldsAndGoWithTheNextMap) {
     EXPECT_THAT(log, HasSubstr("a.map:5: map entity Gate given twice"));
     EXPECT_THAT(log, HasSubstr("a.map:7: not a map entity line"));
 
-    ASSERT_TRUE(eng.LoadMap("../Data/Maps/b.map"));
+    ASSERT_TRUE(eng.World().LoadMap("../Data/Maps/b.map"));
     EXPECT_FALSE(eng.Exists(gate));
     EXPECT_EQ(eng.FindEntityByName("Gate"), NoEntity);
     EXPECT_NE(eng.FindEntityByName("Bridge"), gate);  // handles are never reused
     EXPECT_TRUE(eng.Exists(mine));
-    EXPECT_FALSE(eng.LoadMap("../Data/Maps/none.map"));
+    EXPECT_FALSE(eng.World().LoadMap("../Data/Maps/none.map"));
     EXPECT_EQ(eng.MapEntityCount(), 0u);
-    EXPECT_TRUE(eng.LoadMap(""));
+    EXPECT_TRUE(eng.World().LoadMap(""));
 }
 
 TEST(HeadlessMaterials, AReleasedMaterialsHandleIsNeverGivenAgain) {
     headless::HeadlessEngine eng;
     const MaterialHandle a = eng.GetMaterial("HUD/a");
     EXPECT_EQ(eng.GetMaterial("HUD/a"), a);
-    eng.ReleaseMaterial(a);
-    eng.ReleaseMaterial(a);
-    eng.ReleaseMaterial(NoMaterial);
+    eng.Hud().ReleaseMaterial(a);
+    eng.Hud().ReleaseMaterial(a);
+    eng.Hud().ReleaseMaterial(NoMaterial);
     EXPECT_EQ(eng.LiveMaterialCount(), 0u);
     const MaterialHandle again = eng.GetMaterial("HUD/a");
     EXPECT_NE(again, a);
@@ -68,14 +68,14 @@ TEST(HeadlessFiles, SizesFoldersAndDeletingStayInsideTheirFolders) {
     Write(data.path() / "Levels/L/CItem/c.CItem", "1");
     Write(data.path() / "outside.txt", "1");
     headless::HeadlessEngine eng(data.path(), home.path());
-    EXPECT_EQ(eng.GetSize("../Data/Levels/L/a.CItem"), 5u);
-    EXPECT_EQ(eng.GetSize("../Data/Levels/L"), std::nullopt);
-    EXPECT_EQ(eng.GetSize("../Data/../outside.txt"), std::nullopt);
-    EXPECT_TRUE(eng.CreateDirectory("../Data/Levels/New/Templates"));
+    EXPECT_EQ(eng.Files().GetSize("../Data/Levels/L/a.CItem"), 5u);
+    EXPECT_EQ(eng.Files().GetSize("../Data/Levels/L"), std::nullopt);
+    EXPECT_EQ(eng.Files().GetSize("../Data/../outside.txt"), std::nullopt);
+    EXPECT_TRUE(eng.Files().CreateDirectory("../Data/Levels/New/Templates"));
     EXPECT_TRUE(std::filesystem::is_directory(data.path() / "Levels/New/Templates"));
-    EXPECT_FALSE(eng.CreateDirectory("../Data/../../escape"));
-    EXPECT_EQ(eng.DeleteFiles("../Data/Levels/..", "*.*"), 0);
-    EXPECT_EQ(eng.DeleteFiles("../Data/Levels/L", "*.*"), 2);  // files only, not the sub-folder's
+    EXPECT_FALSE(eng.Files().CreateDirectory("../Data/../../escape"));
+    EXPECT_EQ(eng.Files().DeleteFiles("../Data/Levels/..", "*.*"), 0);
+    EXPECT_EQ(eng.Files().DeleteFiles("../Data/Levels/L", "*.*"), 2);  // files only, not the sub-folder's
     EXPECT_TRUE(std::filesystem::exists(data.path() / "Levels/L/CItem/c.CItem"));
     EXPECT_TRUE(std::filesystem::exists(data.path() / "outside.txt"));
 }

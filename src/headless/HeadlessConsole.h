@@ -1,0 +1,53 @@
+// CONSOLE of the headless engine: the console's lines, edit line and mode, demo playback and the
+// multiplayer message style, recorded as the layer set them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/CONSOLE.h"
+
+namespace grim::headless {
+
+class HeadlessConsole final : public CONSOLE {
+public:
+    // `onMessage` is called with every message as it is added (the host prints them).
+    explicit HeadlessConsole(const std::function<void(const std::string&)>& onMessage) : onMessage_(onMessage) {}
+
+    void AddMessage(const std::string& text) override;
+    void SetCurrentText(const std::string& text) override;
+    void Activate(bool on, int mode) override;
+    bool IsActive() const override;
+    void DemoPlay(const std::string& name) override;
+    bool DemoIsPlaying() const override;
+    void SetMPMsgColor(int r, int g, int b) override;
+    void SetMPMsgPosition(int x, int y) override;
+    void SetMPMsgFont(const std::string& font, int size) override;
+
+    void SetDemoPlaying(bool on) { demoPlaying_ = on; }
+    const std::vector<std::string>& Messages() const { return messages_; }
+    const std::string& CurrentText() const { return text_; }
+    int Mode() const { return mode_; }
+    const std::vector<std::string>& DemosPlayed() const { return demosPlayed_; }
+    std::tuple<int, int, int> MPMsgColor() const { return mpMsgColor_; }
+    std::pair<int, int> MPMsgPosition() const { return mpMsgPos_; }
+    std::pair<std::string, int> MPMsgFont() const { return {mpMsgFont_, mpMsgFontSize_}; }
+
+private:
+    const std::function<void(const std::string&)>& onMessage_;
+    std::vector<std::string> messages_;
+    std::string text_;
+    bool open_ = false;
+    int mode_ = 0;
+    bool demoPlaying_ = false;
+    std::vector<std::string> demosPlayed_;
+    std::tuple<int, int, int> mpMsgColor_{255, 255, 255};
+    std::pair<int, int> mpMsgPos_{0, 0};
+    std::string mpMsgFont_;
+    int mpMsgFontSize_ = 0;
+};
+
+}  // namespace grim::headless

@@ -1,0 +1,27 @@
+// MOUSE of the headless engine: a pointer the driver places, its lock, visibility and sensitivity.
+#pragma once
+
+#include "platform/INP.h"
+
+namespace grim::headless {
+
+class HeadlessMouse final : public MOUSE {
+public:
+    void GetPos(double& x, double& y) const override;
+    bool IsLocked() const override;
+    void Lock(bool on) override;
+    void Show(bool on) override;
+    void SetSensitivity(double s) override;
+
+    // The driver moves the pointer.
+    void SetPos(double x, double y);
+    bool Shown() const { return shown_; }
+    double Sensitivity() const { return sensitivity_; }
+
+private:
+    double x_ = 0, y_ = 0;
+    bool locked_ = true, shown_ = false;
+    double sensitivity_ = 0;
+};
+
+}  // namespace grim::headless
