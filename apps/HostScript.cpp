@@ -1,57 +1,46 @@
 // The host program's steps: frames, input, console lines, calls, prints and expectations.
 #include "HostScript.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 
 #include "HUD/Levels.h"
+#include "HostPaths.h"
 #include "Main/Cfg.h"
+#include "ScriptText.h"
 #include "port/Loader.h"
 
 namespace grim::host {
 
 namespace {
 
-std::vector<std::string> SplitWords(const std::string& line) {
-    std::istringstream in(line);
+std::vector<std::string> Words(std::string_view rest) {
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) words.emplace_back(w);
     return words;
 }
 
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
 }
 
-bool ParseNumber(const std::string& s, double& out) {
-    const char* end = s.data() + s.size();
-    auto res = std::from_chars(s.data(), end, out);
-    return res.ec == std::errc() && res.ptr == end && std::isfinite(out);
-}
-
-int ModeCode(const std::string& mode) {
-    if (mode == "single") return GModes::SingleGame;
-    if (mode == "server") return GModes::MultiplayerServer;
-    if (mode == "dedicated") return GModes::DedicatedServer;
-    if (mode == "client") return GModes::MultiplayerClient;
-    return -1;
+// Loads a level as the engine does, reporting the game's refusal (its message is on the console).
+std::optional<std::string> LoadLevel(Host& h, const std::string& level) {
+    if (h.S().Game.LoadLevel(level)) return "the game refused to load level " + level;
+    return std::nullopt;
 }
 
 }  // namespace
 
-Host::Host(const Options& opt, std::ostream& out)
-    : opt_(opt), out_(out), engine_(opt.dataDir, opt.homeDir) {
+Host::Host(const Options& opt, std::ostream& out) : opt_(opt), out_(out), engine_(opt.dataDir, opt.homeDir) {
     engine_.onConsoleMessage = [this](const std::string& m) { out_ << "console: " << m << "\n"; };
-    engine_.onLog = [this](const std::string& m) { out_ << "log: " << m << "\n"; };
+    engine_.onLog = [this](const std::string& m) { out_ << "log: " << ShowPaths(m) << "\n"; };
     if (opt.mode == "dedicated") engine_.SetDedicatedServer(true);
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
-    const int mode = ModeCode(opt.mode);
-    if (mode >= 0) session_->Game.GMode = mode;
+    if (auto mode = ModeCode(opt.mode)) session_->Game.GMode = *mode;
     // As the engine starts the layer: the launcher's language ahead of the loader, which reads the
     // configuration while the language module comes up; then Init, which reads it again.
     if (!opt.lang.empty()) session_->launcherLanguage = opt.lang;
@@ -63,140 +52,235 @@ Host::Host(const Options& opt, std::ostream& out)
     session_->Rng.Seed(opt.seed);  // the host's seed wins over the start-up's clock seed
 }
 
+std::string Host::ShowPaths(const std::string& text) const {
+    std::string folder = opt_.dataDir;
+    if (folder.empty()) return text;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::string_view at = std::string_view(text).substr(i);
+        if (at.starts_with("../Data/") || at.starts_with("../data/")) {
+            out += folder + "/";
+            i += 8;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+void Host::SetAction(const KeyAction& a, bool down) {
+    if (a.ui) {
+        down ? engine_.PressUIAction(a.code) : engine_.ReleaseUIAction(a.code);
+    } else {
+        down ? engine_.PressAction(a.code) : engine_.ReleaseAction(a.code);
+    }
+}
+
 void Host::RunFrames(int n, double delta) {
     for (int i = 0; i < n; ++i) {
         engine_.RunFrame(*session_, delta);
         for (int code : keysToRelease_) engine_.ReleaseKey(code);
         keysToRelease_.clear();
+        for (const KeyAction& a : actionsToRelease_)
+            if (std::find(held_.begin(), held_.end(), a) == held_.end()) SetAction(a, false);
+        actionsToRelease_.clear();
     }
 }
 
-std::string Host::Format(const std::string& path) const {
-    auto v = session_->GetPath(path);
-    return v ? FormatValue(*v) : "nil";
-}
-
-const std::map<std::string, Host::Operation>& Host::Operations() {
-    static const std::map<std::string, Operation> ops = {
-        {"Hud:LoadData", [](Host& h, const std::vector<std::string>&) { return h.S().Hud.LoadData(), true; }},
-        {"Hud:Clear", [](Host& h, const std::vector<std::string>&) { return h.S().Hud.Clear(), true; }},
-        {"Game:Update", [](Host& h, const std::vector<std::string>&) { return h.S().Game.Update(), true; }},
-        {"Game:LoadLevel",
-         [](Host& h, const std::vector<std::string>& a) {
-             // "not found" is the game's own answer, on the console; the step itself ran.
-             if (a.size() != 1) return false;
-             h.S().Game.LoadLevel(a[0]);
-             return true;
+std::span<const Host::Operation> Host::Operations() {
+    using Args = std::vector<std::string>;
+    const auto none = [](void (*run)(Host&)) {
+        return [run](Host& h, const Args&) -> std::optional<std::string> {
+            run(h);
+            return std::nullopt;
+        };
+    };
+    static const Operation ops[] = {
+        {"Game:LoadLevel", "NAME",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             if (a.size() != 1) return "usage: call Game:LoadLevel NAME";
+             return LoadLevel(h, a[0]);
          }},
-        {"Game:OnPlay",
-         [](Host& h, const std::vector<std::string>& a) {
-             if (a.size() != 1 || (a[0] != "true" && a[0] != "false")) return false;
+        {"Game:OnPlay", "true|false",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             if (a.size() != 1 || (a[0] != "true" && a[0] != "false")) return "usage: call Game:OnPlay true|false";
              h.S().Game.OnPlay(a[0] == "true");
-             return true;
+             return std::nullopt;
          }},
-        {"Game:Clear", [](Host& h, const std::vector<std::string>&) { return h.S().Game.Clear(), true; }},
-        {"Game:Close", [](Host& h, const std::vector<std::string>&) { return h.S().Game.Close(), true; }},
-        {"GrimMenu:LoadLevel",
-         [](Host& h, const std::vector<std::string>& a) {
-             if (a.size() != 1 || !h.S().GrimMenu) return false;
+        {"Game:Clear", "", none([](Host& h) { h.S().Game.Clear(); })},
+        {"Game:Close", "", none([](Host& h) { h.S().Game.Close(); })},
+        {"Game:Update", "", none([](Host& h) { h.S().Game.Update(); })},
+        {"Game:Print", "TEXT",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             std::string text;
+             for (const auto& w : a) text += (text.empty() ? "" : " ") + w;
+             h.S().Game.Print(text);
+             return std::nullopt;
+         }},
+        {"GrimMenu:LoadLevel", "NAME",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             if (a.size() != 1) return "usage: call GrimMenu:LoadLevel NAME";
+             if (!h.S().GrimMenu) return "the menu is not loaded";
+             if (!h.S().Lev) return "there is no level object for the menu to name the level in";
              const std::size_t before = h.Engine().PostedMessages().size();
              h.S().GrimMenu->LoadLevel(a[0]);
              // The engine answers the menu's reload message (1, 0) by loading the level that the
              // level object names and starting play on it.
              for (std::size_t i = before; i < h.Engine().PostedMessages().size(); ++i) {
                  if (h.Engine().PostedMessages()[i] != std::pair<int, int>{1, 0} || !h.S().Lev) continue;
-                 const std::string level = h.S().Lev->_Name;
-                 if (!h.S().Game.LoadLevel(level)) h.S().Game.OnPlay(true);
+                 const std::string level = h.S().Lev->_Name;  // the load replaces the level object
+                 if (auto refused = LoadLevel(h, level)) return refused;
+                 h.S().Game.OnPlay(true);
              }
-             return true;
+             return std::nullopt;
          }},
-        {"Cfg:Load", [](Host& h, const std::vector<std::string>&) { return h.S().Cfg.Load(), true; }},
-        {"Cfg:Save", [](Host& h, const std::vector<std::string>&) { return h.S().Cfg.Save(), true; }},
-        {"Game:Print",
-         [](Host& h, const std::vector<std::string>& a) {
-             std::string text;
-             for (const auto& w : a) text += (text.empty() ? "" : " ") + w;
-             h.S().Game.Print(text);
-             return true;
-         }},
+        {"Cfg:Load", "", none([](Host& h) { h.S().Cfg.Load(); })},
+        {"Cfg:Save", "", none([](Host& h) { h.S().Cfg.Save(); })},
+        {"Hud:LoadData", "", none([](Host& h) { h.S().Hud.LoadData(); })},
+        {"Hud:Clear", "", none([](Host& h) { h.S().Hud.Clear(); })},
     };
     return ops;
 }
 
-bool Host::RunLine(const std::string& raw) {
-    const std::string line = Trim(raw);
-    if (line.empty() || line[0] == '#') return true;
-    const auto words = SplitWords(line);
-    const std::string& step = words[0];
+std::span<const Host::Step> Host::Steps() {
+    static constexpr Step steps[] = {
+        {"frames", "frames N [DELTA]", &Host::Frames},
+        {"seconds", "seconds S", &Host::Seconds},
+        {"press", "press ACTION", &Host::Press},
+        {"release", "release ACTION", &Host::Release},
+        {"key", "key NAME", &Host::Key},
+        {"console", "console LINE", &Host::Console},
+        {"call", "call NAME [ARGS...]", &Host::Call},
+        {"print", "print PATH", &Host::Print},
+        {"expect", "expect PATH VALUE", &Host::Expect},
+    };
+    return steps;
+}
+
+std::optional<std::string> Host::Frames(std::string_view args) {
+    const auto w = Words(args);
+    if (w.empty() || w.size() > 2) return "usage: frames N [DELTA]";
+    double n = 0, delta = 1.0 / opt_.fps;
+    if (!ParseFinite(w[0], n) || n < 0 || n > kMaxFrames || n != std::floor(n))
+        return "frames takes a whole count from 0 to 10000000, not " + w[0];
+    if (w.size() == 2 && (!ParseFinite(w[1], delta) || delta < 0 || delta > kMaxFrameTime))
+        return "a frame time is a number of seconds from 0 to 3600, not " + w[1];
+    RunFrames(static_cast<int>(n), delta);
+    return std::nullopt;
+}
+
+std::optional<std::string> Host::Seconds(std::string_view args) {
+    const auto w = Words(args);
+    if (w.size() != 1) return "usage: seconds S";
+    double s = 0;
+    if (!ParseFinite(w[0], s) || s < 0) return "seconds takes a number of seconds, 0 or more, not " + w[0];
+    const double frames = std::round(s * opt_.fps);
+    if (frames > kMaxFrames) return "seconds " + w[0] + " would run more than 10000000 frames";
+    RunFrames(static_cast<int>(frames), 1.0 / opt_.fps);
+    return std::nullopt;
+}
+
+std::optional<std::string> Host::Press(std::string_view args) {
+    return Hold(args, true);
+}
+std::optional<std::string> Host::Release(std::string_view args) {
+    return Hold(args, false);
+}
+
+std::optional<std::string> Host::Hold(std::string_view args, bool down) {
+    const auto w = Words(args);
+    if (w.size() != 1) return std::string("usage: ") + (down ? "press" : "release") + " ACTION";
+    const auto a = FindKeyAction(w[0]);
+    if (!a) return "unknown action " + w[0];
+    SetAction(*a, down);
+    std::erase(held_, *a);
+    if (down) held_.push_back(*a);
+    return std::nullopt;
+}
+
+// What the engine does with a key that goes down: the key's own state for the frame, the actions
+// that the key settings give it, and the console line that `bind` gave it.
+std::optional<std::string> Host::Key(std::string_view args) {
+    const auto w = Words(args);
+    if (w.size() != 1) return "usage: key NAME";
+    const auto key = FindEngineKey(engine_.Input(), w[0]);
+    if (!key) return "unknown key " + w[0] + " (keys are named as bind names them: F5, A, 1, Enter, Space, Mouse1)";
+    if (key->code) {
+        engine_.PressKey(*key->code);
+        keysToRelease_.push_back(*key->code);
+    }
+    for (const KeyAction& a : ActionsOfKey(session_->Cfg, key->engName)) {
+        SetAction(a, true);
+        actionsToRelease_.push_back(a);
+    }
+    const auto& binds = engine_.KeyBinds();
+    if (auto it = binds.find(Upper(key->shortName)); it != binds.end()) {
+        const std::string line = it->second;  // the line may bind the key anew
+        session_->Console.OnCommand(line);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Host::Console(std::string_view args) {
+    session_->Console.OnCommand(std::string(args));
+    return std::nullopt;
+}
+
+std::optional<std::string> Host::Call(std::string_view args) {
+    auto w = Words(args);
+    if (w.empty()) return "usage: call NAME [ARGS...]";
+    for (const Operation& op : Operations()) {
+        if (op.name != w[0]) continue;
+        return op.run(*this, std::vector<std::string>(w.begin() + 1, w.end()));
+    }
+    std::string known;
+    for (const Operation& op : Operations()) known += (known.empty() ? "" : ", ") + std::string(op.name);
+    return "unknown operation " + w[0] + " (operations: " + known + ")";
+}
+
+std::optional<std::string> Host::Print(std::string_view args) {
+    const std::string_view path = NextWord(args);
+    if (path.empty() || !args.empty()) return "usage: print PATH";
+    const PathValue v = ReadPath(*session_, path);
+    if (!v.error.empty()) return v.error;
+    out_ << path << " = " << FormatValue(v.value) << "\n";
+    return std::nullopt;
+}
+
+std::optional<std::string> Host::Expect(std::string_view args) {
+    const std::string_view path = NextWord(args);
+    const std::string_view want = args;  // the rest of the line, as print would show the value
+    if (path.empty() || want.empty()) return "usage: expect PATH VALUE";
+    const PathValue v = ReadPath(*session_, path);
+    if (!v.error.empty()) return v.error;
+    const std::string got = FormatValue(v.value);
+    if (got != want) {
+        ++expectFailures_;
+        out_ << "expect failed: " << path << " = " << got << " (expected " << want << ")\n";
+    }
+    return std::nullopt;
+}
+
+bool Host::RunLine(std::string_view raw) {
+    const std::string_view line = Trim(StripComment(raw));
+    if (line.empty()) return true;
+    std::string_view args = line;
+    const std::string_view word = NextWord(args);
     auto fail = [&](const std::string& why) {
-        out_ << "error: " << why << ": " << line << "\n";
+        out_ << "error: ";
+        if (lineNumber_ > 0) out_ << "line " << lineNumber_ << ": ";
+        out_ << Visible(why) << ": " << Visible(line) << "\n";
         return false;
     };
-    const double frameTime = 1.0 / opt_.fps;
-
-    if (step == "frames") {
-        double n = 0, delta = frameTime;
-        if (words.size() < 2 || words.size() > 3 || !ParseNumber(words[1], n) || n < 0 || n != std::floor(n) ||
-            (words.size() == 3 && !ParseNumber(words[2], delta)))
-            return fail("usage: frames N [DELTA]");
-        RunFrames(static_cast<int>(n), delta);
+    for (const Step& step : Steps()) {
+        if (step.word != word) continue;
+        if (auto why = (this->*step.run)(args)) return fail(*why);
         return true;
     }
-    if (step == "seconds") {
-        double s = 0;
-        if (words.size() != 2 || !ParseNumber(words[1], s) || s < 0) return fail("usage: seconds S");
-        RunFrames(static_cast<int>(std::llround(s * opt_.fps)), frameTime);
-        return true;
-    }
-    if (step == "press" || step == "release") {
-        if (words.size() != 2) return fail("usage: " + step + " ACTION");
-        const bool down = step == "press";
-        if (auto ui = FindUIAction(words[1])) {
-            down ? engine_.PressUIAction(*ui) : engine_.ReleaseUIAction(*ui);
-        } else if (auto a = FindAction(words[1])) {
-            down ? engine_.PressAction(*a) : engine_.ReleaseAction(*a);
-        } else {
-            return fail("unknown action");
-        }
-        return true;
-    }
-    if (step == "key") {
-        if (words.size() != 2) return fail("usage: key NAME");
-        auto code = FindKeyCode(words[1]);
-        if (!code) return fail("unknown key");
-        engine_.PressKey(*code);
-        keysToRelease_.push_back(*code);
-        return true;
-    }
-    if (step == "console") {
-        const std::string text = Trim(line.substr(step.size()));
-        session_->Console.OnCommand(text);
-        return true;
-    }
-    if (step == "call") {
-        if (words.size() < 2) return fail("usage: call NAME [ARGS...]");
-        auto it = Operations().find(words[1]);
-        if (it == Operations().end()) return fail("unknown operation");
-        if (!it->second(*this, std::vector<std::string>(words.begin() + 2, words.end())))
-            return fail("operation failed");
-        return true;
-    }
-    if (step == "print") {
-        if (words.size() != 2) return fail("usage: print PATH");
-        out_ << words[1] << " = " << Format(words[1]) << "\n";
-        return true;
-    }
-    if (step == "expect") {
-        if (words.size() < 3) return fail("usage: expect PATH VALUE");
-        const std::string want = Trim(line.substr(line.find(words[1]) + words[1].size()));
-        const std::string got = Format(words[1]);
-        if (got != want) {
-            ++expectFailures_;
-            out_ << "expect failed: " << words[1] << " = " << got << " (expected " << want << ")\n";
-        }
-        return true;
-    }
-    return fail("unknown step");
+    std::string known;
+    for (const Step& step : Steps()) known += (known.empty() ? "" : ", ") + std::string(step.word);
+    return fail("unknown step " + std::string(word) + " (steps: " + known + ")");
 }
 
 bool Host::RunScript(std::istream& in) {
@@ -204,11 +288,17 @@ bool Host::RunScript(std::istream& in) {
         out_ << "grimvane: the game did not start\n";
         return false;
     }
-    bool ok = true;
+    lineNumber_ = 0;
     for (std::string line; std::getline(in, line);) {
-        if (!RunLine(line)) ok = false;
+        ++lineNumber_;
+        if (!RunLine(line)) return false;
     }
-    return ok;
+    lineNumber_ = 0;
+    if (in.bad()) {
+        out_ << "error: the script could not be read to its end\n";
+        return false;
+    }
+    return true;
 }
 
 bool Host::RunMainJob() {
@@ -219,60 +309,17 @@ bool Host::RunMainJob() {
     CGame& g = session_->Game;
     const std::string level(LevelsMain().chapters[0][0].folder);
     if (g.LoadLevel(level)) {
-        out_ << "grimvane: level " << level << " not found\n";
+        out_ << "grimvane: level " << level << " not found in the data folder " << opt_.dataDir << "\n";
         return false;
     }
     g.OnPlay(true);
     const int frames = static_cast<int>(std::llround(5 * opt_.fps));
     RunFrames(frames, 1.0 / opt_.fps);
-    out_ << "grimvane: level " << level << ", " << g.ObjectFilesLoaded << " objects loaded; totals: actors " << g.TotalActors
-         << ", souls " << g.TotalSouls << ", secrets " << g.TotalSecrets << ", money " << g.TotalMoney
+    out_ << "grimvane: level " << level << ", " << g.ObjectFilesLoaded << " objects loaded; totals: actors "
+         << g.TotalActors << ", souls " << g.TotalSouls << ", secrets " << g.TotalSecrets << ", money " << g.TotalMoney
          << ", holy items " << g.TotalHolyItems << ", ammo " << g.TotalAmmo << ", armor " << g.TotalArmor
-         << ", destroyed " << g.TotalDestroyed << "; " << frames << " frames, level time "
-         << FormatNumber(g.LevelTime) << " s\n";
-    return true;
-}
-
-bool ParseArgs(int argc, char** argv, Options& opt, std::string& script, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--data") {
-            if (!value(opt.dataDir)) return false;
-        } else if (a == "--home") {
-            if (!value(opt.homeDir)) return false;
-        } else if (a == "--mode") {
-            if (!value(opt.mode)) return false;
-            if (ModeCode(opt.mode) < 0) return error = "--mode takes single, server, dedicated or client", false;
-        } else if (a == "--lang") {
-            if (!value(opt.lang)) return false;
-        } else if (a == "--seed") {
-            double n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0) return error = error.empty() ? "--seed takes a number" : error, false;
-            opt.seed = static_cast<std::uint64_t>(n);
-        } else if (a == "--fps") {
-            double n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n <= 0 || n > 1000)
-                return error = error.empty() ? "--fps takes a number from 1 to 1000" : error, false;
-            opt.fps = n;
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            error = "unknown option " + a;
-            return false;
-        } else if (script.empty()) {
-            script = a;
-        } else {
-            error = "only one script may be given";
-            return false;
-        }
-    }
+         << ", destroyed " << g.TotalDestroyed << "; " << frames << " frames, level time " << FormatNumber(g.LevelTime)
+         << " s\n";
     return true;
 }
 

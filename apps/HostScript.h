@@ -4,59 +4,84 @@
 
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "HostKeys.h"
+#include "HostOptions.h"
 #include "Main/Session.h"
 #include "headless/HeadlessEngine.h"
 
 namespace grim::host {
 
-struct Options {
-    std::string dataDir = "data";
-    std::string homeDir;  // empty: a temporary folder is not made; files under home do not exist
-    std::string mode = "single";
-    std::string lang = "english";
-    std::uint64_t seed = 1;
-    double fps = 30;
-};
+// The most frames that one step runs, and the longest frame time of a step, in seconds.
+inline constexpr double kMaxFrames = 10'000'000;
+inline constexpr double kMaxFrameTime = 3600;
 
 class Host {
 public:
     explicit Host(const Options& opt, std::ostream& out);
 
     // Runs one script line; false when the step cannot run (the reason is printed).
-    bool RunLine(const std::string& line);
-    // Runs a whole script; false when a step could not run.
+    bool RunLine(std::string_view line);
+    // Runs a script up to its end or to the first step that cannot run; false then.
     bool RunScript(std::istream& in);
     // The main job: plays the bundled data for a few seconds and prints a summary line.
     bool RunMainJob();
     // True when every `expect` held.
     bool ExpectationsHeld() const { return expectFailures_ == 0; }
 
+    // Runs frames; what `key` tapped is let go after the first of them.
     void RunFrames(int n, double delta);
     headless::HeadlessEngine& Engine() { return engine_; }
     Session& S() { return *session_; }
 
-    // Operations that `call` can name: "Class:Method" to a function of the arguments.
-    using Operation = std::function<bool(Host&, const std::vector<std::string>&)>;
-    static const std::map<std::string, Operation>& Operations();
+    // An operation that `call` names ("Class:Method"): its arguments' usage, and its run, which
+    // gives the reason when the arguments are wrong or the game refuses.
+    struct Operation {
+        std::string_view name, args;
+        std::function<std::optional<std::string>(Host&, const std::vector<std::string>&)> run;
+    };
+    static std::span<const Operation> Operations();
 
 private:
-    std::string Format(const std::string& path) const;
+    using StepRun = std::optional<std::string> (Host::*)(std::string_view args);
+    struct Step {
+        std::string_view word, usage;
+        StepRun run;
+    };
+    static std::span<const Step> Steps();
+
+    std::optional<std::string> Frames(std::string_view args);
+    std::optional<std::string> Seconds(std::string_view args);
+    std::optional<std::string> Press(std::string_view args);
+    std::optional<std::string> Release(std::string_view args);
+    std::optional<std::string> Key(std::string_view args);
+    std::optional<std::string> Console(std::string_view args);
+    std::optional<std::string> Call(std::string_view args);
+    std::optional<std::string> Print(std::string_view args);
+    std::optional<std::string> Expect(std::string_view args);
+
+    // `press` and `release`: the action by name, held until released.
+    std::optional<std::string> Hold(std::string_view args, bool down);
+    // Holds or lets go of a game or interface action.
+    void SetAction(const KeyAction& a, bool down);
+    // A log line with the engine's data paths ("../Data/...") shown in the data folder given.
+    std::string ShowPaths(const std::string& text) const;
 
     Options opt_;
     std::ostream& out_;
     headless::HeadlessEngine engine_;
     std::unique_ptr<Session> session_;
     std::vector<int> keysToRelease_;
+    std::vector<KeyAction> actionsToRelease_;  // tapped by `key`
+    std::vector<KeyAction> held_;              // held by `press`, kept when a tap of theirs ends
     int expectFailures_ = 0;
+    int lineNumber_ = 0;  // of the script line running; 0 outside a script
 };
-
-// Parses the command line into options and an optional script path ("-" for standard input);
-// false with a message for a bad option.
-bool ParseArgs(int argc, char** argv, Options& opt, std::string& script, std::string& error);
 
 }  // namespace grim::host

@@ -1,33 +1,49 @@
 // grimvane: the engine's place in this repository. It makes a session on the headless engine
 // and plays the bundled game data, or runs a script of engine-side steps.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "HostScript.h"
 
 int main(int argc, char** argv) {
-    grim::host::Options opt;
-    std::string script, error;
-    if (!grim::host::ParseArgs(argc, argv, opt, script, error)) {
+    grim::host::CommandLine cl;
+    std::string error;
+    if (!grim::host::ParseArgs(argc, argv, cl, error)) {
         std::cerr << "grimvane: " << error << "\n"
                   << "usage: grimvane [--data DIR] [--home DIR] [--mode single|server|dedicated|client]"
-                     " [--lang CODE] [--seed N] [--fps N] [SCRIPT|-]\n";
+                     " [--lang CODE] [--seed N] [--fps N] [SCRIPT|-]; grimvane --help tells more\n";
         return 2;
     }
-    grim::host::Host host(opt, std::cout);
-    bool ok = true;
-    if (script.empty()) {
-        ok = host.RunMainJob();
-    } else if (script == "-") {
-        ok = host.RunScript(std::cin);
-    } else {
-        std::ifstream in(script);
-        if (!in) {
-            std::cerr << "grimvane: cannot open script " << script << "\n";
+    if (cl.help) {
+        std::cout << grim::host::Usage();
+        return 0;
+    }
+    // The script is opened before start-up, so that a bad name costs no start and prints nothing else.
+    std::ifstream file;
+    if (!cl.script.empty() && cl.script != "-") {
+        std::error_code ec;
+        if (std::filesystem::is_directory(cl.script, ec)) {
+            std::cerr << "grimvane: " << cl.script << " is a folder, not a script\n";
             return 2;
         }
-        ok = host.RunScript(in);
+        file.open(cl.script);
+        if (!file) {
+            std::cerr << "grimvane: cannot open script " << cl.script << "\n";
+            return 2;
+        }
     }
-    if (!host.ExpectationsHeld()) return 1;
-    return ok ? 0 : 2;
+    if (!grim::host::PrepareFolders(cl.options, error)) {
+        std::cerr << "grimvane: " << error << "\n";
+        return 2;
+    }
+    grim::host::Host host(cl.options, std::cout);
+    bool ok = true;
+    if (cl.script.empty()) {
+        ok = host.RunMainJob();
+    } else {
+        ok = host.RunScript(cl.script == "-" ? std::cin : file);
+    }
+    if (!ok) return 2;
+    return host.ExpectationsHeld() ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// Session: construction, the engine's frame callbacks and lookups of records by name.
+// Session: construction and the engine's frame callbacks.
 #include "Main/Session.h"
 
 #include "Classes/CPlayer/CPlayer.h"
@@ -53,37 +53,6 @@ void Session::Game_GC() {
     if (Inert) return;
     const bool big = Game.GMode == GModes::SingleGame || Game.GMode == GModes::DedicatedServer;
     E.sys->SetCollectThreshold(big ? 30000 : 15000);
-}
-
-std::optional<Value> Session::GetPath(const std::string& dotted) const {
-    const auto dot = dotted.find('.');
-    if (dot == std::string::npos) return std::nullopt;
-    const std::string root = dotted.substr(0, dot), field = dotted.substr(dot + 1);
-    if (root == "Game") return CGame::Fields().Get(Game, field);
-    if (root == "Cfg") {
-        const Value& v = Cfg.Get(field);
-        if (v.IsNil()) return std::nullopt;
-        return v;
-    }
-    if (root == "Hud") return CHud::Fields().Get(Hud, field);
-    if (root == "Player") {
-        const CPlayer* player = Player.get();
-        if (!player) return std::nullopt;
-        Value v = player->GetField(field);
-        if (v.IsNil()) return std::nullopt;
-        return v;
-    }
-    if (root == "Frame") {
-        if (field == "PX") return Value(PX);
-        if (field == "PY") return Value(PY);
-        if (field == "PZ") return Value(PZ);
-        if (field == "MX") return Value(MX);
-        if (field == "MY") return Value(MY);
-        if (field == "SCREEN_WIDTH") return Value(SCREEN_WIDTH);
-        if (field == "SCREEN_HEIGHT") return Value(SCREEN_HEIGHT);
-        if (field == "DELTA") return DELTA ? Value(*DELTA) : Value();
-    }
-    return std::nullopt;
 }
 
 }  // namespace grim

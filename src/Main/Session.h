@@ -67,10 +67,6 @@ public:
     void Game_PostRender(double delta) override;
     void Game_GC() override;
 
-    // A record of the session by its global name ("Game", "Cfg", "Hud", ...), for the host and
-    // the console; nothing for an unknown name or field.
-    std::optional<Value> GetPath(const std::string& dotted) const;
-
 private:
     std::unique_ptr<CGame> game_;
 

@@ -111,6 +111,8 @@ public:
     // and is logged (false). Names no class declares go to the bag (nil removes them).
     bool SetField(std::string_view name, const Value& v);
     bool DeclaresField(std::string_view name) const { return Info().FindField(name) != nullptr; }
+    // A field the class declares or the bag holds: one that reads as nil is still a field.
+    bool HasField(std::string_view name) const { return DeclaresField(name) || bag_.contains(name); }
     const std::map<std::string, Value, std::less<>>& Bag() const { return bag_; }
 
     // ---- methods by name ----

@@ -37,7 +37,6 @@ TEST(HostLevels, ScriptsLoadAndStartLevels) {
     std::ostringstream out;
     host::Host h(Bundled(home), out);
     std::istringstream script(
-        "call Game:LoadLevel ../C1L4_Cemetery\n"
         "call Game:LoadLevel C1L4_Cemetery\n"
         "expect Game.Active false\n"
         "call Game:OnPlay true\n"
@@ -50,8 +49,23 @@ TEST(HostLevels, ScriptsLoadAndStartLevels) {
         "expect Game.Active true\n");
     EXPECT_TRUE(h.RunScript(script));
     EXPECT_TRUE(h.ExpectationsHeld()) << out.str();
-    EXPECT_THAT(out.str(), HasSubstr("console: Level '../C1L4_Cemetery' not found!!!\n"));
     EXPECT_FALSE(h.RunLine("call Game:OnPlay maybe"));
+}
+
+TEST(HostLevels, ALevelTheGameRefusesEndsTheScript) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script(
+        "call Game:LoadLevel ../C1L4_Cemetery\n"
+        "call Game:LoadLevel C1L4_Cemetery\n");
+    EXPECT_FALSE(h.RunScript(script));
+    EXPECT_THAT(out.str(), HasSubstr("console: Level '../C1L4_Cemetery' not found!!!\n"
+                                     "error: line 1: the game refused to load level ../C1L4_Cemetery"));
+    EXPECT_FALSE(h.S().Game.LevelStarted) << "the script went on after the refusal";
+    // The menu's load goes the same way when the level object names a level that is not there.
+    EXPECT_FALSE(h.RunLine("call GrimMenu:LoadLevel NoSuchLevel"));
+    EXPECT_THAT(out.str(), HasSubstr("the game refused to load level NoSuchLevel"));
 }
 
 TEST(HostLevels, AGameThatDidNotStartRunsNothing) {

@@ -1,0 +1,149 @@
+// The host program's options and the folders of a run.
+#include "HostOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+#include "Main/Definitions.h"
+#include "ScriptText.h"
+
+namespace grim::host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ParseSeed(const std::string& text, std::uint64_t& out) {
+    const char* end = text.data() + text.size();
+    const auto res = std::from_chars(text.data(), end, out);
+    return !text.empty() && text[0] != '-' && res.ec == std::errc() && res.ptr == end;
+}
+
+// Makes each missing folder of a path, private to the user as the XDG rules ask.
+bool MakeFolders(const fs::path& target, std::error_code& ec) {
+    fs::path at;
+    for (const fs::path& part : target) {
+        at /= part;
+        if (fs::is_directory(at, ec)) continue;
+        if (!fs::create_directory(at, ec)) {
+            if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+            return false;
+        }
+        std::error_code ignored;  // a folder left with the default permissions still works
+        fs::permissions(at, fs::perms::owner_all, ignored);
+    }
+    return true;
+}
+
+bool CheckFolder(const std::string& what, const fs::path& dir, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    error = what + " " + dir.string() + (fs::exists(dir, ec) ? " is not a folder" : " does not exist");
+    return false;
+}
+
+}  // namespace
+
+bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
+    Options& opt = cl.options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        // The value of an option; false with a message when it is missing or empty.
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--data") {
+            if (!value(opt.dataDir)) return false;
+        } else if (a == "--home") {
+            if (!value(opt.homeDir)) return false;
+        } else if (a == "--mode") {
+            if (!value(opt.mode)) return false;
+            if (!ModeCode(opt.mode)) return error = "--mode takes single, server, dedicated or client", false;
+        } else if (a == "--lang") {
+            if (!value(opt.lang)) return false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseSeed(v, opt.seed))
+                return error = "--seed takes a whole number from 0 to 18446744073709551615, not " + v, false;
+        } else if (a == "--fps") {
+            double n = 0;
+            if (!value(v)) return false;
+            if (!ParseFinite(v, n) || n < 1 || n > 1000)
+                return error = "--fps takes a number from 1 to 1000, not " + v, false;
+            opt.fps = n;
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else if (cl.script.empty() && !a.empty()) {
+            cl.script = a;
+        } else {
+            error = a.empty() ? "an empty script name" : "only one script may be given";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<int> ModeCode(std::string_view mode) {
+    if (mode == "single") return GModes::SingleGame;
+    if (mode == "server") return GModes::MultiplayerServer;
+    if (mode == "dedicated") return GModes::DedicatedServer;
+    if (mode == "client") return GModes::MultiplayerClient;
+    return std::nullopt;
+}
+
+std::string Usage() {
+    return "usage: grimvane [OPTIONS] [SCRIPT|-]\n"
+           "Makes a game session on the headless engine. Without a script it plays the first\n"
+           "campaign level for five seconds and sums it up; with one (a file, or - for standard\n"
+           "input) it runs the script's steps, one a line.\n"
+           "\n"
+           "  --data DIR     the game's data (default: data)\n"
+           "  --home DIR     config.ini, saves and screenshots (default: $XDG_DATA_HOME/grimvane,\n"
+           "                 else ~/.local/share/grimvane; made when missing)\n"
+           "  --mode MODE    single, server, dedicated or client (default: single)\n"
+           "  --lang CODE    the launcher's language (default: english)\n"
+           "  --seed N       the random seed, a whole number (default: 1)\n"
+           "  --fps N        frames a second of `seconds` and the default frame time, 1 to 1000\n"
+           "                 (default: 30)\n"
+           "  --help         this text\n"
+           "\n"
+           "Exit status: 0 when every step ran and every expectation held, 1 when an expectation\n"
+           "failed, 2 when an option, a folder or a step could not be used or the game did not start.\n";
+}
+
+std::optional<fs::path> DefaultHome(const char* xdgDataHome, const char* home) {
+    // A relative XDG value is to be ignored, as the XDG rules say.
+    if (xdgDataHome && fs::path(xdgDataHome).is_absolute()) return fs::path(xdgDataHome) / "grimvane";
+    if (home && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share" / "grimvane";
+    return std::nullopt;
+}
+
+bool PrepareFolders(Options& opt, std::string& error) {
+    if (!CheckFolder("data folder", opt.dataDir, error)) return false;
+    if (opt.homeDir.empty()) {
+        auto home = DefaultHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        if (!home) {
+            error = "no home folder: neither XDG_DATA_HOME nor HOME is an absolute path; give --home DIR";
+            return false;
+        }
+        opt.homeDir = home->string();
+    }
+    std::error_code ec;
+    if (!fs::exists(opt.homeDir, ec) && !MakeFolders(opt.homeDir, ec)) {
+        error = "cannot make the home folder " + opt.homeDir + ": " + ec.message();
+        return false;
+    }
+    return CheckFolder("home folder", opt.homeDir, error);
+}
+
+}  // namespace grim::host

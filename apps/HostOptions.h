@@ -1,0 +1,46 @@
+// The host program's command line and folders: the options, the usage, and the data and home
+// folders that a run needs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace grim::host {
+
+struct Options {
+    std::string dataDir = "data";
+    std::string homeDir;  // empty: no home folder, and files under home do not exist
+    std::string mode = "single";
+    std::string lang = "english";
+    std::uint64_t seed = 1;
+    double fps = 30;
+};
+
+struct CommandLine {
+    Options options;
+    std::string script;  // empty: the main job; "-": standard input
+    bool help = false;
+};
+
+// Parses the command line; false with a message for a bad option or value.
+bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error);
+
+// The game mode of a --mode value ("single", "server", "dedicated", "client").
+std::optional<int> ModeCode(std::string_view mode);
+
+// What --help prints.
+std::string Usage();
+
+// The user's data folder for the program: $XDG_DATA_HOME/grimvane when that is an absolute path,
+// else $HOME/.local/share/grimvane when HOME is one; nothing otherwise. Either may be null.
+std::optional<std::filesystem::path> DefaultHome(const char* xdgDataHome, const char* home);
+
+// Readies the folders of a run: the data folder must be a folder; the home folder (the user's
+// data folder when none was given) is made when missing and must be a folder. False with a
+// message that names the folder.
+bool PrepareFolders(Options& opt, std::string& error);
+
+}  // namespace grim::host

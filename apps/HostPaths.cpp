@@ -1,0 +1,313 @@
+// Paths over the session's records: the path grammar, one reader per record, and the walk
+// through fields, tables and list elements.
+#include "HostPaths.h"
+
+#include <charconv>
+#include <concepts>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "Classes/CPlayer/CPlayer.h"
+#include "Main/Session.h"
+#include "ScriptText.h"
+
+namespace grim::host {
+
+namespace {
+
+struct Segment {
+    std::string name;
+    bool quoted = false;
+    std::optional<std::size_t> index;  // a bare name of digits: a list element, counted from 1
+};
+
+struct ParsedPath {
+    std::string root;
+    std::vector<Segment> segments;
+};
+
+bool IsNameChar(char c) {
+    return !IsBlank(c) && c != '.' && c != '[' && c != ']' && c != '"';
+}
+
+std::optional<std::size_t> ElementNumber(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    for (char c : name)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::size_t n = 0;
+    const auto res = std::from_chars(name.data(), name.data() + name.size(), n);
+    // A number too large for any list names an element that no list has.
+    return res.ec == std::errc() ? n : std::numeric_limits<std::size_t>::max();
+}
+
+// Splits a path into its record and segments; the message when it breaks the grammar.
+std::optional<std::string> Parse(std::string_view text, ParsedPath& out) {
+    std::size_t i = 0;
+    while (i < text.size() && IsNameChar(text[i])) ++i;
+    out.root = std::string(text.substr(0, i));
+    if (out.root.empty()) return "a path begins with a record's name, as in Game.currentTime";
+    while (i < text.size()) {
+        Segment seg;
+        if (text[i] == '.') {
+            std::size_t j = i + 1;
+            while (j < text.size() && IsNameChar(text[j])) ++j;
+            if (j == i + 1) return "a field name is missing after \"" + std::string(text.substr(0, i + 1)) + "\"";
+            seg.name = std::string(text.substr(i + 1, j - i - 1));
+            seg.index = ElementNumber(seg.name);
+            i = j;
+        } else if (text[i] == '[' && i + 1 < text.size() && text[i + 1] == '"') {
+            std::size_t j = i + 2;
+            for (; j < text.size() && text[j] != '"'; ++j) {
+                if (text[j] == '\\' && j + 1 < text.size()) ++j;
+                seg.name += text[j];
+            }
+            if (j + 1 >= text.size() || text[j + 1] != ']') return "a quoted name is written [\"NAME\"]";
+            seg.quoted = true;
+            i = j + 2;
+        } else {
+            return "a field is written .NAME or [\"NAME\"], not \"" + std::string(text.substr(i)) + "\"";
+        }
+        out.segments.push_back(std::move(seg));
+    }
+    return std::nullopt;
+}
+
+// A walk along a parsed path: it hands out the segments in turn and words the messages with the
+// path as far as it has come.
+class Walk {
+public:
+    explicit Walk(const ParsedPath& p) : p_(p), shown_(p.root) {}
+
+    // The next segment, taken; nullptr past the last.
+    const Segment* Next() {
+        if (pos_ == p_.segments.size()) return nullptr;
+        const Segment& s = p_.segments[pos_++];
+        shown_ += s.quoted ? "[" + QuoteString(s.name) + "]" : "." + s.name;
+        return &s;
+    }
+    // The path up to the segment last taken.
+    const std::string& Shown() const { return shown_; }
+    std::size_t Taken() const { return pos_; }
+    // The names of the segments taken after the first `from`, joined by points.
+    std::string Inner(std::size_t from) const {
+        std::string out;
+        for (std::size_t i = from; i < pos_; ++i) out += (out.empty() ? "" : ".") + p_.segments[i].name;
+        return out;
+    }
+
+    PathValue Fail(std::string why) const { return {Value(), std::move(why)}; }
+    PathValue Unknown() const { return Fail("unknown field " + shown_); }
+
+private:
+    const ParsedPath& p_;
+    std::string shown_;
+    std::size_t pos_ = 0;
+};
+
+PathValue Read(Value v) {
+    return {std::move(v), {}};
+}
+
+// A record or an object named alone: a table, as the game's scripts see it.
+PathValue Whole() {
+    return Read(Value::NewTable());
+}
+
+// Tells a name that a table lacks but that its record declares (it reads as nil) from an
+// unknown one.
+using Declared = std::function<bool(const Walk&)>;
+
+// Follows the rest of the path through tables.
+PathValue WalkValue(Value v, Walk& w, const Declared& declared = {}) {
+    for (;;) {
+        const std::string before = w.Shown();
+        const Segment* seg = w.Next();
+        if (!seg) return Read(std::move(v));
+        const Table* t = v.AsTable();
+        if (!t)
+            return w.Fail(before + (v.IsNil() ? " is nil" : " is a " + std::string(v.TypeName()) + ", not a table"));
+        if (seg->index) {
+            Value e = t->At(*seg->index);
+            v = e.IsNil() ? t->Get(seg->name) : e;
+            continue;
+        }
+        if (auto it = t->fields.find(seg->name); it != t->fields.end()) {
+            v = it->second;
+        } else if (declared && declared(w)) {
+            v = Value();
+        } else {
+            return w.Unknown();
+        }
+    }
+}
+
+// A record with a field table: the field, then the walk.
+template <class T>
+PathValue ReadFields(const FieldTable<T>& table, const T& record, Walk& w) {
+    const Segment* seg = w.Next();
+    if (!seg) return Whole();
+    const auto* field = table.Find(seg->name);
+    if (!field) return w.Unknown();
+    return WalkValue(field->get(record), w);
+}
+
+PathValue ReadObject(const CObject& o, Walk& w) {
+    const Segment* seg = w.Next();
+    if (!seg) return Whole();
+    if (!o.HasField(seg->name)) return w.Unknown();
+    return WalkValue(o.GetField(seg->name), w);
+}
+
+// `Player` and `Lev` may be absent: alone they then read as nil, and a field of them is an error.
+PathValue ReadOptionalObject(const CObject* o, Walk& w) {
+    if (o) return ReadObject(*o, w);
+    const std::string name = w.Shown();
+    if (w.Next()) return w.Fail(name + " is nil (there is none now)");
+    return Read(Value());
+}
+
+const FieldTable<Session>& FrameFields() {
+    static const FieldTable<Session> table = [] {
+        FieldTable<Session> t;
+        t.Add("PX", &Session::PX)
+            .Add("PY", &Session::PY)
+            .Add("PZ", &Session::PZ)
+            .Add("MX", &Session::MX)
+            .Add("MY", &Session::MY)
+            .Add("OMX", &Session::OMX)
+            .Add("OMY", &Session::OMY)
+            .Add("DELTA", &Session::DELTA)
+            .Add("SCREEN_WIDTH", &Session::SCREEN_WIDTH)
+            .Add("SCREEN_HEIGHT", &Session::SCREEN_HEIGHT)
+            .Add("LEVEL_RELEASING", &Session::LEVEL_RELEASING);
+        return t;
+    }();
+    return table;
+}
+
+const FieldTable<MPCfgT>& MPCfgFields() {
+    static const FieldTable<MPCfgT> table = [] {
+        FieldTable<MPCfgT> t;
+        t.Add("GameMode", &MPCfgT::GameMode).Add("GameState", &MPCfgT::GameState);
+        return t;
+    }();
+    return table;
+}
+
+// Settings exist by default or when added; a missing key bind ("Bind_" and a key) is declared
+// too, since binding and unbinding keys adds and removes them.
+PathValue ReadCfg(const Session& s, Walk& w) {
+    const Segment* seg = w.Next();
+    if (!seg) return Whole();
+    const std::string& key = seg->name;
+    const Value& v = s.Cfg.Get(key);
+    if (v.IsNil() && CCfg::Defaults().fields.count(key) == 0 && key.rfind("Bind_", 0) != 0) return w.Unknown();
+    return WalkValue(v, w);
+}
+
+// TXT's names are those of its table of texts: a declared text that the language lacks reads as
+// nil, any other name is unknown.
+PathValue ReadTXT(const TextRecord& txt, Walk& w) {
+    const std::size_t from = w.Taken();
+    return WalkValue(txt.ToValue(), w, [from](const Walk& at) {
+        const std::string inner = at.Inner(from);
+        for (const TextRow& row : CLanguages::TXTRows()) {
+            if (row.path == inner ||
+                (row.path.size() > inner.size() && row.path.starts_with(inner) && row.path[inner.size()] == '.'))
+                return true;
+        }
+        return false;
+    });
+}
+
+// The texts by number; alone, the list from text 1 up to the first missing one.
+PathValue ReadTexts(const CLanguages& l, Walk& w) {
+    const std::string before = w.Shown();
+    const Segment* seg = w.Next();
+    if (!seg) {
+        Value list = Value::NewTable();
+        for (int n = 1; l.Texts.count(n); ++n) list.AsTable()->list.emplace_back(l.Texts.at(n));
+        return Read(std::move(list));
+    }
+    if (!seg->index) return w.Fail(before + " holds texts by number, as in " + before + ".12");
+    Value text;
+    if (*seg->index <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        if (auto it = l.Texts.find(static_cast<int>(*seg->index)); it != l.Texts.end()) text = it->second;
+    }
+    return WalkValue(text, w);
+}
+
+PathValue ReadLanguages(const Session& s, Walk& w) {
+    const Segment* seg = w.Next();
+    if (!seg) return Whole();
+    const CLanguages& l = s.Languages;
+    if (seg->name == "Encoding") return WalkValue(l.Encoding, w);
+    if (seg->name == "Texts") return ReadTexts(l, w);
+    if (seg->name == "TXT") return ReadTXT(*l.TXT, w);
+    if (seg->name == "Russian") return ReadTXT(*l.Russian, w);
+    return w.Unknown();
+}
+
+// The console's record holds its commands: `Cmd_` and the word in capitals, read as the help line.
+PathValue ReadConsole(Walk& w) {
+    const Segment* seg = w.Next();
+    if (!seg) return Whole();
+    const std::string& name = seg->name;
+    const ConsoleCommand* cmd = name.rfind("Cmd_", 0) == 0 ? CConsole::FindCommand(name.substr(4)) : nullptr;
+    if (!cmd) return w.Unknown();
+    return WalkValue(std::string(cmd->help), w);
+}
+
+PathValue ReadRegistered(const Session& s, Walk& w) {
+    const Segment* seg = w.Next();
+    if (!seg) return w.Fail("Obj is followed by an object's registry name, as in Obj.NAME.FIELD");
+    const CObject* o = s.GObjects.Find(seg->name);
+    if (!o) return w.Fail("no object registered as " + QuoteString(seg->name) + " (" + w.Shown() + ")");
+    return ReadObject(*o, w);
+}
+
+PathValue ReadTemplate(const Session& s, Walk& w) {
+    const Segment* seg = w.Next();
+    if (!seg) return w.Fail("Templates is followed by a template key, as in Templates[\"Energy.CItem\"].FIELD");
+    const CObject* o = s.Templates.Find(seg->name);
+    if (!o) return w.Fail("no template " + QuoteString(seg->name) + " (" + w.Shown() + ")");
+    return ReadObject(*o, w);
+}
+
+struct Record {
+    std::string_view name;
+    PathValue (*read)(const Session&, Walk&);
+};
+
+// The records that paths begin with. Further records are added here, and only here.
+constexpr Record kRecords[] = {
+    {"Game", [](const Session& s, Walk& w) { return ReadFields(CGame::Fields(), s.Game, w); }},
+    {"Cfg", ReadCfg},
+    {"Hud", [](const Session& s, Walk& w) { return ReadFields(CHud::Fields(), s.Hud, w); }},
+    {"Player", [](const Session& s, Walk& w) { return ReadOptionalObject(s.Player.get(), w); }},
+    {"Lev", [](const Session& s, Walk& w) { return ReadOptionalObject(s.Lev.get(), w); }},
+    {"Frame", [](const Session& s, Walk& w) { return ReadFields(FrameFields(), s, w); }},
+    {"Languages", ReadLanguages},
+    {"TXT", [](const Session& s, Walk& w) { return ReadTXT(*s.Languages.TXT, w); }},
+    {"Console", [](const Session&, Walk& w) { return ReadConsole(w); }},
+    {"MPCfg", [](const Session& s, Walk& w) { return ReadFields(MPCfgFields(), s.MPCfg, w); }},
+    {"Templates", ReadTemplate},
+    {"Obj", ReadRegistered},
+};
+
+}  // namespace
+
+PathValue ReadPath(const Session& s, std::string_view path) {
+    ParsedPath parsed;
+    if (auto why = Parse(path, parsed)) return {Value(), "bad path " + std::string(path) + ": " + *why};
+    Walk w(parsed);
+    for (const Record& r : kRecords)
+        if (r.name == parsed.root) return r.read(s, w);
+    std::string known;
+    for (const Record& r : kRecords) known += (known.empty() ? "" : ", ") + std::string(r.name);
+    return {Value(), "unknown record " + parsed.root + " (records: " + known + ")"};
+}
+
+}  // namespace grim::host

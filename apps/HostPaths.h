@@ -1,0 +1,32 @@
+// Reading the session's records by path, for `print` and `expect`: every global record by its
+// name, every template by key and every registered object by its registry name, then fields,
+// fields of fields and list elements.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "stock/Value.h"
+
+namespace grim {
+class Session;
+}
+
+namespace grim::host {
+
+// A value read by path, or why there is none.
+struct PathValue {
+    Value value;
+    std::string error;  // empty when the path was read
+};
+
+// The value at a path: a record's name, then `.NAME` for a field, `.N` for list element N
+// (counted from 1) and `["TEXT"]` for a name holding points or blanks, as in
+// `Game.CardsAvailable.3`, `TXT.Menu.Back`, `Obj.Player.Health` or
+// `Templates["Energy.CItem"].HealthAdd`. An unknown record, object, template or field, and a
+// step through nil, are errors; a declared field that holds nothing, and a list element past the
+// end, read as nil. A record or an object named alone reads as an empty table, and so does
+// `Player` or `Lev` when there is one (nil when there is none).
+PathValue ReadPath(const Session& s, std::string_view path);
+
+}  // namespace grim::host

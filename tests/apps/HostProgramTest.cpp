@@ -1,0 +1,216 @@
+// The host program as a user runs it: exit codes and messages of bad scripts, options and
+// folders; keys as the engine handles them; the default home folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "HostOptions.h"
+#include "TestWorld.h"
+
+namespace grim::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Ran {
+    int code = -1;
+    std::string out;  // standard output and standard error
+};
+
+std::string Quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A folder for one run: the home folder, the script and the program's output.
+class HostProgram : public ::testing::Test {
+protected:
+    std::filesystem::path Home() const { return dir.path() / "home"; }
+    static std::string Data() { return std::string(GRIMVANE_SOURCE_DIR) + "/data"; }
+    std::string Script(const std::string& text) {
+        const auto p = dir.path() / "script.txt";
+        std::ofstream(p, std::ios::binary) << text;
+        return Quoted(p);
+    }
+    // Runs the program with the arguments after `env` (variable assignments for it).
+    Ran Run(const std::string& args, const std::string& env = "") {
+        const auto out = dir.path() / "out.txt";
+        const std::string cmd =
+            env + " " + Quoted(GRIMVANE_HOST_BIN) + " " + args + " > " + Quoted(out) + " 2>&1 < /dev/null";
+        const int status = std::system(cmd.c_str());
+        Ran r;
+        if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+        r.out = ReadAll(out);
+        return r;
+    }
+    Ran RunScript(const std::string& text) {
+        return Run("--data " + Quoted(Data()) + " --home " + Quoted(Home()) + " " + Script(text));
+    }
+
+    TempDir dir;
+};
+
+TEST_F(HostProgram, BadScriptsEndWithTheirLineAndExitTwo) {
+    struct Case {
+        std::string script;
+        int code;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"frames 1e12\n", 2, {"error: line 1: frames takes a whole count from 0 to 10000000, not 1e12"}},
+        {"frames 1\nframes -1\n", 2, {"error: line 2: frames takes a whole count"}},
+        {"frames 1.5\n", 2, {"line 1: frames takes a whole count", "not 1.5"}},
+        {"frames nan\n", 2, {"line 1: frames takes a whole count", "not nan"}},
+        {"frames 1 inf\n", 2, {"line 1: a frame time is a number of seconds from 0 to 3600, not inf"}},
+        {"frames 1 -0.5\n", 2, {"line 1: a frame time is a number of seconds"}},
+        {"frames 1 1e300\n", 2, {"line 1: a frame time is a number of seconds"}},
+        {"seconds 143165577.5333\n", 2, {"line 1: seconds 143165577.5333 would run more than 10000000 frames"}},
+        {"seconds -inf\n", 2, {"line 1: seconds takes a number of seconds"}},
+        {"# nothing yet\nprint Gmae.currentTime\n", 2, {"line 2: unknown record Gmae (records: Game, Cfg,"}},
+        {"print Game.currentTim\n", 2, {"line 1: unknown field Game.currentTim"}},
+        {"expect Cfg.FOVV 95\n", 2, {"line 1: unknown field Cfg.FOVV"}},
+        {"print Obj.NoSuchObject.Health\n", 2, {"line 1: no object registered as \"NoSuchObject\""}},
+        {"print Templates[\"NoSuch.CItem\"].Model\n", 2, {"line 1: no template \"NoSuch.CItem\""}},
+        {"call Game:LoadLevel NoSuchLevel\nframes 1\n",
+         2,
+         {"console: Level 'NoSuchLevel' not found!!!\nerror: line 1: the game refused to load level NoSuchLevel"}},
+        {"jump 3\n", 2, {"line 1: unknown step jump"}},
+        // The run ends at the first error: the step after it does not run.
+        {"frames x\nprint Game.Counter\n", 2, {"line 1: frames takes a whole count from 0 to 10000000, not x"}},
+        {"frames 1 2 3\n", 2, {"line 1: usage: frames N [DELTA]"}},
+        // A line of nothing but a form feed or a vertical tab is blank, as any white space is.
+        {"\f\n\v\n \t\f\v \nframes 2 # two frames\nprint Game.Counter # \"#\" quoted\n", 0, {"Game.Counter = 2\n"}},
+        {"frames 3\nexpect Game.Counter 4\n", 1, {"expect failed: Game.Counter = 3 (expected 4)"}},
+        {"frames 3\nexpect Game.Counter 3\n", 0, {}},
+    };
+    for (const Case& c : cases) {
+        const Ran r = RunScript(c.script);
+        EXPECT_EQ(r.code, c.code) << c.script << r.out;
+        for (const std::string& s : c.says) EXPECT_THAT(r.out, HasSubstr(s)) << c.script;
+        EXPECT_THAT(r.out, Not(HasSubstr("Game.Counter = 0"))) << "a step ran after an error: " << c.script;
+    }
+}
+
+TEST_F(HostProgram, BadFoldersAndOptionsAreRefusedBeforeStartUp) {
+    std::ofstream(dir.path() / "file") << "x";
+    const std::string script = Script("frames 1\n");
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--data " + Quoted(dir.path() / "missing") + " " + script,
+         "grimvane: data folder " + (dir.path() / "missing").string() + " does not exist"},
+        {"--data " + Quoted(dir.path() / "file") + " " + script, " is not a folder"},
+        {"--data " + Quoted(Data()) + " --home " + Quoted(dir.path() / "file") + " " + script,
+         "grimvane: home folder " + (dir.path() / "file").string() + " is not a folder"},
+        {"--data " + Quoted(Data()) + " --home " + Quoted(Home()) + " " + Quoted(dir.path()),
+         "grimvane: " + dir.path().string() + " is a folder, not a script"},
+        {"--data " + Quoted(Data()) + " --home " + Quoted(Home()) + " " + Quoted(dir.path() / "none.txt"),
+         "cannot open script"},
+        {"--fps 0.5", "--fps takes a number from 1 to 1000, not 0.5"},
+        {"--seed 99999999999999999999", "--seed takes a whole number"},
+    };
+    for (const Case& c : cases) {
+        const Ran r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.says)) << c.args;
+        EXPECT_THAT(r.out, Not(HasSubstr("read-only"))) << c.args;
+        EXPECT_THAT(r.out, Not(HasSubstr("../Data"))) << c.args;
+    }
+}
+
+TEST_F(HostProgram, HelpPrintsTheUsage) {
+    const Ran r = Run("--help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_THAT(r.out, HasSubstr("usage: grimvane [OPTIONS] [SCRIPT|-]"));
+    EXPECT_THAT(r.out, HasSubstr("--home DIR"));
+}
+
+TEST_F(HostProgram, LogLinesNameTheDataFolderGiven) {
+    std::filesystem::create_directories(dir.path() / "empty");
+    const Ran r =
+        Run("--data " + Quoted(dir.path() / "empty") + " --home " + Quoted(Home()) + " " + Script("frames 1\n"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("language file " + (dir.path() / "empty").string() + "/LScripts/Main/Lang_English.txt"));
+    EXPECT_THAT(r.out, Not(HasSubstr("../Data")));
+}
+
+TEST_F(HostProgram, KeyF5QuickSavesWithTheDefaultSettings) {
+    const Ran r = RunScript(
+        "call Game:LoadLevel C1L4_Cemetery\n"
+        "call Game:OnPlay true\n"
+        "frames 2\n"
+        "key F5\n"
+        "frames 1\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    // The start of play saved "StartLevel" in the same slot; the key's save came after it.
+    EXPECT_THAT(ReadAll(Home() / "SaveGames" / "0" / "SaveGame.Info"), HasSubstr("o.Type = \"Quick\""));
+}
+
+TEST_F(HostProgram, ABoundKeyRunsItsConsoleLine) {
+    // F6 is bound to a line that binds F7; F7's own line then answers with its usage message.
+    const Ran r = RunScript(
+        "console bind F6 bind F7 bind\n"
+        "expect Cfg.Bind_F7 nil\n"
+        "key F6\n"
+        "expect Cfg.Bind_F7 \"bind\"\n"
+        "key f7\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("console: usage: bind key command\n"));
+    EXPECT_THAT(ReadAll(Home() / "config.ini"), HasSubstr("Bind_F7"));
+}
+
+TEST_F(HostProgram, TheHomeFolderIsTheUsersDataFolderWhenNoneIsGiven) {
+    const std::string args = "--data " + Quoted(Data()) + " " + Script("console bind F6 bind\n");
+    const Ran xdg = Run(args, "XDG_DATA_HOME=" + Quoted(dir.path() / "xdg"));
+    EXPECT_EQ(xdg.code, 0) << xdg.out;
+    EXPECT_THAT(ReadAll(dir.path() / "xdg" / "grimvane" / "config.ini"), HasSubstr("Bind_F6"));
+    const auto perms = std::filesystem::status(dir.path() / "xdg" / "grimvane").permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+
+    // A relative XDG value is ignored: the home is then under HOME.
+    const Ran relative = Run(args, "XDG_DATA_HOME=relative HOME=" + Quoted(dir.path() / "user"));
+    EXPECT_EQ(relative.code, 0) << relative.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "user" / ".local" / "share" / "grimvane" / "config.ini"));
+
+    const Ran none = Run(args, "env -u XDG_DATA_HOME -u HOME");
+    EXPECT_EQ(none.code, 2);
+    EXPECT_THAT(none.out, HasSubstr("give --home DIR"));
+}
+
+TEST(HostHome, DefaultHomeFollowsTheXdgRules) {
+    struct Case {
+        const char *xdg, *home;
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {"/x/data", "/home/u", "/x/data/grimvane"},
+        {"x/data", "/home/u", "/home/u/.local/share/grimvane"},
+        {"", "/home/u", "/home/u/.local/share/grimvane"},
+        {nullptr, "/home/u", "/home/u/.local/share/grimvane"},
+        {nullptr, "home/u", std::nullopt},
+        {nullptr, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = host::DefaultHome(c.xdg, c.home);
+        EXPECT_EQ(got ? std::optional<std::string>(got->string()) : std::nullopt, c.want)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+}
+
+}  // namespace
+}  // namespace grim::test
