@@ -148,7 +148,7 @@ TEST(StartUp, TheMoviesSoundTrackFollowsTheLanguage) {
     for (const auto& [language, track] : cases) {
         LevelWorld w({.init = false});
         // The wrapper keeps the launcher's choice; set the language as a later load would leave it.
-        w.s->Cfg.LoadWrapper = [language](CCfg& cfg) { cfg.Set("Language", language); };
+        w.s->Cfg.LoadWrapper = [lang = std::string(language)](CCfg& cfg) { cfg.Set("Language", lang); };
         w.Game().Init();
         EXPECT_EQ(w.s->GrimMenu->movSndTrack, track) << language;
     }
