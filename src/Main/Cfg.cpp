@@ -531,19 +531,23 @@ void CCfg::Save() {
     }
 }
 
-void Cfg_ClearKeyBinding(Session& S, const std::string& engKeyName) {
+void CCfg::FreeKey(const std::string& engKeyName) {
     const Value name(engKeyName);
-    for (auto& [key, v] : S.Cfg.settings.fields) {
+    for (auto& [key, v] : settings.fields) {
         const bool actionKey =
             key.find("KeyAlternative") != std::string::npos || key.find("KeyPrimary") != std::string::npos;
         if (actionKey && v == name) v = Value("None");
     }
-    if (Table* keys = S.Cfg.Get("MessagesKeys").AsTable()) {
+    if (Table* keys = Get("MessagesKeys").AsTable()) {
         for (Value& k : keys->list)
             if (k == name) k = Value("None");
     }
     const std::string shortName = S.E.inp->GetShortNameByEngName(engKeyName);
-    if (!shortName.empty() && shortName != "None") S.Cfg.Set("Bind_" + Upper(shortName), Value());
+    if (!shortName.empty() && shortName != "None") Set("Bind_" + Upper(shortName), Value());
+}
+
+void Cfg_ClearKeyBinding(Session& S, const std::string& engKeyName) {
+    S.Cfg.FreeKey(engKeyName);
     S.Cfg.Save();
 }
 

@@ -40,6 +40,10 @@ public:
     // Position (1 to 7) of a model name in MPModels; 2 for a name it lacks.
     static int FindMPModel(std::string_view modelName);
 
+    // Frees an engine key name from every action-key setting, quick-message key and console bind,
+    // in memory only: the caller saves.
+    void FreeKey(const std::string& engKeyName);
+
     // config.ini's text for the current settings, as Save writes it.
     std::string SavedText() const;
 
@@ -56,10 +60,10 @@ private:
     void Repair();
 };
 
-// Frees an engine key name from every action-key setting, quick-message key and console bind,
-// then saves.
+// Frees an engine key name (CCfg::FreeKey), then saves.
 void Cfg_ClearKeyBinding(Session& S, const std::string& engKeyName);
-// Re-applies every stored "Bind_" setting through the console's bind command, silently.
+// Re-applies every stored "Bind_" setting through the console's bind command, silently. It writes
+// nothing: config.ini already holds what it re-applies.
 void Cfg_BindKeyCommands(Session& S);
 
 }  // namespace grim

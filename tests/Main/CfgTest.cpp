@@ -20,6 +20,14 @@ namespace {
 
 using testsupport::Fixture;
 
+// Host options for a start without game data, with the home folder given.
+host::Options HostOptions(const testsupport::TempDir& home) {
+    host::Options opt;
+    opt.dataDir = "";
+    opt.homeDir = home.path().string();
+    return opt;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -493,6 +501,31 @@ TEST(CfgKeys, ARunTimeBindIsSavedInPlaceAndBoundAtTheNextStart) {
     EXPECT_TRUE(next->engine.ConsoleMessages().empty());
 }
 
+TEST(CfgKeys, StoredBindsSurviveStartAfterStartByteForByte) {
+    testsupport::TempDir home("host");
+    const host::Options opt = HostOptions(home);
+    std::ostringstream out;
+    {
+        host::Host first(opt, out);
+        ASSERT_TRUE(first.RunLine("console bind F5 bind F6 bind"));
+        ASSERT_TRUE(first.RunLine("console bind F7 bind F8 bind"));
+    }
+    const auto file = [&] { return *testsupport::ReadFile(home.path() / "config.ini"); };
+    const std::string saved = file();
+    ASSERT_NE(saved.find("Cfg.Bind_F5 = \"bind F6 bind\"\n"), std::string::npos);
+    ASSERT_NE(saved.find("Cfg.Bind_F7 = \"bind F8 bind\"\n"), std::string::npos);
+    const std::map<std::string, std::string> bound = {{"F5", "\\bind F6 bind"}, {"F7", "\\bind F8 bind"}};
+    for (int start = 2; start <= 4; ++start) {
+        host::Host next(opt, out);
+        EXPECT_EQ(next.Engine().KeyBinds(), bound) << "start " << start;
+        EXPECT_TRUE(file() == saved) << "start " << start << " changed config.ini";
+    }
+    // A later save, here of freeing a key that nothing holds, writes both binds too.
+    host::Host last(opt, out);
+    Cfg_ClearKeyBinding(last.S(), "F10");
+    EXPECT_TRUE(file() == saved);
+}
+
 TEST(CfgKeys, StoredBindsThatCannotBindStayStored) {
     Fixture f;
     f.WriteConfig(
@@ -592,11 +625,8 @@ TEST(CfgBadInput, SavedFixtureFilesRead) {
 TEST(CfgHost, LoadsAtStartAndCallsLoadAndSave) {
     testsupport::TempDir home("host");
     testsupport::WriteFile(home.path() / "config.ini", "Cfg.FOV = 80\n");
-    host::Options opt;
-    opt.dataDir = "";
-    opt.homeDir = home.path().string();
     std::ostringstream out;
-    host::Host h(opt, out);
+    host::Host h(HostOptions(home), out);
     EXPECT_TRUE(h.RunLine("expect Cfg.FOV 80"));
     EXPECT_TRUE(h.RunLine("call Cfg:Save"));
     EXPECT_NE(testsupport::ReadFile(home.path() / "config.ini")->find("Cfg.BestExplosives = {0,41,32,}\n"),
