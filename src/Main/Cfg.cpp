@@ -3,7 +3,9 @@
 #include "Main/Cfg.h"
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "Main/Definitions.h"
 #include "Main/Session.h"
@@ -299,9 +301,17 @@ int CCfg::FindMPModel(std::string_view modelName) {
 
 void CCfg::LoadFile() {
     const std::string file(CfgFile);
-    auto log = [this](const std::string& m) { S.E.sys->Log(m); };
+    const auto text = S.E.fs->ReadFile(file);
+    // Start-up reads the file twice; a text whose problems were told already is read quietly.
+    std::optional<std::size_t> textHash;
+    if (text) textHash = std::hash<std::string_view>{}(*text);
+    const bool quiet = textHash && textHash == reportedText_;
+    reportedText_ = textHash;
+    auto log = [this, quiet](const std::string& m) {
+        if (!quiet) S.E.sys->Log(m);
+    };
     std::vector<std::pair<std::string, Value>> lines;
-    if (auto text = S.E.fs->ReadFile(file)) {
+    if (text) {
         for (Assignment& a : ReadAssignments(*text, file, log)) {
             const std::string where = file + ":" + std::to_string(a.line) + ": ";
             if (a.record != "Cfg") {

@@ -2,7 +2,9 @@
 // operations that keep the engine's key bindings in step with the stored settings.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +60,9 @@ private:
     // The text of config.ini; `skipped` gets the keys of settings that cannot be written.
     std::string Render(std::vector<std::string>* skipped) const;
     void Repair();
+
+    // The hash of the last text of config.ini that was read, whose bad lines are logged already.
+    std::optional<std::size_t> reportedText_;
 };
 
 // Frees an engine key name (CCfg::FreeKey), then saves.

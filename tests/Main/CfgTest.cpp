@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -606,6 +607,33 @@ TEST(CfgBadInput, NeverCrashesNorLosesAValidLine) {
         next->S->Cfg.LoadFile();
         EXPECT_EQ(next->S->Cfg.SavedText(), f.S.Cfg.SavedText()) << c.name;
     }
+}
+
+TEST(CfgBadInput, EachBadLineIsLoggedOnceThoughStartUpReadsTwice) {
+    testsupport::TempDir home("host");
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919 + 13) % 256));
+    testsupport::WriteFile(home.path() / "config.ini", binary + "\nGame.GOD = true\nCfg.FOV = 80\n");
+    std::ostringstream out;
+    host::Host h(HostOptions(home), out);
+    std::map<std::string, int> logged;
+    for (const std::string& line : h.Engine().LogLines())
+        if (line.rfind("config.ini:", 0) == 0) ++logged[line];
+    ASSERT_GT(logged.size(), 1u);
+    EXPECT_EQ(logged.count("config.ini:" + std::to_string(std::count(binary.begin(), binary.end(), '\n') + 2) +
+                           ": only Cfg settings are read; line skipped"),
+              1u);
+    for (const auto& [line, times] : logged) EXPECT_EQ(times, 1) << line;
+    EXPECT_TRUE(h.RunLine("expect Cfg.FOV 80"));
+
+    // Read again unchanged, the file says nothing new; once changed, its bad lines are told.
+    const std::size_t before = h.Engine().LogLines().size();
+    h.S().Cfg.Load();
+    EXPECT_EQ(h.Engine().LogLines().size(), before);
+    testsupport::WriteFile(home.path() / "config.ini", "Cfg.FOV = 70\nnot a line\n");
+    h.S().Cfg.Load();
+    ASSERT_EQ(h.Engine().LogLines().size(), before + 1);
+    EXPECT_EQ(h.Engine().LogLines().back(), "config.ini:2: expected '.' after the record name");
 }
 
 TEST(CfgBadInput, SavedFixtureFilesRead) {
