@@ -2,6 +2,7 @@
 // writing it whole and sorted, and keeping key bindings consistent with the settings.
 #include "Main/Cfg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -425,12 +426,14 @@ void CCfg::Repair() {
     }
     {
         // Old files kept the mouse sensitivity as a fraction. A negative value would grow at
-        // every reading without ever becoming sound, so it takes the default instead.
+        // every reading without ever becoming sound, so it takes the default instead; a fraction
+        // still below 1 once multiplied would grow at the next reading again, so it takes 1, the
+        // smallest value that reading keeps (0, the mouse switched off, is kept as it is).
         const double mouse = numberOrDefault("MouseSensitivity");
         if (mouse < 0) {
             reset("MouseSensitivity");
-        } else if (mouse < 1) {
-            Set("MouseSensitivity", mouse * 400);
+        } else if (mouse > 0 && mouse < 1) {
+            Set("MouseSensitivity", std::max(mouse * 400, 1.0));
         }
     }
     if (numberOrDefault("DecalsStayTime") > 1) Set("DecalsStayTime", 2);

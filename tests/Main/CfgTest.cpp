@@ -144,6 +144,9 @@ TEST(CfgLoad, RepairsAndClamps) {
         {"Cfg.MouseSensitivity = 1", "MouseSensitivity", "1"},
         {"Cfg.MouseSensitivity = \"x\"", "MouseSensitivity", "100"},
         {"Cfg.MouseSensitivity = 0", "MouseSensitivity", "0"},
+        {"Cfg.MouseSensitivity = 0.001", "MouseSensitivity", "1"},  // still a fraction once multiplied
+        {"Cfg.MouseSensitivity = 1e-300", "MouseSensitivity", "1"},
+        {"Cfg.MouseSensitivity = 0.01", "MouseSensitivity", "4"},
         {"Cfg.MouseSensitivity = -0.5", "MouseSensitivity", "100"},
         {"Cfg.DecalsStayTime = 1.5", "DecalsStayTime", "2"},
         {"Cfg.DecalsStayTime = 1", "DecalsStayTime", "1"},
