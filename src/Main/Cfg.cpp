@@ -408,7 +408,7 @@ void CCfg::Repair() {
                 bad = true;
                 continue;
             }
-            for (std::size_t i = 1; i <= list->Length(); ++i) bad = bad || !IsNumber(list->At(i));
+            for (const Value& e : list->Sequence()) bad = bad || !IsNumber(e);
         }
         if (bad)
             for (std::string_view key : kWeaponLists) reset(key);
@@ -508,8 +508,8 @@ std::string CCfg::Render(std::vector<std::string>* skipped) const {
         if (list) {
             const Table* t = v.AsTable();
             line += '{';
-            for (std::size_t i = 1; ok && i <= t->Length(); ++i) {
-                const Value& e = t->At(i);
+            for (const Value& e : t->Sequence()) {
+                if (!ok) break;
                 if (e.IsTable()) continue;  // only scalars are written
                 ok = AppendScalar(line, e);
                 line += ',';

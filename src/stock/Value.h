@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -83,7 +84,10 @@ struct Table {
     const Value& Get(std::string_view key) const;
     void Set(std::string_view key, Value v);
     // The length as the scripts count it: elements up to the last before the first nil.
-    std::size_t Length() const;
+    std::size_t Length() const { return Sequence().size(); }
+    // Those elements, for a walk over the list that finds its end once: a loop that asks Length()
+    // at every step is quadratic.
+    std::span<const Value> Sequence() const;
 };
 
 const Value& NilValue();

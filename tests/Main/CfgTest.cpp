@@ -436,6 +436,25 @@ TEST(CfgSave, SavingTwiceGivesTheSameBytesAndReadsBackEqual) {
     EXPECT_TRUE(next->engine.LogLines().empty());
 }
 
+TEST(CfgSave, ALongListIsWrittenUpToItsFirstHoleAndReadsBackWhole) {
+    Fixture f;
+    constexpr std::size_t n = 100000;
+    auto list = std::make_shared<Table>();
+    for (std::size_t i = 0; i < n; ++i) list->list.emplace_back("DM_Map" + std::to_string(i));
+    list->list.emplace_back();
+    list->list.emplace_back("after the hole");
+    f.S.Cfg.Set("ServerMaps", Value(list));
+    f.S.Cfg.Save();
+    auto next = f.Restart();
+    next->S->Cfg.LoadFile();
+    const Table* read = next->S->Cfg.Get("ServerMaps").AsTable();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->list.size(), n);
+    EXPECT_EQ(read->list.front(), Value("DM_Map0"));
+    EXPECT_EQ(read->list.back(), Value("DM_Map99999"));
+    EXPECT_EQ(next->S->Cfg.SavedText(), *testsupport::ReadFile(f.ConfigPath()));
+}
+
 TEST(CfgSave, AFailedWriteWarnsAndKeepsTheOldFile) {
     Fixture f;
     f.WriteConfig("Cfg.FOV = 80\n");
