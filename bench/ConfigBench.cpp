@@ -1,5 +1,6 @@
 // Benchmarks of the configuration file: reading (file, parse, repairs) and writing (render, atomic
-// write) a config.ini of 300 settings, and the parse and render steps alone.
+// write) a config.ini of 300 settings, the parse and render steps alone, and a config.ini whose
+// one list has 100,000 elements, which only linear walks over lists read and write in good time.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -48,6 +49,35 @@ struct ConfigHome {
     grim::headless::HeadlessEngine engine;
     grim::Session S;
 };
+
+// A home folder whose config.ini holds the defaults and a server map list of kLongList names.
+constexpr std::size_t kLongList = 100000;
+struct LongListHome : ConfigHome {
+    LongListHome() {
+        auto list = std::make_shared<grim::Table>();
+        list->list.reserve(kLongList);
+        for (std::size_t i = 0; i < kLongList; ++i) list->list.emplace_back("DM_Map" + std::to_string(i));
+        S.Cfg.Set("ServerMaps", grim::Value(std::move(list)));
+        S.Cfg.Save();
+    }
+};
+
+void BM_ConfigLongListWrite(benchmark::State& state) {
+    LongListHome home;
+    for (auto _ : state) home.S.Cfg.Save();
+    state.counters["elements"] = static_cast<double>(kLongList);
+}
+BENCHMARK(BM_ConfigLongListWrite)->Unit(benchmark::kMillisecond);
+
+void BM_ConfigLongListRead(benchmark::State& state) {
+    LongListHome home;
+    for (auto _ : state) {
+        home.S.Cfg.LoadFile();
+        benchmark::DoNotOptimize(home.S.Cfg.Get("ServerMaps").AsTable()->list.size());
+    }
+    state.counters["elements"] = static_cast<double>(home.S.Cfg.Get("ServerMaps").AsTable()->list.size());
+}
+BENCHMARK(BM_ConfigLongListRead)->Unit(benchmark::kMillisecond);
 
 void BM_ConfigRead(benchmark::State& state) {
     ConfigHome home;

@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 presets=("$@")
 [ ${#presets[@]} -eq 0 ] && presets=(default asan)
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # the machine is shared
 for p in "${presets[@]}"; do
   echo "== preset $p"
   cmake --preset "$p" >/dev/null
-  cmake --build --preset "$p" -j "$(nproc)"
-  ctest --preset "$p" -j "$(nproc)"
+  cmake --build --preset "$p" -j "$jobs"
+  ctest --preset "$p" -j "$jobs"
 done

@@ -105,7 +105,7 @@ void CConsole::Cmd_BIND(const std::string& params, bool silent) {
     const std::string shortName = KeyShortName(key);
     const std::string engName = S.E.inp->GetEngNameByShortName(shortName);
     if (engName == "None") return say("Unknown key: " + key);
-    Cfg_ClearKeyBinding(S, engName);
+    S.Cfg.FreeKey(engName);
     const std::string keyName = Upper(shortName);
     S.E.inp->BindKeyCommand(keyName, "\\" + bound);
     S.Cfg.Set("Bind_" + keyName, bound);

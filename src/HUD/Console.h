@@ -26,8 +26,10 @@ public:
     // the configuration; any other line saves nothing.
     void OnCommand(const std::string& line);
 
-    // "bind KEY COMMAND LINE": binds a key to running a console line and stores the bind in Cfg
-    // under "Bind_" and the key's short name in capitals. `silent` suppresses every message.
+    // "bind KEY COMMAND LINE": frees the key, binds it to running a console line and stores the bind
+    // in Cfg under "Bind_" and the key's short name in capitals, in memory: OnCommand saves after
+    // it, and the binds that start-up re-applies are in config.ini already. `silent` suppresses
+    // every message.
     void Cmd_BIND(const std::string& params, bool silent);
 
     // The registry: the one table of console commands.

@@ -30,8 +30,10 @@ void CHud::LoadData() {
     HUD& hud = *S.E.hud;
     hud.GetMaterial("HUD/energia");
     for (const char* c : {"HUD/armor_green", "HUD/armor_yellow", "HUD/armor_red", "HUD/armor_blue"}) hud.GetMaterial(c);
-    int crosshair = static_cast<int>(S.Cfg.Get("Crosshair").AsNumber(1));
-    if (crosshair == 0) crosshair = 1;
+    // Crosshairs are numbered from 1, and 0 stands for the first; any other number that names
+    // none (negative, not finite, beyond an int) gives the first as well.
+    int crosshair = WholeNumber<int>(S.Cfg.Get("Crosshair").AsNumber(1)).value_or(1);
+    if (crosshair <= 0) crosshair = 1;
     _matCrosshair = hud.GetMaterial("HUD/crosshair" + std::to_string(crosshair));
     for (int d = 0; d <= 9; ++d) {
         hud.GetMaterial("HUD/digits/" + std::to_string(d));

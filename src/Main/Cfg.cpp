@@ -2,8 +2,11 @@
 // writing it whole and sorted, and keeping key bindings consistent with the settings.
 #include "Main/Cfg.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "Main/Definitions.h"
 #include "Main/Session.h"
@@ -299,9 +302,17 @@ int CCfg::FindMPModel(std::string_view modelName) {
 
 void CCfg::LoadFile() {
     const std::string file(CfgFile);
-    auto log = [this](const std::string& m) { S.E.sys->Log(m); };
+    const auto text = S.E.fs->ReadFile(file);
+    // Start-up reads the file twice; a text whose problems were told already is read quietly.
+    std::optional<std::size_t> textHash;
+    if (text) textHash = std::hash<std::string_view>{}(*text);
+    const bool quiet = textHash && textHash == reportedText_;
+    reportedText_ = textHash;
+    auto log = [this, quiet](const std::string& m) {
+        if (!quiet) S.E.sys->Log(m);
+    };
     std::vector<std::pair<std::string, Value>> lines;
-    if (auto text = S.E.fs->ReadFile(file)) {
+    if (text) {
         for (Assignment& a : ReadAssignments(*text, file, log)) {
             const std::string where = file + ":" + std::to_string(a.line) + ": ";
             if (a.record != "Cfg") {
@@ -397,7 +408,7 @@ void CCfg::Repair() {
                 bad = true;
                 continue;
             }
-            for (std::size_t i = 1; i <= list->Length(); ++i) bad = bad || !IsNumber(list->At(i));
+            for (const Value& e : list->Sequence()) bad = bad || !IsNumber(e);
         }
         if (bad)
             for (std::string_view key : kWeaponLists) reset(key);
@@ -415,12 +426,14 @@ void CCfg::Repair() {
     }
     {
         // Old files kept the mouse sensitivity as a fraction. A negative value would grow at
-        // every reading without ever becoming sound, so it takes the default instead.
+        // every reading without ever becoming sound, so it takes the default instead; a fraction
+        // still below 1 once multiplied would grow at the next reading again, so it takes 1, the
+        // smallest value that reading keeps (0, the mouse switched off, is kept as it is).
         const double mouse = numberOrDefault("MouseSensitivity");
         if (mouse < 0) {
             reset("MouseSensitivity");
-        } else if (mouse < 1) {
-            Set("MouseSensitivity", mouse * 400);
+        } else if (mouse > 0 && mouse < 1) {
+            Set("MouseSensitivity", std::max(mouse * 400, 1.0));
         }
     }
     if (numberOrDefault("DecalsStayTime") > 1) Set("DecalsStayTime", 2);
@@ -495,8 +508,8 @@ std::string CCfg::Render(std::vector<std::string>* skipped) const {
         if (list) {
             const Table* t = v.AsTable();
             line += '{';
-            for (std::size_t i = 1; ok && i <= t->Length(); ++i) {
-                const Value& e = t->At(i);
+            for (const Value& e : t->Sequence()) {
+                if (!ok) break;
                 if (e.IsTable()) continue;  // only scalars are written
                 ok = AppendScalar(line, e);
                 line += ',';
@@ -531,19 +544,23 @@ void CCfg::Save() {
     }
 }
 
-void Cfg_ClearKeyBinding(Session& S, const std::string& engKeyName) {
+void CCfg::FreeKey(const std::string& engKeyName) {
     const Value name(engKeyName);
-    for (auto& [key, v] : S.Cfg.settings.fields) {
+    for (auto& [key, v] : settings.fields) {
         const bool actionKey =
             key.find("KeyAlternative") != std::string::npos || key.find("KeyPrimary") != std::string::npos;
         if (actionKey && v == name) v = Value("None");
     }
-    if (Table* keys = S.Cfg.Get("MessagesKeys").AsTable()) {
+    if (Table* keys = Get("MessagesKeys").AsTable()) {
         for (Value& k : keys->list)
             if (k == name) k = Value("None");
     }
     const std::string shortName = S.E.inp->GetShortNameByEngName(engKeyName);
-    if (!shortName.empty() && shortName != "None") S.Cfg.Set("Bind_" + Upper(shortName), Value());
+    if (!shortName.empty() && shortName != "None") Set("Bind_" + Upper(shortName), Value());
+}
+
+void Cfg_ClearKeyBinding(Session& S, const std::string& engKeyName) {
+    S.Cfg.FreeKey(engKeyName);
     S.Cfg.Save();
 }
 

@@ -2,7 +2,9 @@
 // operations that keep the engine's key bindings in step with the stored settings.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +42,10 @@ public:
     // Position (1 to 7) of a model name in MPModels; 2 for a name it lacks.
     static int FindMPModel(std::string_view modelName);
 
+    // Frees an engine key name from every action-key setting, quick-message key and console bind,
+    // in memory only: the caller saves.
+    void FreeKey(const std::string& engKeyName);
+
     // config.ini's text for the current settings, as Save writes it.
     std::string SavedText() const;
 
@@ -54,12 +60,15 @@ private:
     // The text of config.ini; `skipped` gets the keys of settings that cannot be written.
     std::string Render(std::vector<std::string>* skipped) const;
     void Repair();
+
+    // The hash of the last text of config.ini that was read, whose bad lines are logged already.
+    std::optional<std::size_t> reportedText_;
 };
 
-// Frees an engine key name from every action-key setting, quick-message key and console bind,
-// then saves.
+// Frees an engine key name (CCfg::FreeKey), then saves.
 void Cfg_ClearKeyBinding(Session& S, const std::string& engKeyName);
-// Re-applies every stored "Bind_" setting through the console's bind command, silently.
+// Re-applies every stored "Bind_" setting through the console's bind command, silently. It writes
+// nothing: config.ini already holds what it re-applies.
 void Cfg_BindKeyCommands(Session& S);
 
 }  // namespace grim

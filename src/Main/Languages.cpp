@@ -282,6 +282,7 @@ std::vector<std::string> TextRecord::List(std::string_view path) const {
 // ---- CLanguages ----
 
 CLanguages::LineKind CLanguages::ParseLangLine(std::string_view raw) {
+    if (Constant) return LineKind::Refused;
     std::string line;
     line.reserve(raw.size());
     bool white = false;
@@ -352,6 +353,10 @@ TextRecord CLanguages::BuildTXT(const std::map<int, std::string>& texts) {
 }
 
 void CLanguages::Load(Session& S) {
+    if (Constant) {
+        S.E.sys->Log("the language texts are read-only; not loaded again");
+        return;
+    }
     Encoding = "iso-8859-1";
     Texts.clear();
     S.Cfg.Load();

@@ -46,7 +46,7 @@ struct TextRow {
 class CLanguages {
 public:
     // What one line of a language file turned out to be.
-    enum class LineKind { Skipped, Text, Encoding, NumberTooLarge };
+    enum class LineKind { Skipped, Text, Encoding, NumberTooLarge, Refused };
 
     // Text n of the language file; empty when the file has none.
     const std::string& Text(int n) const {
@@ -57,10 +57,12 @@ public:
 
     // Applies the language-file grammar to one line: a numbered text goes into Texts, any other
     // non-empty line becomes the Encoding, and a number too large for a text number is skipped.
+    // Once the texts are constant every line is refused.
     LineKind ParseLangLine(std::string_view line);
 
     // The module's load: reads the configuration, the language file that `Language` chooses and
     // builds TXT; without chat macro texts in the configuration it gives them the language's.
+    // Once the texts are constant it changes nothing.
     void Load(Session& S);
 
     // The language file for a value of the `Language` setting.
@@ -75,6 +77,9 @@ public:
     // TXT is the same record.
     std::shared_ptr<const TextRecord> Russian = std::make_shared<const TextRecord>();
     std::shared_ptr<const TextRecord> TXT = Russian;
+    // Set when the game marks its shared tables read-only (SetConstant of Game): from then on
+    // neither the language file's grammar nor another load changes Texts, Encoding or TXT.
+    bool Constant = false;
 };
 
 // The engine's per-line callback of the language file reader.

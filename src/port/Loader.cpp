@@ -59,16 +59,6 @@ const SoundProperty kSoundsProperties[] = {
     {"ambient", 0.6, 2.0},
 };
 
-// Brings one module up: the record first, so that what the module does while coming up follows it.
-template <class F>
-void Up(Session& S, std::string_view module, F&& bringUp) {
-    S.StartupLog.emplace_back(module);
-    bringUp();
-}
-void Up(Session& S, std::string_view module) {
-    S.StartupLog.emplace_back(module);
-}
-
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -110,7 +100,6 @@ void InstallCfgWrapper(Session& S) {
     auto resolved = std::make_shared<std::optional<std::string>>();
     Session* s = &S;
     S.Cfg.LoadWrapper = [s, resolved](CCfg& cfg) {
-        s->StartupLog.emplace_back("Cfg.Load");
         cfg.LoadFile();
         if (!*resolved) *resolved = ResolveGameLanguage(*s);
         cfg.Set("Language", **resolved);
@@ -118,38 +107,26 @@ void InstallCfgWrapper(Session& S) {
 }
 
 void RunLoader(Session& S) {
-    Up(S, "Main/Utils", [&] { S.SoundsProperties.assign(std::begin(kSoundsProperties), std::end(kSoundsProperties)); });
-    Up(S, "Main/Cfg");
-    Up(S, "wrap Cfg.Load", [&] { InstallCfgWrapper(S); });
-    Up(S, "Main/Tweak", [&] { LoadTweak(S); });
-    Up(S, "Main/Definitions");
-    Up(S, "Main/Network");
-    Up(S, "Main/Profiler");
-    for (std::string_view type : {"Vector", "VectorA", "Quaternion", "Color", "Collection"})
-        Up(S, "Classes/Types/" + std::string(type));
-    for (const ClassEntry& c : kToLoadClasses)
-        Up(S, "Classes/" + std::string(c.name), [&] { S.Classes.Add(std::string(c.name), c.make); });
-    // Every class takes the object base's operations only now that all of them are up.
-    Up(S, "inherit CObject", [&] {
-        for (const ClassEntry& t : kTemplateClasses) S.Classes.AddTemplateClass(std::string(t.name), t.make);
-    });
-    Up(S, "Classes/Ai/CAiBrain");
-    for (std::string_view e : kEntityClasses) {
-        Up(S, "Classes/Entities/" + std::string(e), [&] { S.EntityClasses.Add(std::string(e), &Make<EEntity>); });
-    }
-    Up(S, "Main/GObjects");
-    Up(S, "Main/Game");
-    Up(S, "Main/GameMP");
-    Up(S, "Main/Languages", [&] { S.Languages.Load(S); });
-    Up(S, "Main/SaveGame");
-    Up(S, "Main/Cache");
-    Up(S, "HUD/HUD");
-    Up(S, "HUD/Levels");
-    Up(S, "HUD/GrimMenu", [&] { S.GrimMenu = std::make_unique<CGrimMenu>(S); });
-    Up(S, "HUD/MagicBoard");
-    Up(S, "HUD/Console");
-    Up(S, "Editor/Editor");
-    Up(S, "local", [&] { ApplyLocalSettings(S); });
+    // The engine's fixed order of modules; those of the stock library that have nothing to set up
+    // here (Network, Profiler, the type classes, GObjects, SaveGame, Cache, ...) keep no line.
+    // Main/Utils:
+    S.SoundsProperties.assign(std::begin(kSoundsProperties), std::end(kSoundsProperties));
+    // Main/Cfg comes up, and its load is wrapped at once:
+    InstallCfgWrapper(S);
+    // Main/Tweak:
+    LoadTweak(S);
+    // The object classes, in their order; each takes the object base's operations only once all
+    // of them are up.
+    for (const ClassEntry& c : kToLoadClasses) S.Classes.Add(std::string(c.name), c.make);
+    for (const ClassEntry& t : kTemplateClasses) S.Classes.AddTemplateClass(std::string(t.name), t.make);
+    // Classes/Entities:
+    for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
+    // Main/Languages: its load runs the first configuration load, through the wrapper.
+    S.Languages.Load(S);
+    // HUD/GrimMenu:
+    S.GrimMenu = std::make_unique<CGrimMenu>(S);
+    // Last, the user's local settings.
+    ApplyLocalSettings(S);
 }
 
 }  // namespace grim

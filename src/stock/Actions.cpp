@@ -7,7 +7,7 @@ int LaunchAction(StockContext& ctx, const Value& list) {
     const Table* t = list.AsTable();
     if (!t) return 0;
     int run = 0;
-    for (std::size_t i = 1; i <= t->Length(); ++i) {
+    for (std::size_t i = 1, n = t->Length(); i <= n; ++i) {
         const Value& entry = t->At(i);
         const std::string& text = entry.AsString();
         const auto colon = text.find(':');

@@ -105,7 +105,7 @@ std::optional<std::string> FormatLiteralAt(const Value& v, int depth) {
         out += item;
         first = false;
     };
-    for (std::size_t i = 1; i <= t->Length(); ++i) {
+    for (std::size_t i = 1, n = t->Length(); i <= n; ++i) {
         auto e = FormatLiteralAt(t->At(i), depth + 1);
         if (!e) return std::nullopt;
         add(*e);

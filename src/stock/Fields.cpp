@@ -1,34 +1,29 @@
 // Conversions of values into typed members that need a range check.
 #include "stock/Fields.h"
 
-#include <cmath>
-#include <limits>
+#include <optional>
 
 namespace grim {
 
-bool FromValue(const Value& v, int& out) {
+namespace {
+
+// A number member takes the value's whole part when it fits; anything else leaves it as it was.
+template <class T>
+bool WholeFromValue(const Value& v, T& out) {
     if (!v.IsNumber()) return false;
-    const double n = v.AsNumber();
-    if (!std::isfinite(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
-    out = static_cast<int>(std::floor(n));
+    const std::optional<T> n = WholeNumber<T>(v.AsNumber());
+    if (!n) return false;
+    out = *n;
     return true;
 }
 
-bool FromValue(const Value& v, unsigned& out) {
-    if (!v.IsNumber()) return false;
-    const double n = v.AsNumber();
-    if (!std::isfinite(n) || n < 0 || n > std::numeric_limits<unsigned>::max()) return false;
-    out = static_cast<unsigned>(n);
-    return true;
-}
+}  // namespace
 
-bool FromValue(const Value& v, std::uint64_t& out) {
-    if (!v.IsNumber()) return false;
-    const double n = v.AsNumber();
-    if (!std::isfinite(n) || n < 0 || n >= 18446744073709551616.0) return false;
-    out = static_cast<std::uint64_t>(n);
-    return true;
-}
+bool FromValue(const Value& v, int& out) { return WholeFromValue(v, out); }
+
+bool FromValue(const Value& v, unsigned& out) { return WholeFromValue(v, out); }
+
+bool FromValue(const Value& v, std::uint64_t& out) { return WholeFromValue(v, out); }
 
 bool FromValue(const Value& v, Vec3& out) {
     const Table* t = v.AsTable();

@@ -77,10 +77,10 @@ void Table::Set(std::string_view key, Value v) {
     }
 }
 
-std::size_t Table::Length() const {
+std::span<const Value> Table::Sequence() const {
     std::size_t n = 0;
     while (n < list.size() && !list[n].IsNil()) ++n;
-    return n;
+    return std::span<const Value>(list.data(), n);
 }
 
 std::string FormatNumber(double n) {
@@ -115,8 +115,7 @@ std::string FormatValue(const Value& v) {
     if (v.IsString()) return QuoteString(v.AsString());
     if (const Table* t = v.AsTable()) {
         std::string out = "{";
-        for (std::size_t i = 1; i <= t->Length(); ++i) {
-            const Value& e = t->At(i);
+        for (const Value& e : t->Sequence()) {
             if (e.IsTable()) continue;
             out += FormatValue(e);
             out += ',';

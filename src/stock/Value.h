@@ -4,9 +4,14 @@
 // DeepCopy where a copy of its own is wanted.
 #pragma once
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -79,10 +84,29 @@ struct Table {
     const Value& Get(std::string_view key) const;
     void Set(std::string_view key, Value v);
     // The length as the scripts count it: elements up to the last before the first nil.
-    std::size_t Length() const;
+    std::size_t Length() const { return Sequence().size(); }
+    // Those elements, for a walk over the list that finds its end once: a loop that asks Length()
+    // at every step is quadratic.
+    std::span<const Value> Sequence() const;
 };
 
 const Value& NilValue();
+
+// A number as a whole number of T, rounded down; nothing when it is not finite or its whole part
+// lies outside T. Every number from data, the configuration or the console that becomes an integer
+// goes through here: a plain cast of such a number is undefined behaviour once it is out of range.
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+std::optional<T> WholeNumber(double n) {
+    if (!std::isfinite(n)) return std::nullopt;
+    const double whole = std::floor(n);
+    // T's bounds as doubles: the least value and one past the greatest are powers of two, so both
+    // are exact, where the greatest value itself may round up to one past it.
+    constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double pastHighest = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+    if (whole < lowest || whole >= pastHighest) return std::nullopt;
+    return static_cast<T>(whole);
+}
 
 // Numbers as "%.14g" writes them, whatever the process's locale says.
 std::string FormatNumber(double n);

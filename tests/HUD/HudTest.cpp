@@ -2,6 +2,9 @@
 // and what Clear lets go of.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "TestWorld.h"
 
 namespace grim::test {
@@ -9,16 +12,32 @@ namespace {
 
 TEST(HudLoadData, CrosshairAndStyleComeFromTheSettings) {
     struct Case {
-        int crosshair;
+        Value crosshair;
         const char* texture;
     };
-    for (const Case& c : {Case{0, "HUD/crosshair1"}, Case{1, "HUD/crosshair1"}, Case{4, "HUD/crosshair4"}}) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0, "HUD/crosshair1"},
+        {1, "HUD/crosshair1"},
+        {4, "HUD/crosshair4"},
+        {4.75, "HUD/crosshair4"},
+        // Numbers that name no crosshair, some beyond any integer, give the first.
+        {-3, "HUD/crosshair1"},
+        {1e308, "HUD/crosshair1"},
+        {-1e308, "HUD/crosshair1"},
+        {2147483648.0, "HUD/crosshair1"},
+        {inf, "HUD/crosshair1"},
+        {-inf, "HUD/crosshair1"},
+        {std::nan(""), "HUD/crosshair1"},
+        {"3", "HUD/crosshair1"},
+    };
+    for (const Case& c : cases) {
         World w;
         w.s->Cfg.Set("Crosshair", c.crosshair);
         w.s->Cfg.Set("CrosshairSize", 2.5);
         w.s->Cfg.Set("HUDTransparency", 60);
         w.s->Hud.LoadData();
-        EXPECT_EQ(w.s->Hud._matCrosshair, w.eng.GetMaterial(c.texture)) << c.crosshair;
+        EXPECT_EQ(w.s->Hud._matCrosshair, w.eng.GetMaterial(c.texture)) << FormatValue(c.crosshair);
         EXPECT_EQ(w.s->Hud._crosshairScale, 2.5);
         EXPECT_EQ(w.s->Hud._transparency, 60);
         EXPECT_EQ(w.eng.MPMsgColor(), std::make_tuple(255, 186, 122));

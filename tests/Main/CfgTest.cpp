@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ namespace grim {
 namespace {
 
 using testsupport::Fixture;
+
+// Host options for a start without game data, with the home folder given.
+host::Options HostOptions(const testsupport::TempDir& home) {
+    host::Options opt;
+    opt.dataDir = "";
+    opt.homeDir = home.path().string();
+    return opt;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -135,6 +144,9 @@ TEST(CfgLoad, RepairsAndClamps) {
         {"Cfg.MouseSensitivity = 1", "MouseSensitivity", "1"},
         {"Cfg.MouseSensitivity = \"x\"", "MouseSensitivity", "100"},
         {"Cfg.MouseSensitivity = 0", "MouseSensitivity", "0"},
+        {"Cfg.MouseSensitivity = 0.001", "MouseSensitivity", "1"},  // still a fraction once multiplied
+        {"Cfg.MouseSensitivity = 1e-300", "MouseSensitivity", "1"},
+        {"Cfg.MouseSensitivity = 0.01", "MouseSensitivity", "4"},
         {"Cfg.MouseSensitivity = -0.5", "MouseSensitivity", "100"},
         {"Cfg.DecalsStayTime = 1.5", "DecalsStayTime", "2"},
         {"Cfg.DecalsStayTime = 1", "DecalsStayTime", "1"},
@@ -424,6 +436,25 @@ TEST(CfgSave, SavingTwiceGivesTheSameBytesAndReadsBackEqual) {
     EXPECT_TRUE(next->engine.LogLines().empty());
 }
 
+TEST(CfgSave, ALongListIsWrittenUpToItsFirstHoleAndReadsBackWhole) {
+    Fixture f;
+    constexpr std::size_t n = 100000;
+    auto list = std::make_shared<Table>();
+    for (std::size_t i = 0; i < n; ++i) list->list.emplace_back("DM_Map" + std::to_string(i));
+    list->list.emplace_back();
+    list->list.emplace_back("after the hole");
+    f.S.Cfg.Set("ServerMaps", Value(list));
+    f.S.Cfg.Save();
+    auto next = f.Restart();
+    next->S->Cfg.LoadFile();
+    const Table* read = next->S->Cfg.Get("ServerMaps").AsTable();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->list.size(), n);
+    EXPECT_EQ(read->list.front(), Value("DM_Map0"));
+    EXPECT_EQ(read->list.back(), Value("DM_Map99999"));
+    EXPECT_EQ(next->S->Cfg.SavedText(), *testsupport::ReadFile(f.ConfigPath()));
+}
+
 TEST(CfgSave, AFailedWriteWarnsAndKeepsTheOldFile) {
     Fixture f;
     f.WriteConfig("Cfg.FOV = 80\n");
@@ -491,6 +522,31 @@ TEST(CfgKeys, ARunTimeBindIsSavedInPlaceAndBoundAtTheNextStart) {
     EXPECT_EQ(next->Cfg("Bind_F5"), "\"bind F6 bind\"");
     EXPECT_EQ(next->Cfg("KeyPrimaryQuickSave"), "\"None\"") << "the bind took F5 from quick save";
     EXPECT_TRUE(next->engine.ConsoleMessages().empty());
+}
+
+TEST(CfgKeys, StoredBindsSurviveStartAfterStartByteForByte) {
+    testsupport::TempDir home("host");
+    const host::Options opt = HostOptions(home);
+    std::ostringstream out;
+    {
+        host::Host first(opt, out);
+        ASSERT_TRUE(first.RunLine("console bind F5 bind F6 bind"));
+        ASSERT_TRUE(first.RunLine("console bind F7 bind F8 bind"));
+    }
+    const auto file = [&] { return *testsupport::ReadFile(home.path() / "config.ini"); };
+    const std::string saved = file();
+    ASSERT_NE(saved.find("Cfg.Bind_F5 = \"bind F6 bind\"\n"), std::string::npos);
+    ASSERT_NE(saved.find("Cfg.Bind_F7 = \"bind F8 bind\"\n"), std::string::npos);
+    const std::map<std::string, std::string> bound = {{"F5", "\\bind F6 bind"}, {"F7", "\\bind F8 bind"}};
+    for (int start = 2; start <= 4; ++start) {
+        host::Host next(opt, out);
+        EXPECT_EQ(next.Engine().KeyBinds(), bound) << "start " << start;
+        EXPECT_TRUE(file() == saved) << "start " << start << " changed config.ini";
+    }
+    // A later save, here of freeing a key that nothing holds, writes both binds too.
+    host::Host last(opt, out);
+    Cfg_ClearKeyBinding(last.S(), "F10");
+    EXPECT_TRUE(file() == saved);
 }
 
 TEST(CfgKeys, StoredBindsThatCannotBindStayStored) {
@@ -575,6 +631,33 @@ TEST(CfgBadInput, NeverCrashesNorLosesAValidLine) {
     }
 }
 
+TEST(CfgBadInput, EachBadLineIsLoggedOnceThoughStartUpReadsTwice) {
+    testsupport::TempDir home("host");
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919 + 13) % 256));
+    testsupport::WriteFile(home.path() / "config.ini", binary + "\nGame.GOD = true\nCfg.FOV = 80\n");
+    std::ostringstream out;
+    host::Host h(HostOptions(home), out);
+    std::map<std::string, int> logged;
+    for (const std::string& line : h.Engine().LogLines())
+        if (line.rfind("config.ini:", 0) == 0) ++logged[line];
+    ASSERT_GT(logged.size(), 1u);
+    EXPECT_EQ(logged.count("config.ini:" + std::to_string(std::count(binary.begin(), binary.end(), '\n') + 2) +
+                           ": only Cfg settings are read; line skipped"),
+              1u);
+    for (const auto& [line, times] : logged) EXPECT_EQ(times, 1) << line;
+    EXPECT_TRUE(h.RunLine("expect Cfg.FOV 80"));
+
+    // Read again unchanged, the file says nothing new; once changed, its bad lines are told.
+    const std::size_t before = h.Engine().LogLines().size();
+    h.S().Cfg.Load();
+    EXPECT_EQ(h.Engine().LogLines().size(), before);
+    testsupport::WriteFile(home.path() / "config.ini", "Cfg.FOV = 70\nnot a line\n");
+    h.S().Cfg.Load();
+    ASSERT_EQ(h.Engine().LogLines().size(), before + 1);
+    EXPECT_EQ(h.Engine().LogLines().back(), "config.ini:2: expected '.' after the record name");
+}
+
 TEST(CfgBadInput, SavedFixtureFilesRead) {
     // Hand-made files kept beside the tests.
     const std::filesystem::path dir = std::filesystem::path(GRIMVANE_SOURCE_DIR) / "tests/Main/CfgFixtures";
@@ -592,11 +675,8 @@ TEST(CfgBadInput, SavedFixtureFilesRead) {
 TEST(CfgHost, LoadsAtStartAndCallsLoadAndSave) {
     testsupport::TempDir home("host");
     testsupport::WriteFile(home.path() / "config.ini", "Cfg.FOV = 80\n");
-    host::Options opt;
-    opt.dataDir = "";
-    opt.homeDir = home.path().string();
     std::ostringstream out;
-    host::Host h(opt, out);
+    host::Host h(HostOptions(home), out);
     EXPECT_TRUE(h.RunLine("expect Cfg.FOV 80"));
     EXPECT_TRUE(h.RunLine("call Cfg:Save"));
     EXPECT_NE(testsupport::ReadFile(home.path() / "config.ini")->find("Cfg.BestExplosives = {0,41,32,}\n"),

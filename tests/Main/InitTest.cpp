@@ -1,18 +1,19 @@
 // Start of the game: the version gate, Init's steps on a player's machine and on a dedicated
-// server, the settings handed to the engine and the movies' sound track.
+// server, the read-only tables after Init, the settings handed to the engine and the movies' sound
+// track.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <fstream>
 
 #include "Main/LevelWorld.h"
+#include "stock/Tweak.h"
 
 namespace grim::test {
 namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::Not;
 
 struct VersionCase {
     std::string engine, game;
@@ -28,12 +29,11 @@ TEST(StartUp, TheVersionGateComparesTextsAndAFailureLeavesTheGameInert) {
         EXPECT_EQ(!w.s->Inert, c.runs) << c.engine << "/" << c.game;
         if (c.runs) continue;
         EXPECT_THAT(w.Boxes(), ElementsAre("Critical error: bad engine version or exe version; the game will not run"));
-        // Nothing of Init ran: one configuration load (the loader's), no level, no HUD data, no settings.
-        EXPECT_EQ(std::count(w.s->StartupLog.begin(), w.s->StartupLog.end(), "Cfg.Load"), 1);
+        // Nothing of Init ran: no level, no HUD data, no settings, no read-only texts.
         EXPECT_FALSE(w.s->Lev);
         EXPECT_EQ(w.eng.LiveMaterialCount(), 0u);
-        EXPECT_TRUE(w.s->ConstantTables.empty());
         EXPECT_FALSE(w.s->SoundsProperties.empty());
+        EXPECT_EQ(w.s->Languages.ParseLangLine("1: Tak"), CLanguages::LineKind::Text);
         // The frame callbacks do nothing.
         w.s->Game.Active = true;
         for (int i = 0; i < 10; ++i) w.eng.RunFrame(*w.s, 0.1);
@@ -41,6 +41,50 @@ TEST(StartUp, TheVersionGateComparesTextsAndAFailureLeavesTheGameInert) {
         EXPECT_EQ(w.Game().currentTime, 0);
         EXPECT_EQ(w.eng.CollectThreshold(), 0);
     }
+}
+
+TEST(StartUp, AFailedVersionGateReadsTheConfigurationNoMore) {
+    LevelWorld w({.init = false, .engineVersion = "1.3"});
+    std::ofstream(w.home.path() / "config.ini") << "Cfg.FOV = 70\n";
+    w.Game().Init();
+    EXPECT_EQ(w.s->Cfg.Get("FOV"), Value(95));
+}
+
+TEST(StartUp, AfterInitTheSharedTablesRefuseEveryWriteAndTweakStaysOpen) {
+    LevelWorld w({.start = false});
+    const std::string writes = "TXT.Yes = \"hacked\"\nLanguages.Texts = {}\nAttackTypes.Rocket = 0\nKeys.A = 1\n";
+    std::ofstream(w.home.path() / "config.ini") << writes << "Cfg.FOV = 80\n";
+    w.Write("LScripts/Main/Tweak.txt", writes + "Tweak.Gravity = 3\n");
+    w.Write("LScripts/local.ini", writes + "Cfg.HeadBob = 50\n");
+    w.Start({});
+    const CLanguages& l = w.s->Languages;
+    EXPECT_EQ(l.TXT->Text("Yes"), "Yes");
+    EXPECT_EQ(l.Text(1), "Yes");
+    for (int line = 1; line <= 4; ++line) {
+        EXPECT_THAT(w.eng.LogLines(),
+                    Contains("config.ini:" + std::to_string(line) + ": only Cfg settings are read; line skipped"));
+        EXPECT_THAT(w.eng.LogLines(), Contains("../Data/LScripts/Main/Tweak.txt:" + std::to_string(line) +
+                                               ": only fields of Tweak are read here"));
+    }
+    // The settings and tunables in the same files are read.
+    EXPECT_EQ(w.s->Cfg.Get("FOV"), Value(80));
+    EXPECT_EQ(w.s->Cfg.Get("HeadBob"), Value(50));
+    EXPECT_EQ(w.s->Tweak.AsTable()->Get("Gravity"), Value(3));
+
+    // The language file's grammar, which the engine may still feed line by line, and another
+    // load of the language module change no text.
+    Languages_ParseLangLine(*w.s, "1: hacked");
+    EXPECT_EQ(w.s->Languages.ParseLangLine("cp-hacked"), CLanguages::LineKind::Refused);
+    w.Write("LScripts/Main/Lang_English.txt", "1: hacked\n");
+    w.s->Languages.Load(*w.s);
+    EXPECT_EQ(l.Text(1), "Yes");
+    EXPECT_EQ(l.TXT->Text("Yes"), "Yes");
+    EXPECT_EQ(l.Encoding, "iso-8859-1");
+
+    // Tweak is no constant table: values in it change while the game runs.
+    w.Write("LScripts/Main/Tweak.txt", "Tweak.Gravity = 4\n");
+    LoadTweak(*w.s);
+    EXPECT_EQ(w.s->Tweak.AsTable()->Get("Gravity"), Value(4));
 }
 
 TEST(StartUp, InitOnAPlayersMachine) {
@@ -69,10 +113,7 @@ TEST(StartUp, InitOnAPlayersMachine) {
     ASSERT_FALSE(w.eng.SoundProperties().empty());
     EXPECT_EQ(w.eng.SoundProperties()[0].milliseconds, 250);
     EXPECT_TRUE(w.s->SoundsProperties.empty());
-    // The constant tables, the stored bonuses.
-    EXPECT_THAT(w.s->ConstantTables, Contains("TXT"));
-    EXPECT_THAT(w.s->ConstantTables, Contains("AttackTypes"));
-    EXPECT_THAT(w.s->ConstantTables, Not(Contains("Editor")));
+    // The stored bonuses.
     EXPECT_TRUE(w.Game().BonusMPModel);
     EXPECT_FALSE(w.Game().GoldenCardsUseUnlimited);
     EXPECT_TRUE(w.Game().BonusMPModel2);
@@ -124,7 +165,6 @@ TEST(StartUp, ADedicatedServerLoadsNoHudAndPrintsThroughItsOwnConsole) {
     EXPECT_THAT(w.eng.DSConsoleMessages(), ElementsAre("server up"));
     EXPECT_EQ(w.eng.DSConsoleCurrentText(), "say hi");
     EXPECT_TRUE(w.eng.ConsoleMessages().empty());
-    EXPECT_THAT(w.s->ConstantTables, Contains("Editor"));
     // The game's own console messages reach it too.
     w.Game().LoadLevel("Nowhere");
     EXPECT_THAT(w.eng.DSConsoleMessages(), Contains("Level 'Nowhere' not found!!!"));
@@ -148,7 +188,7 @@ TEST(StartUp, TheMoviesSoundTrackFollowsTheLanguage) {
     for (const auto& [language, track] : cases) {
         LevelWorld w({.init = false});
         // The wrapper keeps the launcher's choice; set the language as a later load would leave it.
-        w.s->Cfg.LoadWrapper = [language](CCfg& cfg) { cfg.Set("Language", language); };
+        w.s->Cfg.LoadWrapper = [lang = std::string(language)](CCfg& cfg) { cfg.Set("Language", lang); };
         w.Game().Init();
         EXPECT_EQ(w.s->GrimMenu->movSndTrack, track) << language;
     }

@@ -1,9 +1,8 @@
-// The loader: the order in which modules come up, the configuration wrapper and the launcher's
-// language, and the optional local settings.
-#include <gmock/gmock.h>
+// The loader: what the order of its modules decides (the configuration read through the wrapper
+// before the language file is chosen, the local settings last), the launcher's language, and the
+// optional local settings.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include "Main/LevelWorld.h"
@@ -12,87 +11,41 @@
 namespace grim::test {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
-
-std::ptrdiff_t IndexOf(const std::vector<std::string>& log, const std::string& entry) {
-    auto it = std::find(log.begin(), log.end(), entry);
-    return it == log.end() ? -1 : it - log.begin();
-}
-
-TEST(Loader, ModulesComeUpInTheirFixedOrder) {
+TEST(Loader, RegistersTheObjectClassesInTheirOrderAndMakesTheMenuModule) {
     LevelWorld w({.init = false});
-    const std::vector<std::string> modules = [&] {
-        std::vector<std::string> m;
-        for (const auto& e : w.s->StartupLog) {
-            if (e != "Cfg.Load") m.push_back(e);
-        }
-        return m;
-    }();
-    EXPECT_THAT(modules, ElementsAreArray<std::string>({"Main/Utils",
-                                                        "Main/Cfg",
-                                                        "wrap Cfg.Load",
-                                                        "Main/Tweak",
-                                                        "Main/Definitions",
-                                                        "Main/Network",
-                                                        "Main/Profiler",
-                                                        "Classes/Types/Vector",
-                                                        "Classes/Types/VectorA",
-                                                        "Classes/Types/Quaternion",
-                                                        "Classes/Types/Color",
-                                                        "Classes/Types/Collection",
-                                                        "Classes/CObject",
-                                                        "Classes/CItem",
-                                                        "Classes/CActor",
-                                                        "Classes/CPlayer",
-                                                        "Classes/CProcess",
-                                                        "Classes/CLevel",
-                                                        "Classes/CLight",
-                                                        "Classes/CBillboard",
-                                                        "Classes/CSound",
-                                                        "Classes/CArea",
-                                                        "Classes/CBox",
-                                                        "Classes/CWeapon",
-                                                        "Classes/CAcousticEnv",
-                                                        "Classes/CMusicEnv",
-                                                        "Classes/CAction",
-                                                        "Classes/CSpawnPoint",
-                                                        "Classes/CParticleFX",
-                                                        "Classes/CEnvironment",
-                                                        "inherit CObject",
-                                                        "Classes/Ai/CAiBrain",
-                                                        "Classes/Entities/EMesh",
-                                                        "Classes/Entities/EVolumetric",
-                                                        "Main/GObjects",
-                                                        "Main/Game",
-                                                        "Main/GameMP",
-                                                        "Main/Languages",
-                                                        "Main/SaveGame",
-                                                        "Main/Cache",
-                                                        "HUD/HUD",
-                                                        "HUD/Levels",
-                                                        "HUD/GrimMenu",
-                                                        "HUD/MagicBoard",
-                                                        "HUD/Console",
-                                                        "Editor/Editor",
-                                                        "local"}));
-    // The classes are registered in the same order, and the menu module exists once it is up.
     EXPECT_EQ(w.s->Classes.Names().front(), "CObject");
     EXPECT_EQ(w.s->Classes.Names().back(), "CEnvironment");
     EXPECT_EQ(w.s->Classes.Names().size(), 18u);
     EXPECT_TRUE(w.s->GrimMenu);
 }
 
-TEST(Loader, TheFirstConfigurationLoadRunsWhileLanguagesComesUpThroughTheWrapper) {
-    LevelWorld w({.init = false});
-    const auto& log = w.s->StartupLog;
-    const auto languages = IndexOf(log, "Main/Languages");
-    ASSERT_GE(languages, 0);
-    EXPECT_LT(IndexOf(log, "wrap Cfg.Load"), languages);
-    EXPECT_EQ(IndexOf(log, "Cfg.Load"), languages + 1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "Cfg.Load"), 1);
+TEST(Loader, TheFirstConfigurationLoadGoesThroughTheWrapperBeforeTheLanguageFileIsChosen) {
+    LevelWorld w({.start = false, .launcherLanguage = "pl"});
+    w.Write("LScripts/Main/Lang_Polish.txt", "1: Tak\n2200: Czesc\n");
+    w.Write("LScripts/Main/Lang_French.txt", "1: Oui\n2200: Salut\n");
+    std::ofstream(w.home.path() / "config.ini") << "Cfg.Language = \"french\"\n";
+    w.Start({.init = false});
+    // The wrapped load left the launcher's language, and that picked the file.
+    EXPECT_EQ(w.s->Languages.TXT->Text("Yes"), "Tak");
+    EXPECT_EQ(FormatValue(w.s->Cfg.Get("MessagesTexts")), "{\"Czesc\",}");
+    // The load itself still made its checks on the language that the file names.
+    EXPECT_EQ(w.s->Cfg.Get("KeyPrimaryStrafeLeft"), Value("Q"));
+
+    // Init reads the configuration again, through the same wrapper.
+    std::ofstream(w.home.path() / "config.ini") << "Cfg.FOV = 70\nCfg.Language = \"english\"\n";
     w.Game().Init();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "Cfg.Load"), 2);  // Init's own load
+    EXPECT_EQ(w.s->Cfg.Get("FOV"), Value(70));
+    EXPECT_EQ(w.s->Cfg.Get("Language"), Value("polish"));
+}
+
+TEST(Loader, TheConfigurationsOwnChatTextsStandOverTheLanguagesAndLocalSettingsComeLast) {
+    LevelWorld w({.start = false});
+    w.Write("LScripts/Main/Lang_English.txt", "1: Yes\n2200: Hello\n");
+    w.Write("LScripts/local.ini", "Cfg.FOV = 110\n");
+    std::ofstream(w.home.path() / "config.ini") << "Cfg.MessagesTexts = {\"mine\"}\nCfg.FOV = 80\n";
+    w.Start({.init = false});
+    EXPECT_EQ(FormatValue(w.s->Cfg.Get("MessagesTexts")), "{\"mine\",}");
+    EXPECT_EQ(w.s->Cfg.Get("FOV"), Value(110));
 }
 
 struct LanguageCase {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "stock/Fields.h"
 #include "stock/Value.h"
@@ -54,6 +58,42 @@ TEST(Value, DeepCopyMakesNewTables) {
     EXPECT_FALSE(a == b);
 }
 
+TEST(WholeNumber, RoundsDownAndRefusesWhatTheTypeCannotHold) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct IntCase {
+        double n;
+        std::optional<int> whole;
+    };
+    const IntCase ints[] = {
+        {0, 0},
+        {-0.0, 0},
+        {1.9, 1},
+        {-1.5, -2},
+        {2147483647, 2147483647},
+        {2147483647.5, 2147483647},
+        {2147483648.0, std::nullopt},
+        {-2147483648.0, -2147483647 - 1},
+        {-2147483648.5, std::nullopt},
+        {1e308, std::nullopt},
+        {-1e308, std::nullopt},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
+        {nan, std::nullopt},
+    };
+    for (const IntCase& c : ints) EXPECT_EQ(WholeNumber<int>(c.n), c.whole) << c.n;
+
+    EXPECT_EQ(WholeNumber<unsigned>(-0.5), std::nullopt);
+    EXPECT_EQ(WholeNumber<unsigned>(4294967295.0), 4294967295u);
+    EXPECT_EQ(WholeNumber<unsigned>(4294967296.0), std::nullopt);
+    // The largest double below 2^64 fits; 2^64 itself, which the greatest value rounds to, does not.
+    EXPECT_EQ(WholeNumber<std::uint64_t>(18446744073709549568.0), 18446744073709549568u);
+    EXPECT_EQ(WholeNumber<std::uint64_t>(18446744073709551616.0), std::nullopt);
+    EXPECT_EQ(WholeNumber<std::int64_t>(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(WholeNumber<std::int64_t>(9223372036854775808.0), std::nullopt);
+    EXPECT_EQ(WholeNumber<std::size_t>(nan), std::nullopt);
+}
+
 struct Rec {
     int n = 1;
     std::optional<bool> flag;
@@ -69,8 +109,12 @@ TEST(FieldTable, ReadsAndSetsByNameAndRefusesWrongKinds) {
     EXPECT_TRUE(t.Set(r, "flag", true));
     EXPECT_EQ(r.flag, true);
     EXPECT_FALSE(t.Set(r, "n", "ten"));
-    EXPECT_FALSE(t.Set(r, "n", 1e300));
+    for (double bad : {1e300, -1e300, 2147483648.0, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_FALSE(t.Set(r, "n", bad)) << bad;
     EXPECT_EQ(r.n, 1);
+    EXPECT_TRUE(t.Set(r, "n", -2.5));
+    EXPECT_EQ(r.n, -3);
+    EXPECT_TRUE(t.Set(r, "n", 1));
     EXPECT_TRUE(t.Set(r, "bits", Value::List({true, false, true})));
     EXPECT_EQ(FormatValue(*t.Get(r, "bits")), "{true,false,true,}");
     EXPECT_FALSE(t.Set(r, "bits", Value::List({1})));

@@ -109,44 +109,10 @@ void CGame::ApplySettings() {
 
 void CGame::SetConstant() {
     S.E.sys->FullCollect();
-    // The shared constant tables are constant data already; what is recorded here is that every
-    // one of them is in force from now on. Tables that do not exist are skipped.
-    static constexpr std::string_view kAlways[] = {"TXT",         "Keys",   "Actions",    "MenuItemTypes",
-                                                   "AttackTypes", "Color",  "Quaternion", "Vector",
-                                                   "VectorA",     "CLight", "CBillboard", "CSound"};
-    static constexpr std::string_view kDedicated[] = {"Editor",
-                                                      "EWayPoints",
-                                                      "EFloors",
-                                                      "NewGameMenu",
-                                                      "GameMenu",
-                                                      "MultiplayerMenu",
-                                                      "InternetGameMenu",
-                                                      "LANGameMenu",
-                                                      "FavoritesGameMenu",
-                                                      "StartGameMenu",
-                                                      "CreateServerMenu",
-                                                      "VideoOptions",
-                                                      "AdvancedVideoOptions",
-                                                      "SoundOptions",
-                                                      "HUDConfig",
-                                                      "ControlsConfig",
-                                                      "WeaponsConfig",
-                                                      "PlayerOptions",
-                                                      "LoadGameMenu",
-                                                      "SaveGameMenu",
-                                                      "DeleteGameMenu",
-                                                      "LoadSaveMenu"};
-    auto mark = [&](std::string_view name) {
-        if (std::find(S.ConstantTables.begin(), S.ConstantTables.end(), name) == S.ConstantTables.end())
-            S.ConstantTables.emplace_back(name);
-    };
-    for (std::string_view t : kAlways) mark(t);
-    if (S.E.sys->IsDedicatedServer()) {
-        // Of these only the stock editor exists so far; the menu screens come with the menus.
-        for (std::string_view t : kDedicated) {
-            if (t == "Editor" && S.EditorHooks) mark(t);
-        }
-    }
+    // The other shared tables (Definitions' Keys, Actions, AttackTypes, ...) are constexpr data,
+    // read-only by construction, and no reader of files can name them. The language texts are the
+    // one such table that is filled at run time.
+    S.Languages.Constant = true;
 }
 
 }  // namespace grim
