@@ -4,7 +4,7 @@
 namespace grim::headless {
 
 HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::path homeDir)
-    : files_(std::move(dataDir), std::move(homeDir)) {
+    : files_(std::move(dataDir), std::move(homeDir), system_) {
     engine_.entity = &entity_;
     engine_.world = &world_;
     engine_.inp = &input_;

@@ -5,8 +5,8 @@
 // How it is composed: each engine library of src/platform is one class of its own file pair here
 // (HeadlessEntity is ENTITY, HeadlessWorld is WORLD, HeadlessFiles is FS, ...). The libraries that
 // read or change entities share one EntityStore; one library that needs another (the world reads
-// its maps through FS and logs through SYSTEM) is handed that library's contract interface when it
-// is made. HeadlessEngine owns the store and every library as members, in the order they depend on
+// its maps through FS, the world and the files log through SYSTEM) is handed that library's
+// contract interface when it is made. HeadlessEngine owns the store and every library as members, in the order they depend on
 // each other, fills the `Engine` record with them, and drives the frame. To add a library: write
 // its class, add it as a member after what it needs, set its field of `Engine` in the constructor,
 // and give its state readers to tests through its accessor below (Entity(), World(), ...). A

@@ -2,14 +2,133 @@
 // folders.
 #include "headless/HeadlessFiles.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 namespace grim::headless {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now, reporting whether the close (and so the last write) succeeded.
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens `rel` below the folder `root`, where the kernel refuses any resolution that leaves it (a
+// link out, or any absolute link): -1 with errno EXDEV then, and ENOSYS where the kernel cannot.
+int OpenBeneath(const fs::path& root, const fs::path& rel, int flags) {
+    Fd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return -1;
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const int fd = static_cast<int>(::syscall(SYS_openat2, dir.get(), rel.c_str(), &how, sizeof how));
+    const int error = errno;
+    dir.close();
+    errno = error;
+    return fd;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> ReadAll(int fd) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return out;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+// A name for a write's temporary file that no other write of this process or of another one
+// takes: the process id and a counter shared by every engine of the process. It carries no
+// extension of the game's, so that a file search never takes a leftover for a data file.
+std::string TemporaryName() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ".grimvane-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+// `p` with every link resolved; the parts of it that do not exist yet are kept as they are named.
+std::optional<fs::path> Resolved(const fs::path& p, std::error_code& ec) {
+    // realpath answers the common case, a path that exists, in one call.
+    if (std::unique_ptr<char, decltype(&std::free)> real(::realpath(p.c_str(), nullptr), &std::free); real)
+        return fs::path(real.get());
+    fs::path real = fs::weakly_canonical(p, ec);
+    if (ec) return std::nullopt;
+    return real;
+}
+
+// Whether `real` is `root` or lies below it; both are resolved paths.
+bool IsWithin(const fs::path& real, fs::path root) {
+    if (!root.has_filename()) root = root.parent_path();  // "/home/" is "/home"
+    auto [r, p] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return r == root.end();
+}
+
+// What a folder's entry is to a search. A link to a folder is left out of both lists: following
+// it would walk the folder again (a link to ".") or the whole disk (a link to "/").
+enum class Kind { File, Folder, FolderLink };
+
+Kind KindOf(int folder, const dirent& e) {
+    unsigned char type = e.d_type;
+    struct stat st {};
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(folder, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::File;
+        type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+    }
+    if (type == DT_DIR) return Kind::Folder;
+    if (type != DT_LNK) return Kind::File;
+    return ::fstatat(folder, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode) ? Kind::FolderLink : Kind::File;
+}
+
+}  // namespace
 
 bool MatchPattern(const std::string& pattern, const std::string& name) {
     if (pattern == "*.*") return true;
@@ -33,127 +152,197 @@ bool MatchPattern(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-HeadlessFiles::HeadlessFiles(std::filesystem::path dataDir, std::filesystem::path homeDir)
-    : dataDir_(std::move(dataDir)), homeDir_(std::move(homeDir)) {}
+HeadlessFiles::HeadlessFiles(fs::path dataDir, fs::path homeDir, SYSTEM& sys)
+    : data_{std::move(dataDir), "data"}, home_{std::move(homeDir), "home"}, sys_(sys) {}
 
-std::optional<std::filesystem::path> HeadlessFiles::Resolve(const std::string& path) const {
+std::optional<fs::path> HeadlessFiles::Resolve(const std::string& path) const {
+    auto at = Locate(path);
+    if (!at) return std::nullopt;
+    return at->path;
+}
+
+std::optional<HeadlessFiles::Place> HeadlessFiles::Locate(const std::string& path) const {
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
     std::string rest = path;
     std::replace(rest.begin(), rest.end(), '\\', '/');
-    std::filesystem::path root = homeDir_;
+    const Folder* folder = &home_;
     // "../Data/..." is the game's data; any other "../" path (the save folders) lies in the home
     // folder, as the working folder's siblings do on the real machine.
     if (rest.rfind("../Data/", 0) == 0 || rest.rfind("../data/", 0) == 0) {
-        root = dataDir_;
+        folder = &data_;
         rest = rest.substr(8);
     } else if (rest.rfind("../", 0) == 0) {
         rest = rest.substr(3);
     }
-    if (root.empty()) return std::nullopt;
-    std::filesystem::path rel(rest);
+    if (folder->dir.empty()) return std::nullopt;
+    fs::path rel(rest);
     if (rel.is_absolute()) return std::nullopt;
     for (const auto& part : rel) {
         if (part == "..") return std::nullopt;
     }
-    return root / rel;
+    if (rel.empty()) rel = ".";
+    return Place{folder->dir / rel, rel, folder};
+}
+
+HeadlessFiles::Place HeadlessFiles::Place::Parent() const {
+    fs::path up = rel.parent_path();
+    if (up.empty()) up = ".";
+    return {folder->dir / up, up, folder};
+}
+
+int HeadlessFiles::Open(const Place& at, int flags, const std::string& path) const {
+    flags |= O_CLOEXEC;
+    const int fd = OpenBeneath(at.folder->dir, at.rel, flags);
+    if (fd >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EPERM)) return fd;
+    // The kernel refused a link (or cannot judge): resolved here, a link that lands inside the
+    // folder is followed, one that leaves it is refused.
+    auto real = Inside(at, path);
+    return real ? ::open(real->c_str(), flags | O_NOFOLLOW) : -1;
+}
+
+std::optional<fs::path> HeadlessFiles::Inside(const Place& at, const std::string& path) const {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(at.folder->dir, ec);
+    if (ec) return std::nullopt;
+    auto real = Resolved(at.path, ec);
+    if (!real) {
+        sys_.Log("File " + path + " refused: its links cannot be followed (" + ec.message() + ")");
+        return std::nullopt;
+    }
+    if (!IsWithin(*real, root)) {
+        sys_.Log("File " + path + " refused: a link leads outside the " + at.folder->name + " folder");
+        return std::nullopt;
+    }
+    return real;
+}
+
+std::optional<fs::path> HeadlessFiles::Real(const std::string& path) const {
+    auto at = Locate(path);
+    if (!at) return std::nullopt;
+    return Inside(*at, path);
 }
 
 std::optional<std::string> HeadlessFiles::ReadFile(const std::string& path) const {
-    auto p = Resolve(path);
-    if (!p) return std::nullopt;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*p, ec)) return std::nullopt;
-    std::ifstream in(*p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    auto at = Locate(path);
+    if (!at) return std::nullopt;
+    // A FIFO planted in the folder does not hold the open.
+    Fd in(Open(*at, O_RDONLY | O_NONBLOCK, path));
+    struct stat st {};
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return ReadAll(in.get());
 }
 
 bool HeadlessFiles::WriteFile(const std::string& path, const std::string& contents) {
-    auto p = Resolve(path);
-    if (!p || writesFail_) return false;
+    if (writesFail_) return false;
+    auto real = Real(path);
+    if (!real || !real->has_filename()) return false;
     std::error_code ec;
-    std::filesystem::create_directories(p->parent_path(), ec);
-    // A target that exists but may not be written is refused, as a read-only file would be.
-    if (std::filesystem::exists(*p, ec)) {
-        auto perms = std::filesystem::status(*p, ec).permissions();
-        if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) return false;
+    fs::create_directories(real->parent_path(), ec);
+    // A new file may hold a password (config.ini): its owner alone reads it. A file replaced keeps
+    // its permission bits, and one that may not be written is refused, as a read-only file is.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat st {};
+    if (::stat(real->c_str(), &st) == 0) {
+        if (!(st.st_mode & S_IWUSR)) return false;
+        mode = st.st_mode & 0777;
     }
-    std::filesystem::path tmp = *p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
+    Fd dir(::open(real->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) return false;
+    // The temporary file is always a new one: never an existing file or a link planted under its
+    // name.
+    std::string tmp;
+    Fd out;
+    for (int attempt = 0; attempt < 8 && out.get() < 0; ++attempt) {
+        tmp = TemporaryName();
+        out.reset(::openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (out.get() < 0 && errno != EEXIST) return false;
     }
-    std::filesystem::rename(tmp, *p, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
+    if (out.get() < 0) return false;
+    const std::string name = real->filename().string();
+    if (!WriteAll(out.get(), contents) || ::fchmod(out.get(), mode) != 0 || !out.close() ||
+        ::renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) != 0) {
+        ::unlinkat(dir.get(), tmp.c_str(), 0);
         return false;
     }
     return true;
 }
 
 bool HeadlessFiles::RemoveFile(const std::string& path) {
-    auto p = Resolve(path);
-    if (!p) return false;
-    std::error_code ec;
-    return std::filesystem::remove(*p, ec);
+    auto at = Locate(path);
+    if (!at || at->rel == "." || !at->rel.has_filename()) return false;
+    // A link is removed itself, never what it points to; the folders above it must stay inside.
+    Fd dir(Open(at->Parent(), O_RDONLY | O_DIRECTORY, path));
+    if (dir.get() < 0) return false;
+    const std::string name = at->rel.filename().string();
+    return ::unlinkat(dir.get(), name.c_str(), 0) == 0 ||
+           (errno == EISDIR && ::unlinkat(dir.get(), name.c_str(), AT_REMOVEDIR) == 0);
 }
 
 bool HeadlessFiles::Exists(const std::string& path) const {
-    auto p = Resolve(path);
-    std::error_code ec;
-    return p && std::filesystem::exists(*p, ec);
+    auto at = Locate(path);
+    if (!at) return false;
+    Fd f(Open(*at, O_PATH, path));
+    return f.get() >= 0;
 }
 
-std::vector<std::string> HeadlessFiles::FindFiles(const std::string& folder, const std::string& pattern,
-                                                   bool dirs) const {
+std::vector<std::string> HeadlessFiles::List(int folder, const std::string& pattern, bool dirs) {
     std::vector<std::string> out;
-    auto p = Resolve(folder.empty() ? std::string(".") : folder);
-    std::error_code ec;
-    if (!p || !std::filesystem::is_directory(*p, ec)) return out;
-    for (const auto& entry : std::filesystem::directory_iterator(*p, ec)) {
-        const bool isDir = entry.is_directory(ec);
-        if (isDir != dirs) continue;
-        std::string name = entry.path().filename().string();
-        if (MatchPattern(pattern, name)) out.push_back(std::move(name));
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return out;
+    struct CloseDir {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, CloseDir> d(::fdopendir(own));
+    if (!d) {
+        ::close(own);
+        return out;
+    }
+    while (const dirent* e = ::readdir(d.get())) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const Kind kind = KindOf(folder, *e);
+        if (kind == Kind::FolderLink || (kind == Kind::Folder) != dirs) continue;
+        if (MatchPattern(pattern, e->d_name)) out.emplace_back(name);
     }
     std::sort(out.begin(), out.end());
     return out;
 }
 
+std::vector<std::string> HeadlessFiles::FindFiles(const std::string& folder, const std::string& pattern,
+                                                  bool dirs) const {
+    auto at = Locate(folder.empty() ? std::string(".") : folder);
+    if (!at) return {};
+    Fd dir(Open(*at, O_RDONLY | O_DIRECTORY, folder));
+    if (dir.get() < 0) return {};
+    return List(dir.get(), pattern, dirs);
+}
+
 std::optional<std::uint64_t> HeadlessFiles::GetSize(const std::string& path) const {
-    auto p = Resolve(path);
-    std::error_code ec;
-    if (!p || !std::filesystem::is_regular_file(*p, ec)) return std::nullopt;
-    const auto n = std::filesystem::file_size(*p, ec);
-    if (ec) return std::nullopt;
-    return n;
+    auto at = Locate(path);
+    if (!at) return std::nullopt;
+    Fd f(Open(*at, O_PATH, path));
+    struct stat st {};
+    if (f.get() < 0 || ::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool HeadlessFiles::CreateDirectory(const std::string& path) {
-    auto p = Resolve(path);
-    if (!p || writesFail_) return false;
+    if (writesFail_) return false;
+    auto real = Real(path);
+    if (!real) return false;
     std::error_code ec;
-    std::filesystem::create_directories(*p, ec);
-    return std::filesystem::is_directory(*p, ec);
+    fs::create_directories(*real, ec);
+    return fs::is_directory(*real, ec);
 }
 
 int HeadlessFiles::DeleteFiles(const std::string& folder, const std::string& pattern) {
-    auto p = Resolve(folder);
-    std::error_code ec;
-    if (!p || !std::filesystem::is_directory(*p, ec)) return 0;
+    auto at = Locate(folder);
+    if (!at) return 0;
+    Fd dir(Open(*at, O_RDONLY | O_DIRECTORY, folder));
+    if (dir.get() < 0) return 0;
     int n = 0;
-    for (const std::string& name : FindFiles(folder, pattern, false)) {
-        if (std::filesystem::remove(*p / name, ec)) ++n;
+    for (const std::string& name : List(dir.get(), pattern, false)) {
+        if (::unlinkat(dir.get(), name.c_str(), 0) == 0) ++n;
     }
     return n;
 }

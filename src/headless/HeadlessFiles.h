@@ -1,5 +1,6 @@
 // FS of the headless engine: game paths mapped onto the data folder ("../Data/...") and the home
-// folder (everything else), never outside them.
+// folder (everything else), never outside them: not by ".." and not through a link that leads
+// out. Writes go through a new temporary file renamed over the target.
 #pragma once
 
 #include <cstdint>
@@ -9,33 +10,62 @@
 #include <vector>
 
 #include "platform/FS.h"
+#include "platform/SYSTEM.h"
 
 namespace grim::headless {
 
 class HeadlessFiles final : public FS {
 public:
-    // Either folder may be empty: its files then simply do not exist.
-    HeadlessFiles(std::filesystem::path dataDir, std::filesystem::path homeDir);
+    // Either folder may be empty: its files then simply do not exist. Refused paths are logged
+    // to `sys`.
+    HeadlessFiles(std::filesystem::path dataDir, std::filesystem::path homeDir, SYSTEM& sys);
+    HeadlessFiles(const HeadlessFiles&) = delete;
+    HeadlessFiles& operator=(const HeadlessFiles&) = delete;
 
     std::optional<std::string> ReadFile(const std::string& path) const override;
     bool WriteFile(const std::string& path, const std::string& contents) override;
     bool RemoveFile(const std::string& path) override;
     bool Exists(const std::string& path) const override;
-    std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
-                                       bool dirs) const override;
+    std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern, bool dirs) const override;
     std::optional<std::uint64_t> GetSize(const std::string& path) const override;
     bool CreateDirectory(const std::string& path) override;
     int DeleteFiles(const std::string& folder, const std::string& pattern) override;
 
     // Makes the next writes of files fail, as on a full disk or a read-only file.
     void SetWritesFail(bool on) { writesFail_ = on; }
-    const std::filesystem::path& HomeDir() const { return homeDir_; }
-    const std::filesystem::path& DataDir() const { return dataDir_; }
-    // Where a game path lies on disk, or nothing when it would leave its folder.
+    const std::filesystem::path& HomeDir() const { return home_.dir; }
+    const std::filesystem::path& DataDir() const { return data_.dir; }
+    // Where a game path lies on disk by its name, or nothing when the name would leave its folder.
+    // Links are not followed here; every file operation also refuses a path whose links lead out.
     std::optional<std::filesystem::path> Resolve(const std::string& path) const;
 
 private:
-    std::filesystem::path dataDir_, homeDir_;
+    // One of the two folders.
+    struct Folder {
+        std::filesystem::path dir;
+        const char* name;  // "data" or "home", for the log
+    };
+    // A game path placed in its folder, by name alone.
+    struct Place {
+        std::filesystem::path path;  // the folder's path joined with `rel`
+        std::filesystem::path rel;   // below the folder; "." for the folder itself
+        const Folder* folder;
+        Place Parent() const;
+    };
+    std::optional<Place> Locate(const std::string& path) const;
+    // Opens a placed path (open(2) flags) when it really lies in its folder, links followed; -1
+    // when it is missing, or when it leads out, which is logged as the refusal of `path`.
+    int Open(const Place& at, int flags, const std::string& path) const;
+    // The placed path with every link resolved, or nothing, logged as the refusal of `path`, when
+    // that leaves its folder.
+    std::optional<std::filesystem::path> Inside(const Place& at, const std::string& path) const;
+    // Where a game path really lies, inside its folder; nothing when it does not.
+    std::optional<std::filesystem::path> Real(const std::string& path) const;
+    // The names in an open folder that match a pattern, sorted; links to folders are left out.
+    static std::vector<std::string> List(int folder, const std::string& pattern, bool dirs);
+
+    Folder data_, home_;
+    SYSTEM& sys_;
     bool writesFail_ = false;
 };
 

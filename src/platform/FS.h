@@ -1,5 +1,6 @@
 // FS: the engine's files. Paths are the game's own: "../Data/..." for the game's data, anything
-// else relative to the home (working) folder. A path that would leave its folder is refused.
+// else relative to the home (working) folder. A path that would leave its folder, by ".." or
+// through a link, is refused as if it were missing.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,15 @@ class FS {
 public:
     virtual ~FS() = default;
     virtual std::optional<std::string> ReadFile(const std::string& path) const = 0;
-    // Writes the file whole: a temporary file beside it is renamed over the old one, so that a
-    // failed write leaves the old file as it was. False when the file could not be written.
+    // Writes the file whole: a new temporary file beside it is renamed over the old one, so that a
+    // failed write leaves the old file as it was. A new file is readable by its owner alone; a
+    // replaced one keeps its permission bits. False when the file could not be written.
     virtual bool WriteFile(const std::string& path, const std::string& contents) = 0;
     virtual bool RemoveFile(const std::string& path) = 0;
     virtual bool Exists(const std::string& path) const = 0;
     // Names in a folder matching a pattern ("*" any run, "?" one character; "*.*" every name),
-    // sorted by byte order; folders too when `dirs` is set.
+    // sorted by byte order: its files, or its folders when `dirs` is set. A link to a folder is
+    // neither, so that a walk down the folders never goes round or leaves.
     virtual std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                                bool dirs) const = 0;
     // Size of a file in bytes (`File_GetSize`); nothing for a missing one.

@@ -1,5 +1,5 @@
-// The headless engine: input latched per frame, handles never reused, the clocks, and files kept
-// inside their folders.
+// The headless engine: input latched per frame, handles never reused, the clocks, files kept
+// inside their folders, and libraries that share one entity store.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -113,6 +113,37 @@ TEST(HeadlessFiles, SearchIsSortedAndFollowsThePatternRules) {
     headless::HeadlessEngine eng(data.path(), {});
     EXPECT_THAT(eng.Files().FindFiles("../Data/", "*.C*", false), ElementsAre("a.CActor", "b.CItem"));
     EXPECT_THAT(eng.Files().FindFiles("../Data/", "*.*", true), ElementsAre("Templates"));
+}
+
+TEST(HeadlessComposition, TheLibrariesShareOneEntityStore) {
+    TempDir data;
+    std::filesystem::create_directories(data.path() / "Maps");
+    std::ofstream(data.path() / "Maps/m.map") << "Gate 1 2 3\n";
+    headless::HeadlessEngine eng(data.path());
+    Engine& e = eng.engine();
+    for (const void* lib :
+         {static_cast<const void*>(e.entity), static_cast<const void*>(e.world), static_cast<const void*>(e.inp),
+          static_cast<const void*>(e.mouse), static_cast<const void*>(e.cam), static_cast<const void*>(e.sound),
+          static_cast<const void*>(e.r3d), static_cast<const void*>(e.hud), static_cast<const void*>(e.console),
+          static_cast<const void*>(e.editor), static_cast<const void*>(e.fs), static_cast<const void*>(e.sys),
+          static_cast<const void*>(e.mdl), static_cast<const void*>(e.physics), static_cast<const void*>(e.gmenu),
+          static_cast<const void*>(e.mpstats)})
+        EXPECT_NE(lib, nullptr);
+
+    const EntityHandle pawn = e.sys->CreatePlayer("knight", true);
+    e.world->AddEntity(pawn);
+    EXPECT_EQ(e.mdl->SetAnim(pawn, "walk", true), 0);
+    EXPECT_TRUE(e.entity->Exists(pawn));
+    EXPECT_TRUE(eng.FindEntity(pawn)->inWorld);
+    EXPECT_EQ(eng.FindEntity(pawn)->anim, "walk");
+
+    // A map entity released through ENTITY is gone from the world's names too.
+    ASSERT_TRUE(e.world->LoadMap("../Data/Maps/m.map"));
+    const EntityHandle gate = e.world->FindEntityByName("Gate");
+    e.entity->Release(gate);
+    EXPECT_EQ(e.world->FindEntityByName("Gate"), NoEntity);
+    EXPECT_EQ(eng.MapEntityCount(), 0u);
+    EXPECT_EQ(eng.LiveEntityCount(), 1u);
 }
 
 }  // namespace
