@@ -20,8 +20,9 @@ int GObjectsRegistry::IndexOf(unsigned workBit) { return std::countr_zero(workBi
 CObject* GObjectsRegistry::Add(const std::string& name, std::unique_ptr<CObject> obj) {
     if (!obj) return nullptr;
     // A class that does not derive through Derived<> would be cloned and walked as its base.
-    if (*obj->Info().type != typeid(*obj))
-        throw std::logic_error(std::string("class ") + typeid(*obj).name() + " does not derive through Derived<>");
+    const CObject& made = *obj;
+    if (*made.Info().type != typeid(made))
+        throw std::logic_error(std::string("class ") + typeid(made).name() + " does not derive through Derived<>");
     if (CObject* old = Find(name)) ToKill(old);
     obj->_Name = name;
     obj->SetContext(&ctx_);
