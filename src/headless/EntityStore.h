@@ -1,9 +1,11 @@
 // The headless engine's one store of entities, shared by every library that reads or changes an
-// entity (ENTITY, WORLD, MDL, SYSTEM's pawns). Handles are never reused within a run.
+// entity (ENTITY, WORLD, MDL, SOUND, SYSTEM's pawns). Handles are never reused within a run; a
+// child bound to a parent goes with the parent's removal.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,24 +14,54 @@
 
 namespace grim::headless {
 
+// The physics pawn of an entity (PO_Create); its velocity is what PO_Move asked for last.
+struct PhysicsPawn {
+    int bodyType = 0;
+    double scale = 1;
+    int collisionGroup = 0;
+    double sphereRay = 0;
+    Vec3 velocity;
+    std::optional<double> mass, friction, restitution;
+    bool monsterType = false, pinned = false, active = false, flying = false;
+    double havokInfluence = 0;
+    bool dontCheckFloors = false;
+    struct Sight {
+        double distance, distance360, angle, pitch;
+    };
+    std::optional<Sight> sight;
+};
+
 // What the engine knows of one entity. A library that needs more per entity adds a field here
 // when every entity has it, or keeps a table of its own keyed by handle and drops the entry when
 // the store says the entity went (OnRelease).
 struct EntityState {
     int type = 0;
     std::string resource;
-    Vec3 pos, rot, vel;
+    std::string name;  // the entity's own name, given at creation
+    Vec3 pos, vel;
+    // One orientation in three forms that the setters keep in step (headless/Geometry.h).
+    Vec3 rot;
+    Quat quat;
+    double yaw = 0;
     double scale = 1;
     bool visible = true;
     bool gunPass = false;
     bool inWorld = false;
     bool inTracer = true;
-    std::string anim;  // the animation last started on its model
+    std::string anim;  // the animation last asked of its model (MDL keeps the clock)
     bool animLoop = false;
     bool deathZoneTest = false;
     bool movedByExplosions = true;
+    bool networkSync = false;
     bool pawn = false;       // made by CreatePlayer
     bool mapEntity = false;  // a named entity of the loaded map, owned by the world
+    std::optional<PhysicsPawn> po;
+    // Binding to a parent's joint (a negative joint: its origin): the child stands at the joint
+    // plus `childOffset` turned by the parent's heading.
+    EntityHandle parent = NoEntity;
+    int parentJoint = -1;
+    Vec3 childOffset;
+    std::vector<EntityHandle> children;
 };
 
 class EntityStore {
@@ -49,9 +81,19 @@ public:
     EntityState* Find(EntityHandle e);
     const EntityState* Find(EntityHandle e) const;
     bool Contains(EntityHandle e) const { return entities_.count(e) != 0; }
-    // Removes the entity, after telling every listener; an absent handle is ignored.
+    // Removes the entity and then its children, each after telling every listener; an absent
+    // handle is ignored.
     void Remove(EntityHandle e);
     std::size_t Count() const { return entities_.size(); }
+    // Every entity, in no fixed order; `f` must not add or remove entities.
+    template <class F>
+    void ForEach(F&& f) {
+        for (auto& [e, s] : entities_) f(e, s);
+    }
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& [e, s] : entities_) f(e, s);
+    }
 
     // Called with each entity as it is removed, while its state can still be read.
     void OnRelease(ReleaseListener listener) { listeners_.push_back(std::move(listener)); }

@@ -21,6 +21,8 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.physics = &physics_;
     engine_.gmenu = &menus_;
     engine_.mpstats = &scores_;
+    engine_.particle = &particles_;
+    engine_.path = &paths_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
@@ -29,11 +31,18 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     hud_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
     game.Game_Tick(delta);
+    PhysicsStep(delta);
     game.Game_Tick2(delta);
     game.Game_Tick3(delta);
     game.Game_Render(delta);
     game.Game_PostRender(delta);
     game.Game_GC();
+}
+
+void HeadlessEngine::PhysicsStep(double delta) {
+    models_.Step(delta);
+    sound_.Step(delta);
+    entity_.Step();
 }
 
 }  // namespace grim::headless

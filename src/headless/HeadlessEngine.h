@@ -12,6 +12,14 @@
 // and give its state readers to tests through its accessor below (Entity(), World(), ...). A
 // library that keeps its own records per entity drops them when the store reports the entity's
 // release (EntityStore::OnRelease).
+//
+// The frame, as RunFrame runs it with the frame time (real seconds x the time multiplier):
+// Game_Tick; then the physics step, which advances every animation clock by the frame time x its
+// time scale, every playing sound by the frame time (ending those at the end of their sample or of
+// a fade to 0, releasing auto-deleted sound entities), and then moves every child to its parent's
+// joint, parents first; then Game_Tick2, Game_Tick3, Game_Render, Game_PostRender and Game_GC.
+// So what Game_Tick asks of the engine shows from Game_Tick2 on, and Game_Tick of the next frame
+// reads the clocks as the step left them.
 #pragma once
 
 #include <array>
@@ -37,6 +45,8 @@
 #include "headless/HeadlessMenus.h"
 #include "headless/HeadlessModels.h"
 #include "headless/HeadlessMouse.h"
+#include "headless/HeadlessParticles.h"
+#include "headless/HeadlessPaths.h"
 #include "headless/HeadlessPhysics.h"
 #include "headless/HeadlessRenderer.h"
 #include "headless/HeadlessScores.h"
@@ -80,6 +90,8 @@ public:
     HeadlessPhysics& Physics() { return physics_; }
     HeadlessMenus& Menus() { return menus_; }
     HeadlessScores& Scores() { return scores_; }
+    HeadlessParticles& Particles() { return particles_; }
+    HeadlessPaths& Paths() { return paths_; }
 
     // ---- driving the frame, as the engine does ----
     // Runs one frame of `realDelta` real seconds: the input of the frame is latched, real time
@@ -184,17 +196,20 @@ public:
     void Activate(bool on) { menus_.Activate(on); }
 
 private:
+    // The engine's own work between Game_Tick and Game_Tick2 (see the top of this file).
+    void PhysicsStep(double delta);
+
     // In dependency order: a library is made after those it is handed.
     EntityStore store_;
     HeadlessSystem system_{store_, onConsoleMessage, onLog};
     HeadlessFiles files_;
-    HeadlessEntity entity_{store_};
+    HeadlessModels models_{store_, files_, system_};
+    HeadlessEntity entity_{store_, models_};
     HeadlessWorld world_{store_, files_, system_};
-    HeadlessModels models_{store_};
     HeadlessInput input_;
     HeadlessMouse mouse_;
     HeadlessCamera camera_;
-    HeadlessSound sound_;
+    HeadlessSound sound_{store_, entity_, files_, system_};
     HeadlessRenderer renderer_;
     HeadlessHud hud_;
     HeadlessConsole console_{onConsoleMessage};
@@ -202,6 +217,8 @@ private:
     HeadlessPhysics physics_;
     HeadlessMenus menus_;
     HeadlessScores scores_;
+    HeadlessParticles particles_{store_};
+    HeadlessPaths paths_;
 
     Engine engine_;
     std::uint64_t frame_ = 0;

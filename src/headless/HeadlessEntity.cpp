@@ -1,9 +1,43 @@
-// ENTITY of the headless engine: a call on a released or unknown handle reaches nothing.
+// ENTITY of the headless engine: a call on a released or unknown handle reaches nothing, and
+// neither does a PO_ setting on an entity without a pawn.
 #include "headless/HeadlessEntity.h"
+
+#include <cmath>
+
+#include "headless/Geometry.h"
+#include "platform/Codes.h"
 
 namespace grim::headless {
 
+namespace {
+
+struct BodyRay {
+    int bodyType;
+    double ray;
+};
+// The headless pawn is one sphere per body shape, sized as the engine's shapes are roughly.
+constexpr BodyRay kBodyRays[] = {
+    {BodyTypes::Default, 0.6},           {BodyTypes::Simple, 0.5},          {BodyTypes::Fatter, 0.8},
+    {BodyTypes::DefaultSweep, 0.6},      {BodyTypes::FromMesh, 0.5},        {BodyTypes::FromMeshNonConvex, 0.5},
+    {BodyTypes::FromMeshNotCentered, 0.5}, {BodyTypes::SphereSweep, 0.5},   {BodyTypes::FatterSweep, 0.8},
+    {BodyTypes::FromMeshSweep, 0.5},     {BodyTypes::FromRagdoll, 0.6},     {BodyTypes::Player, 0.9},
+};
+
+}  // namespace
+
+HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl) : store_(store), mdl_(mdl) {
+    store_.OnRelease([this](EntityHandle e, const EntityState&) { trails_.erase(e); });
+}
+
 EntityHandle HeadlessEntity::Create(int type, const std::string& resource) { return store_.Add(type, resource).handle; }
+
+EntityHandle HeadlessEntity::Create(int type, const std::string& resource, const std::string& name, double scale) {
+    auto [e, s] = store_.Add(type, resource);
+    s.name = name;
+    if (std::isfinite(scale) && scale > 0) s.scale = scale;
+    return e;
+}
+
 void HeadlessEntity::Release(EntityHandle e) { store_.Remove(e); }
 bool HeadlessEntity::Exists(EntityHandle e) const { return store_.Contains(e); }
 
@@ -14,13 +48,43 @@ Vec3 HeadlessEntity::GetPosition(EntityHandle e) const {
     const auto* s = store_.Find(e);
     return s ? s->pos : Vec3{};
 }
+
 void HeadlessEntity::SetRotation(EntityHandle e, Vec3 euler) {
-    if (auto* s = store_.Find(e)) s->rot = euler;
+    auto* s = store_.Find(e);
+    if (!s || !IsFinite(euler)) return;
+    s->rot = euler;
+    s->quat = EulerQuat(euler);
+    s->yaw = YawOf(s->quat);
 }
 Vec3 HeadlessEntity::GetRotation(EntityHandle e) const {
     const auto* s = store_.Find(e);
     return s ? s->rot : Vec3{};
 }
+
+void HeadlessEntity::SetOrientation(EntityHandle e, double yaw) {
+    auto* s = store_.Find(e);
+    if (!s || !std::isfinite(yaw)) return;
+    s->yaw = yaw;
+    s->quat = YawQuat(yaw);
+    s->rot = {0, yaw, 0};
+}
+double HeadlessEntity::GetOrientation(EntityHandle e) const {
+    const auto* s = store_.Find(e);
+    return s ? s->yaw : 0;
+}
+
+void HeadlessEntity::SetQuaternion(EntityHandle e, Quat q) {
+    auto* s = store_.Find(e);
+    if (!s || !Normalize(q)) return;
+    s->quat = q;
+    s->yaw = YawOf(q);
+    s->rot = EulerOf(q);
+}
+Quat HeadlessEntity::GetQuaternion(EntityHandle e) const {
+    const auto* s = store_.Find(e);
+    return s ? s->quat : Quat{};
+}
+
 void HeadlessEntity::SetVelocity(EntityHandle e, Vec3 v) {
     if (auto* s = store_.Find(e)) s->vel = v;
 }
@@ -60,6 +124,157 @@ void HeadlessEntity::EnableDeathZoneTest(EntityHandle e, bool on) {
 }
 void HeadlessEntity::PO_SetMovedByExplosions(EntityHandle e, bool on) {
     if (auto* s = store_.Find(e)) s->movedByExplosions = on;
+}
+void HeadlessEntity::EnableNetworkSynchronization(EntityHandle e, bool on) {
+    if (auto* s = store_.Find(e)) s->networkSync = on;
+}
+
+// ---- children ----
+
+Vec3 HeadlessEntity::ChildPosition(const EntityState& parent, EntityHandle parentHandle,
+                                   const EntityState& child) const {
+    return mdl_.GetJointPos(parentHandle, child.parentJoint) + TurnByYaw(child.childOffset, parent.yaw);
+}
+
+void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) {
+    EntityState* p = store_.Find(parent);
+    EntityState* c = store_.Find(child);
+    if (!p || !c || parent == child) return;
+    // A child may not become its own ancestor: the chain above the parent is free of cycles, so
+    // the walk ends.
+    for (const EntityState* a = p; a; a = store_.Find(a->parent)) {
+        if (a->parent == child) return;
+    }
+    if (EntityState* old = store_.Find(c->parent)) std::erase(old->children, child);
+    c->parent = parent;
+    c->parentJoint = joint < 0 ? -1 : joint;
+    if (!keep) c->childOffset = {};
+    p->children.push_back(child);
+    c->pos = ChildPosition(*p, parent, *c);
+}
+
+void HeadlessEntity::UnregisterChild(EntityHandle parent, EntityHandle child) {
+    EntityState* c = store_.Find(child);
+    if (!c || c->parent != parent || parent == NoEntity) return;
+    if (EntityState* p = store_.Find(parent)) std::erase(p->children, child);
+    c->parent = NoEntity;
+    c->parentJoint = -1;
+}
+
+void HeadlessEntity::ComputeChildMatrix(EntityHandle child, EntityHandle parent, int joint) {
+    EntityState* c = store_.Find(child);
+    const EntityState* p = store_.Find(parent);
+    if (!c || !p) return;
+    c->childOffset = TurnByYaw(c->pos - mdl_.GetJointPos(parent, joint), -p->yaw);
+}
+
+void HeadlessEntity::Step() {
+    std::vector<EntityHandle>& work = stepWork_;
+    work.clear();
+    store_.ForEach([&](EntityHandle e, const EntityState& s) {
+        if (s.parent == NoEntity && !s.children.empty()) work.push_back(e);
+    });
+    // Top down, so that a child of a child follows where its parent has just been put.
+    while (!work.empty()) {
+        const EntityHandle e = work.back();
+        work.pop_back();
+        const EntityState* p = store_.Find(e);
+        if (!p) continue;
+        for (EntityHandle ch : p->children) {
+            if (EntityState* c = store_.Find(ch)) {
+                c->pos = ChildPosition(*p, e, *c);
+                if (!c->children.empty()) work.push_back(ch);
+            }
+        }
+    }
+}
+
+void HeadlessEntity::AttachTrailToBones(EntityHandle trail, EntityHandle model, const std::vector<std::string>& joints) {
+    if (store_.Contains(trail)) trails_[trail] = {model, joints};
+}
+
+const TrailBinding* HeadlessEntity::Trail(EntityHandle e) const {
+    auto it = trails_.find(e);
+    return it == trails_.end() ? nullptr : &it->second;
+}
+
+// ---- pawns ----
+
+double HeadlessEntity::SphereRayOf(int bodyType) {
+    for (const BodyRay& b : kBodyRays) {
+        if (b.bodyType == bodyType) return b.ray;
+    }
+    return SphereRayOf(BodyTypes::Default);
+}
+
+PhysicsPawn HeadlessEntity::MakePawn(int bodyType, double scale, int collisionGroup) {
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;
+    PhysicsPawn po;
+    po.bodyType = bodyType;
+    po.scale = scale;
+    po.collisionGroup = collisionGroup;
+    po.sphereRay = SphereRayOf(bodyType) * scale;
+    return po;
+}
+
+void HeadlessEntity::PO_Create(EntityHandle e, int bodyType, double scale, int collisionGroup) {
+    if (auto* s = store_.Find(e)) s->po = MakePawn(bodyType, scale, collisionGroup);
+}
+
+PhysicsPawn* HeadlessEntity::FindPawn(EntityHandle e) {
+    auto* s = store_.Find(e);
+    return s && s->po ? &*s->po : nullptr;
+}
+
+const PhysicsPawn* HeadlessEntity::Pawn(EntityHandle e) const {
+    const auto* s = store_.Find(e);
+    return s && s->po ? &*s->po : nullptr;
+}
+
+bool HeadlessEntity::PO_Exist(EntityHandle e) const { return Pawn(e) != nullptr; }
+
+double HeadlessEntity::PO_GetMaxSphereRay(EntityHandle e) const {
+    const PhysicsPawn* po = Pawn(e);
+    return po ? po->sphereRay : 0;
+}
+
+void HeadlessEntity::PO_SetMass(EntityHandle e, double mass) {
+    if (auto* po = FindPawn(e)) po->mass = mass;
+}
+void HeadlessEntity::PO_SetFriction(EntityHandle e, double friction) {
+    if (auto* po = FindPawn(e)) po->friction = friction;
+}
+void HeadlessEntity::PO_SetRestitution(EntityHandle e, double restitution) {
+    if (auto* po = FindPawn(e)) po->restitution = restitution;
+}
+void HeadlessEntity::PO_SetMonsterType(EntityHandle e) {
+    if (auto* po = FindPawn(e)) po->monsterType = true;
+}
+void HeadlessEntity::PO_SetPinned(EntityHandle e, bool on) {
+    if (auto* po = FindPawn(e)) po->pinned = on;
+}
+void HeadlessEntity::PO_Activate(EntityHandle e, bool on) {
+    if (auto* po = FindPawn(e)) po->active = on;
+}
+void HeadlessEntity::PO_Move(EntityHandle e, Vec3 velocity) {
+    // A velocity that is not finite would poison the integration of later steps.
+    if (auto* po = FindPawn(e); po && IsFinite(velocity)) po->velocity = velocity;
+}
+void HeadlessEntity::PO_SetMonsterMovementConst(EntityHandle e, double havokInfluence, bool dontCheckFloors) {
+    if (auto* po = FindPawn(e)) po->havokInfluence = havokInfluence, po->dontCheckFloors = dontCheckFloors;
+}
+void HeadlessEntity::PO_SetSightParams(EntityHandle e, double distance, double distance360, double angle,
+                                       double pitch) {
+    if (auto* po = FindPawn(e)) po->sight = PhysicsPawn::Sight{distance, distance360, angle, pitch};
+}
+Vec3 HeadlessEntity::PO_GetPawnFloorPos(EntityHandle e) const {
+    const auto* s = store_.Find(e);
+    if (!s) return {};
+    if (!s->po) return s->pos;
+    return {s->pos.x, s->pos.y - s->po->sphereRay, s->pos.z};
+}
+void HeadlessEntity::PO_SetFlying(EntityHandle e, bool on) {
+    if (auto* po = FindPawn(e)) po->flying = on;
 }
 
 }  // namespace grim::headless

@@ -1,16 +1,30 @@
-// ENTITY of the headless engine: entities by handle, kept in the shared store.
+// ENTITY of the headless engine: entities by handle, kept in the shared store; their orientation
+// in step across yaw, Euler angles and quaternion; children that follow a parent's joint; physics
+// pawns (a sphere ray by body shape, the settings the layer made) and trails bound to joints.
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "headless/EntityStore.h"
 #include "platform/ENTITY.h"
+#include "platform/MDL.h"
 
 namespace grim::headless {
 
+// A trail entity's binding to joints of a model (AttachTrailToBones).
+struct TrailBinding {
+    EntityHandle model = NoEntity;
+    std::vector<std::string> joints;
+};
+
 class HeadlessEntity final : public ENTITY {
 public:
-    explicit HeadlessEntity(EntityStore& store) : store_(store) {}
+    // Joint positions of parents come from `mdl`.
+    HeadlessEntity(EntityStore& store, const MDL& mdl);
+    HeadlessEntity(const HeadlessEntity&) = delete;
+    HeadlessEntity& operator=(const HeadlessEntity&) = delete;
 
     EntityHandle Create(int type, const std::string& resource) override;
     void Release(EntityHandle e) override;
@@ -33,10 +47,53 @@ public:
     void EnableDeathZoneTest(EntityHandle e, bool on) override;
     void PO_SetMovedByExplosions(EntityHandle e, bool on) override;
 
+    EntityHandle Create(int type, const std::string& resource, const std::string& name, double scale) override;
+    void SetOrientation(EntityHandle e, double yaw) override;
+    double GetOrientation(EntityHandle e) const override;
+    void SetQuaternion(EntityHandle e, Quat q) override;
+    Quat GetQuaternion(EntityHandle e) const override;
+    void EnableNetworkSynchronization(EntityHandle e, bool on) override;
+    void RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) override;
+    void UnregisterChild(EntityHandle parent, EntityHandle child) override;
+    void ComputeChildMatrix(EntityHandle child, EntityHandle parent, int joint) override;
+    void AttachTrailToBones(EntityHandle trail, EntityHandle model, const std::vector<std::string>& joints) override;
+
+    void PO_Create(EntityHandle e, int bodyType, double scale, int collisionGroup) override;
+    bool PO_Exist(EntityHandle e) const override;
+    double PO_GetMaxSphereRay(EntityHandle e) const override;
+    void PO_SetMass(EntityHandle e, double mass) override;
+    void PO_SetFriction(EntityHandle e, double friction) override;
+    void PO_SetRestitution(EntityHandle e, double restitution) override;
+    void PO_SetMonsterType(EntityHandle e) override;
+    void PO_SetPinned(EntityHandle e, bool on) override;
+    void PO_Activate(EntityHandle e, bool on) override;
+    void PO_Move(EntityHandle e, Vec3 velocity) override;
+    void PO_SetMonsterMovementConst(EntityHandle e, double havokInfluence, bool dontCheckFloors) override;
+    void PO_SetSightParams(EntityHandle e, double distance, double distance360, double angle, double pitch) override;
+    Vec3 PO_GetPawnFloorPos(EntityHandle e) const override;
+    void PO_SetFlying(EntityHandle e, bool on) override;
+
+    // The physics step's part: every child is moved to its parent's joint, parents first.
+    void Step();
+
     int DecalSystemReloads() const { return decalReloads_; }
+    // The pawn's state (what PO_ calls set), or nothing without a pawn.
+    const PhysicsPawn* Pawn(EntityHandle e) const;
+    const TrailBinding* Trail(EntityHandle e) const;
+    // The sphere ray of a body shape (BodyTypes) at scale 1; an unknown shape is the Default one.
+    static double SphereRayOf(int bodyType);
+    // A new pawn of a shape at a scale (a scale that is not a finite positive number is 1).
+    static PhysicsPawn MakePawn(int bodyType, double scale, int collisionGroup);
 
 private:
+    PhysicsPawn* FindPawn(EntityHandle e);
+    // Where the child stands bound to its parent's joint.
+    Vec3 ChildPosition(const EntityState& parent, EntityHandle parentHandle, const EntityState& child) const;
+
     EntityStore& store_;
+    const MDL& mdl_;
+    std::unordered_map<EntityHandle, TrailBinding> trails_;
+    std::vector<EntityHandle> stepWork_;  // kept, so that a step allocates nothing once warm
     int decalReloads_ = 0;
 };
 

@@ -1,14 +1,159 @@
-// MDL of the headless engine: every model has every animation, at index 0.
+// MDL of the headless engine: a model lacking an animation or joint answers as the contract says
+// for one (a negative index, a length and time of 0, the entity's origin).
 #include "headless/HeadlessModels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "headless/Geometry.h"
 
 namespace grim::headless {
 
-int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop) {
-    auto* s = store_.Find(e);
+namespace {
+
+void Advance(AnimClock& c, double delta) {
+    const double step = delta * c.scale;
+    if (!std::isfinite(step)) return;
+    if (!c.loop) {
+        c.time = std::clamp(c.time + step, 0.0, c.length);
+        return;
+    }
+    // The step is reduced first, so that a huge one cannot overflow the sum.
+    double t = std::fmod(c.time + std::fmod(step, c.length), c.length);
+    if (t < 0) t += c.length;
+    if (t >= c.length) t = 0;  // a tiny negative time rounded up to the length
+    c.time = t;
+}
+
+}  // namespace
+
+HeadlessModels::HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys) : store_(store), catalogue_(fs, sys) {
+    store_.OnRelease([this](EntityHandle e, const EntityState&) { entities_.erase(e); });
+}
+
+const ModelInfo* HeadlessModels::ModelOf(EntityHandle e) const {
+    const EntityState* s = store_.Find(e);
+    return s ? &catalogue_.Find(s->resource) : nullptr;
+}
+
+const HeadlessModels::PerEntity* HeadlessModels::Find(EntityHandle e) const {
+    auto it = entities_.find(e);
+    return it == entities_.end() ? nullptr : &it->second;
+}
+
+HeadlessModels::PerEntity* HeadlessModels::Record(EntityHandle e) { return store_.Contains(e) ? &entities_[e] : nullptr; }
+
+int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop, double speed, double blend,
+                            std::optional<int> movingCurve, const std::string& rotationMarker) {
+    EntityState* s = store_.Find(e);
     if (!s) return -1;
     s->anim = anim;
     s->animLoop = loop;
-    return 0;
+    const ModelInfo& model = catalogue_.Find(s->resource);
+    const int index = model.AnimationIndex(anim);
+    PerEntity& r = entities_[e];
+    r.lastStart = AnimStart{anim, loop, speed, blend, movingCurve, rotationMarker, index};
+    // A model lacking the animation goes on with the one it plays.
+    if (index < 0) return -1;
+    r.clock = {index, 0, std::isfinite(speed) ? speed : 1, model.animations[index].length, loop};
+    return index;
+}
+
+double HeadlessModels::GetAnimLength(EntityHandle e, int index) const {
+    const ModelInfo* m = ModelOf(e);
+    if (!m || index < 0 || static_cast<std::size_t>(index) >= m->animations.size()) return 0;
+    return m->animations[index].length;
+}
+
+double HeadlessModels::GetAnimTime(EntityHandle e, int index) const {
+    const PerEntity* r = Find(e);
+    return r && index >= 0 && r->clock.index == index ? r->clock.time : 0;
+}
+
+double HeadlessModels::GetAnimTimeScale(EntityHandle e, int index) const {
+    const PerEntity* r = Find(e);
+    return r && index >= 0 && r->clock.index == index ? r->clock.scale : 0;
+}
+
+void HeadlessModels::SetAnimTimeScale(EntityHandle e, int index, double scale) {
+    auto it = entities_.find(e);
+    if (it == entities_.end() || index < 0 || it->second.clock.index != index || !std::isfinite(scale)) return;
+    it->second.clock.scale = scale;
+}
+
+void HeadlessModels::Step(double delta) {
+    if (!std::isfinite(delta)) return;
+    for (auto& [e, r] : entities_) {
+        if (r.clock.index >= 0) Advance(r.clock, delta);
+    }
+}
+
+int HeadlessModels::GetJointIndex(EntityHandle e, const std::string& name, bool ragdollOnly) const {
+    const ModelInfo* m = ModelOf(e);
+    return m ? m->JointIndex(name, ragdollOnly) : -1;
+}
+
+Vec3 HeadlessModels::GetJointPos(EntityHandle e, int joint) const { return TransformPointByJoint(e, joint, {}); }
+
+Vec3 HeadlessModels::TransformPointByJoint(EntityHandle e, int joint, Vec3 offset) const {
+    const EntityState* s = store_.Find(e);
+    if (!s) return {};
+    const ModelInfo& m = catalogue_.Find(s->resource);
+    Vec3 local = offset;
+    if (joint >= 0 && static_cast<std::size_t>(joint) < m.joints.size()) local = local + m.joints[joint].offset;
+    return s->pos + TurnByYaw(local * s->scale, s->yaw);
+}
+
+void HeadlessModels::ApplyJointRotation(EntityHandle e, int joint, Vec3 angles) {
+    if (PerEntity* r = Record(e)) r->look.jointRotations[joint] = angles;
+}
+
+void HeadlessModels::SetTexture(EntityHandle e, const std::string& texture, const std::string& replacement) {
+    if (PerEntity* r = Record(e)) r->look.textures[texture] = replacement;
+}
+
+void HeadlessModels::CreateShadowMap(EntityHandle e, double shadow) {
+    if (PerEntity* r = Record(e)) r->look.shadow = shadow;
+}
+
+void HeadlessModels::ResetMaterialSpecular(EntityHandle e) {
+    if (PerEntity* r = Record(e)) {
+        ++r->look.specularResets;
+        r->look.specular.clear();
+    }
+}
+
+void HeadlessModels::SetMaterialSpecular(EntityHandle e, const std::string& material,
+                                         const std::array<double, 4>& values) {
+    const ModelInfo* m = ModelOf(e);
+    if (!m || !m->HasMaterial(material)) return;
+    Record(e)->look.specular[material] = values;
+}
+
+void HeadlessModels::SetMaterialRefractFresnel(EntityHandle e, const std::string& material, double refract,
+                                               double fresnel, Vec3 reflTint, Vec3 refrTint) {
+    const ModelInfo* m = ModelOf(e);
+    if (!m || !m->HasMaterial(material)) return;
+    Record(e)->look.refractFresnel[material] = {refract, fresnel, reflTint, refrTint};
+}
+
+void HeadlessModels::SetMaterial(EntityHandle e, const std::string& material) {
+    if (PerEntity* r = Record(e)) r->look.material = material;
+}
+
+const AnimClock* HeadlessModels::Clock(EntityHandle e) const {
+    const PerEntity* r = Find(e);
+    return r ? &r->clock : nullptr;
+}
+
+const AnimStart* HeadlessModels::LastStart(EntityHandle e) const {
+    const PerEntity* r = Find(e);
+    return r && r->lastStart ? &*r->lastStart : nullptr;
+}
+
+const ModelLook* HeadlessModels::Look(EntityHandle e) const {
+    const PerEntity* r = Find(e);
+    return r ? &r->look : nullptr;
 }
 
 }  // namespace grim::headless

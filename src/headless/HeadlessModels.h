@@ -1,21 +1,111 @@
-// MDL of the headless engine: the animation last started on an entity's model, kept in the store.
+// MDL of the headless engine: models from the catalogue (headless/ModelCatalogue.h); one animation
+// clock per entity, advanced by the physics step; joint positions from the model's joints turned
+// by the entity's heading and scaled by its scale; textures, materials and joint rotations recorded.
 #pragma once
 
+#include <array>
+#include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "headless/EntityStore.h"
+#include "headless/ModelCatalogue.h"
+#include "platform/FS.h"
 #include "platform/MDL.h"
+#include "platform/SYSTEM.h"
 
 namespace grim::headless {
 
+// The animation an entity plays: its index in the model (negative: none), clock and time scale.
+struct AnimClock {
+    int index = -1;
+    double time = 0, scale = 1, length = 0;
+    bool loop = false;
+};
+
+// The arguments of the last SetAnim of an entity, and the index it gave.
+struct AnimStart {
+    std::string name;
+    bool loop = false;
+    double speed = 1, blend = 0;
+    std::optional<int> movingCurve;
+    std::string rotationMarker;
+    int index = -1;
+};
+
+// What the layer made of an entity's look: as set, last call winning.
+struct ModelLook {
+    struct RefractFresnel {
+        double refract, fresnel;
+        Vec3 reflTint, refrTint;
+    };
+    std::map<std::string, std::string> textures;  // texture -> replacement
+    std::optional<double> shadow;
+    int specularResets = 0;
+    // By material of the model; a material the model lacks is not taken.
+    std::map<std::string, std::array<double, 4>> specular;
+    std::map<std::string, RefractFresnel> refractFresnel;
+    std::string material;  // of the whole model; empty: the model's own
+    std::map<int, Vec3> jointRotations;
+};
+
 class HeadlessModels final : public MDL {
 public:
-    explicit HeadlessModels(EntityStore& store) : store_(store) {}
+    // Model files are read through `fs`, their faults logged through `sys`.
+    HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys);
+    HeadlessModels(const HeadlessModels&) = delete;
+    HeadlessModels& operator=(const HeadlessModels&) = delete;
 
-    int SetAnim(EntityHandle e, const std::string& anim, bool loop) override;
+    using MDL::SetAnim;
+    int SetAnim(EntityHandle e, const std::string& anim, bool loop, double speed, double blend,
+                std::optional<int> movingCurve, const std::string& rotationMarker) override;
+    double GetAnimLength(EntityHandle e, int index) const override;
+    // Time and scale answer only for the animation that plays; 0 for any other index.
+    double GetAnimTime(EntityHandle e, int index) const override;
+    double GetAnimTimeScale(EntityHandle e, int index) const override;
+    void SetAnimTimeScale(EntityHandle e, int index, double scale) override;
+    int GetJointIndex(EntityHandle e, const std::string& name, bool ragdollOnly = false) const override;
+    // A joint the model lacks (a negative one too) stands at the entity's origin.
+    Vec3 GetJointPos(EntityHandle e, int joint) const override;
+    Vec3 TransformPointByJoint(EntityHandle e, int joint, Vec3 offset) const override;
+    void ApplyJointRotation(EntityHandle e, int joint, Vec3 angles) override;
+    void SetTexture(EntityHandle e, const std::string& texture, const std::string& replacement) override;
+    void CreateShadowMap(EntityHandle e, double shadow) override;
+    void ResetMaterialSpecular(EntityHandle e) override;
+    void SetMaterialSpecular(EntityHandle e, const std::string& material, const std::array<double, 4>& values) override;
+    void SetMaterialRefractFresnel(EntityHandle e, const std::string& material, double refract, double fresnel,
+                                   Vec3 reflTint, Vec3 refrTint) override;
+    void SetMaterial(EntityHandle e, const std::string& material) override;
+
+    // The physics step's part: every clock advances by delta x its time scale. A looping
+    // animation wraps at its length (at 0 when it runs backwards); one played once stops at
+    // exactly its length (at 0 backwards).
+    void Step(double delta);
+
+    // ---- for tests ----
+    ModelCatalogue& Catalogue() const { return catalogue_; }
+    // Nothing for an entity that never had these calls.
+    const AnimClock* Clock(EntityHandle e) const;
+    const AnimStart* LastStart(EntityHandle e) const;
+    const ModelLook* Look(EntityHandle e) const;
 
 private:
+    struct PerEntity {
+        AnimClock clock;
+        std::optional<AnimStart> lastStart;
+        ModelLook look;
+    };
+    // The entity's model; nothing for an absent entity.
+    const ModelInfo* ModelOf(EntityHandle e) const;
+    const PerEntity* Find(EntityHandle e) const;
+    // The entity's record, made on first use; nothing for an absent entity.
+    PerEntity* Record(EntityHandle e);
+
     EntityStore& store_;
+    // Filled as models are first asked for, from const calls too.
+    mutable ModelCatalogue catalogue_;
+    std::unordered_map<EntityHandle, PerEntity> entities_;
 };
 
 }  // namespace grim::headless

@@ -1,7 +1,35 @@
-// SOUND of the headless engine: a positional sound is recorded at full volume, played once.
+// SOUND of the headless engine: a positional or bound sound plays for its sample's length of
+// frame time (a looping one until it is stopped), and a fade to 0 stops it at the fade's end.
 #include "headless/HeadlessSound.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "headless/NamedNumberLines.h"
+#include "platform/Codes.h"
+
 namespace grim::headless {
+
+namespace {
+
+// Sums of frame times miss a sample's length by rounding; this much short of it counts as there.
+constexpr double kTimeSlack = 1e-9;
+
+constexpr const char* kLengthsFile = "../Data/Sounds/lengths.txt";
+
+}  // namespace
+
+HeadlessSound::HeadlessSound(EntityStore& store, ENTITY& entity, const FS& fs, SYSTEM& sys)
+    : store_(store), entity_(entity), fs_(fs), sys_(sys) {
+    // A released sound entity takes its sound with it.
+    store_.OnRelease([this](EntityHandle e, const EntityState&) {
+        auto it = boundVoices_.find(e);
+        if (it == boundVoices_.end()) return;
+        voices_.erase(it->second);
+        boundVoices_.erase(it);
+    });
+}
 
 void HeadlessSound::SetPlayerPos(Vec3 p) { listenerPos_ = p; }
 void HeadlessSound::SetPlayerOrientation(Vec3 f) { listenerForward_ = f; }
@@ -10,8 +38,118 @@ void HeadlessSound::Play2D(const std::string& name, double volume, bool once) {
     played_.push_back({name, volume, once, std::nullopt});
 }
 
-void HeadlessSound::Play3D(const std::string& name, Vec3 at, double, double) {
+SoundHandle HeadlessSound::Play3D(const std::string& name, Vec3 at, double, double) {
     played_.push_back({name, 100, true, at});
+    if (name.empty()) return NoSound;
+    return Start(name, false, NoEntity, false);
+}
+
+SoundHandle HeadlessSound::Start(const std::string& name, bool loop, EntityHandle entity, bool autoDelete) {
+    const SoundHandle h = nextSound_++;
+    Voice& v = voices_[h];
+    v.length = SampleLength(name);
+    v.loop = loop;
+    v.entity = entity;
+    v.autoDelete = autoDelete;
+    if (entity != NoEntity) boundVoices_[entity] = h;
+    return h;
+}
+
+bool HeadlessSound::IsPlaying(SoundHandle h) const { return voices_.count(h) != 0; }
+
+std::optional<double> HeadlessSound::Volume(SoundHandle h) const {
+    auto it = voices_.find(h);
+    if (it == voices_.end()) return std::nullopt;
+    return it->second.volume;
+}
+
+void HeadlessSound::SetVolume(SoundHandle h, double volume, double fadeSeconds) {
+    auto it = voices_.find(h);
+    if (it == voices_.end() || !std::isfinite(volume)) return;
+    Voice& v = it->second;
+    const double to = std::clamp(volume, 0.0, 100.0);
+    const double seconds = std::isfinite(fadeSeconds) && fadeSeconds > 0 ? fadeSeconds : 0;
+    fades_.push_back({h, v.volume, to, seconds});
+    v.fade = fades_.back();
+    v.fadeElapsed = 0;
+    if (seconds == 0 && Advance(v, 0)) {
+        std::vector<EntityHandle> release;
+        End(it, release);
+        for (EntityHandle e : release) entity_.Release(e);
+    }
+}
+
+EntityHandle HeadlessSound::BindSound(EntityHandle parent, const std::string& name, double dist1, double dist2,
+                                      bool loop, int joint, bool disablePitch, bool autoDelete) {
+    if (!store_.Contains(parent) || name.empty()) return NoEntity;
+    const EntityHandle e = entity_.Create(ETypes::Sound, name);
+    entity_.RegisterChild(parent, e, false, joint);
+    Start(name, loop, e, autoDelete);
+    bound_.push_back({e, parent, name, dist1, dist2, loop, joint, disablePitch, autoDelete});
+    return e;
+}
+
+bool HeadlessSound::IsBoundPlaying(EntityHandle soundEntity) const { return boundVoices_.count(soundEntity) != 0; }
+
+bool HeadlessSound::Advance(Voice& v, double delta) {
+    bool ended = false;
+    if (v.fade) {
+        v.fadeElapsed += delta;
+        if (v.fadeElapsed >= v.fade->seconds - kTimeSlack) {
+            v.volume = v.fade->to;
+            ended = v.volume <= 0;
+            v.fade.reset();
+        } else {
+            v.volume = v.fade->from + (v.fade->to - v.fade->from) * (v.fadeElapsed / v.fade->seconds);
+        }
+    }
+    if (!v.loop) {
+        v.elapsed += delta;
+        ended = ended || v.elapsed >= v.length - kTimeSlack;
+    }
+    return ended;
+}
+
+HeadlessSound::Voices::iterator HeadlessSound::End(Voices::iterator it, std::vector<EntityHandle>& release) {
+    const Voice& v = it->second;
+    if (v.entity != NoEntity) {
+        boundVoices_.erase(v.entity);
+        if (v.autoDelete) release.push_back(v.entity);
+    }
+    return voices_.erase(it);
+}
+
+void HeadlessSound::Step(double delta) {
+    if (!std::isfinite(delta) || delta < 0) return;
+    std::vector<EntityHandle> release;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        Voice& v = it->second;
+        it = Advance(v, delta) ? End(it, release) : std::next(it);
+    }
+    // Released after the walk: a release reaches back into the voices through the store.
+    for (EntityHandle e : release) entity_.Release(e);
+}
+
+double HeadlessSound::SampleLength(const std::string& name) {
+    if (!lengths_) LoadLengths();
+    auto it = lengths_->find(name);
+    return it == lengths_->end() ? kDefaultSampleLength : it->second;
+}
+
+void HeadlessSound::LoadLengths() {
+    lengths_.emplace();
+    auto text = fs_.ReadFile(kLengthsFile);
+    if (!text) return;
+    auto where = [](int line) { return std::string(kLengthsFile) + ":" + std::to_string(line) + ": "; };
+    auto bad = [&](int line) { sys_.Log(where(line) + "not a line \"sample seconds\" with seconds above 0"); };
+    for (const NamedNumbers& entry : ReadNamedNumberLines(*text, 1, bad)) {
+        const double seconds = entry.numbers[0];
+        if (!std::isfinite(seconds) || seconds <= 0) {
+            bad(entry.line);
+        } else if (!lengths_->emplace(entry.name, seconds).second) {
+            sys_.Log(where(entry.line) + "sample " + entry.name + " given twice");
+        }
+    }
 }
 
 void HeadlessSound::SetSoundSpeedRandomizer(double spread) { speedRandomizer_ = spread; }

@@ -1,12 +1,22 @@
-// SOUND of the headless engine: the listener, and a record of every sound played and setting made.
+// SOUND of the headless engine: the listener, a record of every sound played and setting made,
+// and the sounds that play for a while: positional ones by handle and bound ones by their sound
+// entity (a child of the entity they are bound to), each for its sample's length of frame time.
+// Sample lengths come from "../Data/Sounds/lengths.txt" (lines "name seconds", "#" comments);
+// a sample not listed there lasts kDefaultSampleLength.
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "headless/EntityStore.h"
+#include "platform/ENTITY.h"
+#include "platform/FS.h"
 #include "platform/SOUND.h"
+#include "platform/SYSTEM.h"
 
 namespace grim::headless {
 
@@ -17,20 +27,51 @@ struct PlayedSound {
     std::optional<Vec3> at;
 };
 
+inline constexpr double kDefaultSampleLength = 1.0;
+
 class HeadlessSound final : public SOUND {
 public:
     struct Property {
         std::string name;
         double value, milliseconds;
     };
+    // A SetVolume on a playing sound.
+    struct Fade {
+        SoundHandle sound;
+        double from, to, seconds;
+    };
+    // A BindSound that played, with its arguments.
+    struct Bound {
+        EntityHandle entity, parent;
+        std::string name;
+        double dist1, dist2;
+        bool loop;
+        int joint;
+        bool disablePitch, autoDelete;
+    };
+
+    // Sound entities are made in `store` through `entity`; the lengths file is read through `fs`,
+    // its bad lines logged through `sys`.
+    HeadlessSound(EntityStore& store, ENTITY& entity, const FS& fs, SYSTEM& sys);
+    HeadlessSound(const HeadlessSound&) = delete;
+    HeadlessSound& operator=(const HeadlessSound&) = delete;
 
     void SetPlayerPos(Vec3 p) override;
     void SetPlayerOrientation(Vec3 forward) override;
     void Play2D(const std::string& name, double volume, bool once) override;
-    void Play3D(const std::string& name, Vec3 at, double dist1, double dist2) override;
+    SoundHandle Play3D(const std::string& name, Vec3 at, double dist1, double dist2) override;
+    bool IsPlaying(SoundHandle h) const override;
+    void SetVolume(SoundHandle h, double volume, double fadeSeconds) override;
+    EntityHandle BindSound(EntityHandle parent, const std::string& name, double dist1, double dist2, bool loop,
+                           int joint, bool disablePitch, bool autoDelete) override;
+    bool IsBoundPlaying(EntityHandle soundEntity) const override;
     void SetSoundSpeedRandomizer(double spread) override;
     void SetSoundProperties(const std::string& name, double value, double milliseconds) override;
     void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan) override;
+
+    // The physics step's part: playing sounds advance by delta; those at the end of their sample
+    // (or of a fade to 0) stop, and a bound one made with autoDelete releases its entity.
+    void Step(double delta);
 
     const std::vector<PlayedSound>& Played() const { return played_; }
     const std::vector<Property>& Properties() const { return properties_; }
@@ -39,13 +80,47 @@ public:
     double SpeedRandomizer() const { return speedRandomizer_; }
     Vec3 ListenerPos() const { return listenerPos_; }
     Vec3 ListenerForward() const { return listenerForward_; }
+    const std::vector<Fade>& Fades() const { return fades_; }
+    const std::vector<Bound>& BoundSounds() const { return bound_; }
+    // The volume of a playing positional sound, or nothing once it has stopped.
+    std::optional<double> Volume(SoundHandle h) const;
+    // How long a sample plays.
+    double SampleLength(const std::string& name);
 
 private:
+    struct Voice {
+        double length, elapsed = 0;
+        bool loop = false;
+        double volume = 100;
+        std::optional<Fade> fade;
+        double fadeElapsed = 0;
+        EntityHandle entity = NoEntity;  // of a bound sound
+        bool autoDelete = false;
+    };
+    using Voices = std::map<SoundHandle, Voice>;
+    SoundHandle Start(const std::string& name, bool loop, EntityHandle entity, bool autoDelete);
+    // Advances one voice; true when it has ended.
+    static bool Advance(Voice& v, double delta);
+    // Drops an ended voice; the entity of a bound one made with autoDelete goes to `release`, to
+    // be released once no walk over the voices runs. The voice after it.
+    Voices::iterator End(Voices::iterator it, std::vector<EntityHandle>& release);
+    void LoadLengths();
+
+    EntityStore& store_;
+    ENTITY& entity_;
+    const FS& fs_;
+    SYSTEM& sys_;
     Vec3 listenerPos_, listenerForward_;
     std::vector<PlayedSound> played_;
     std::vector<Property> properties_;
     std::array<double, 5> settings_{};
     double speedRandomizer_ = 0;
+    std::vector<Fade> fades_;
+    std::vector<Bound> bound_;
+    std::optional<std::unordered_map<std::string, double>> lengths_;  // read on first use
+    SoundHandle nextSound_ = 1;
+    Voices voices_;
+    std::unordered_map<EntityHandle, SoundHandle> boundVoices_;
 };
 
 }  // namespace grim::headless

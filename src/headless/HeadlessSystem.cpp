@@ -1,6 +1,8 @@
 // SYSTEM of the headless engine: a message box is also a log line.
 #include "headless/HeadlessSystem.h"
 
+#include "headless/HeadlessEntity.h"
+
 #include "platform/Codes.h"
 
 namespace grim::headless {
@@ -26,6 +28,7 @@ void HeadlessSystem::FullCollect() { ++fullCollections_; }
 EntityHandle HeadlessSystem::CreatePlayer(const std::string& model, bool) {
     auto [e, s] = store_.Add(ETypes::Model, model);
     s.pawn = true;
+    s.po = HeadlessEntity::MakePawn(BodyTypes::Player, 1, ECollisionGroups::PlayerBody);
     return e;
 }
 

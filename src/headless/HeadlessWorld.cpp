@@ -3,9 +3,11 @@
 #include "headless/HeadlessWorld.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cmath>
 #include <utility>
 
+#include "headless/Geometry.h"
+#include "headless/NamedNumberLines.h"
 #include "platform/Codes.h"
 
 namespace grim::headless {
@@ -16,8 +18,11 @@ HeadlessWorld::HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys) : st
     });
 }
 
-void HeadlessWorld::AddEntity(EntityHandle e) {
-    if (auto* s = store_.Find(e)) s->inWorld = true;
+void HeadlessWorld::AddEntity(EntityHandle e, bool hidden) {
+    auto* s = store_.Find(e);
+    if (!s) return;
+    s->inWorld = true;
+    if (hidden) s->visible = false;
 }
 void HeadlessWorld::RemoveEntity(EntityHandle e) {
     if (auto* s = store_.Find(e)) s->inWorld = false;
@@ -45,26 +50,17 @@ bool HeadlessWorld::LoadMap(const std::string& path) {
     auto text = fs_.ReadFile(path);
     if (!text) return false;
     loadedMap_ = path;
-    std::istringstream in(*text);
-    int lineNo = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::string name;
-        if (!(fields >> name)) continue;
-        Vec3 p;
-        std::string rest;
-        if (!(fields >> p.x >> p.y >> p.z) || (fields >> rest)) {
-            sys_.Log(path + ":" + std::to_string(lineNo) + ": not a map entity line");
-            continue;
-        }
+    const auto entries = ReadNamedNumberLines(*text, 3, [&](int line) {
+        sys_.Log(path + ":" + std::to_string(line) + ": not a map entity line");
+    });
+    for (const NamedNumbers& entry : entries) {
+        const std::string& name = entry.name;
         if (mapByName_.count(name)) {
-            sys_.Log(path + ":" + std::to_string(lineNo) + ": map entity " + name + " given twice");
+            sys_.Log(path + ":" + std::to_string(entry.line) + ": map entity " + name + " given twice");
             continue;
         }
         auto [e, s] = store_.Add(ETypes::Mesh, name);
-        s.pos = p;
+        s.pos = {entry.numbers[0], entry.numbers[1], entry.numbers[2]};
         s.inWorld = true;
         s.mapEntity = true;
         mapEntities_.push_back(e);
@@ -87,5 +83,33 @@ void HeadlessWorld::EnableDemonFX(bool on) { switches_.demonFX = on; }
 void HeadlessWorld::SetupFog(double density) { switches_.fog = density; }
 void HeadlessWorld::EnableOcclude(bool on) { switches_.occlude = on; }
 void HeadlessWorld::SetWorldSpeed(double speed) { switches_.worldSpeed = speed; }
+
+WORLD::TraceHit HeadlessWorld::LineTrace(Vec3 from, Vec3 to) {
+    TraceHit best;
+    const Vec3 d = to - from;
+    const double len2 = Dot(d, d);
+    if (!IsFinite(from) || !IsFinite(to) || !(len2 > 0) || !std::isfinite(len2)) return best;
+    const double len = std::sqrt(len2);
+    store_.ForEach([&](EntityHandle e, const EntityState& s) {
+        if (!s.po || !s.inTracer || !s.inWorld) return;
+        const double r = s.po->sphereRay;
+        const Vec3 m = from - s.pos;
+        const double c = Dot(m, m) - r * r;
+        const double b = Dot(m, d);
+        const double disc = b * b - len2 * c;
+        if (disc < 0) return;
+        // The nearer root; it lies behind `from` when the sphere holds it.
+        const double t = (-b - std::sqrt(disc)) / len2;
+        if (!(t >= 0 && t <= 1)) return;
+        const double dist = t * len;
+        // Equal distances go to the older entity, so that the answer never hangs on the store's order.
+        if (best.hit && (dist > best.distance || (dist == best.distance && e > best.entity))) return;
+        const Vec3 p = from + d * t;
+        best = {true, dist, p, (p - s.pos) * (1 / r), e};
+    });
+    return best;
+}
+
+WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3, Vec3) { return {}; }
 
 }  // namespace grim::headless

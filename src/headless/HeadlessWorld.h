@@ -1,5 +1,6 @@
 // WORLD of the headless engine: membership of entities, the loaded map and its named entities,
-// and the world-wide switches as the layer last set them.
+// the world-wide switches as the layer last set them, and line traces: against the sphere of each
+// pawn in the world and in the intersection solver; the level's fixed geometry has no shapes yet.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,8 @@ public:
     HeadlessWorld(const HeadlessWorld&) = delete;
     HeadlessWorld& operator=(const HeadlessWorld&) = delete;
 
-    void AddEntity(EntityHandle e) override;
+    // A hidden entity stops being drawn; one added visible keeps its drawing switch.
+    void AddEntity(EntityHandle e, bool hidden = false) override;
     void RemoveEntity(EntityHandle e) override;
     bool IsInWorld(EntityHandle e) const override;
     bool LoadMap(const std::string& path) override;
@@ -42,6 +44,10 @@ public:
     void SetupFog(double density) override;
     void EnableOcclude(bool on) override;
     void SetWorldSpeed(double speed) override;
+    // The nearest pawn sphere that the segment enters; one that holds `from` is not hit (a trace
+    // leaving a body does not hit that body).
+    TraceHit LineTrace(Vec3 from, Vec3 to) override;
+    TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
 
     std::size_t MapEntityCount() const { return mapEntities_.size(); }
     const std::string& LoadedMap() const { return loadedMap_; }

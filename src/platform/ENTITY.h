@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Codes.h"
 #include "platform/Types.h"
@@ -38,6 +39,44 @@ public:
     virtual void EnableDeathZoneTest(EntityHandle e, bool on) = 0;
     // Whether explosions push the entity's physics body.
     virtual void PO_SetMovedByExplosions(EntityHandle e, bool on) = 0;
+
+    // ---- actors ----
+    // A new entity with a name of its own ("<object>:Script") and a scale.
+    virtual EntityHandle Create(int type, const std::string& resource, const std::string& name, double scale) = 0;
+    // The yaw about the vertical axis in radians (0 faces +z), and the whole orientation.
+    virtual void SetOrientation(EntityHandle e, double yaw) = 0;
+    virtual double GetOrientation(EntityHandle e) const = 0;
+    virtual void SetQuaternion(EntityHandle e, Quat q) = 0;
+    virtual Quat GetQuaternion(EntityHandle e) const = 0;
+    // Multiplayer clients get the entity's state from the server.
+    virtual void EnableNetworkSynchronization(EntityHandle e, bool on) = 0;
+    // Binds a child entity to a joint of the parent (a negative joint: the parent's origin); `keep`
+    // keeps the child's own offset. A child goes with its parent's release.
+    virtual void RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) = 0;
+    virtual void UnregisterChild(EntityHandle parent, EntityHandle child) = 0;
+    // Takes the child's offset against the parent's joint from where both stand now.
+    virtual void ComputeChildMatrix(EntityHandle child, EntityHandle parent, int joint) = 0;
+    // Attaches a trail entity to joints of the model it is a child of, in order.
+    virtual void AttachTrailToBones(EntityHandle trail, EntityHandle model, const std::vector<std::string>& joints) = 0;
+
+    // ---- the physics pawn of an actor ----
+    virtual void PO_Create(EntityHandle e, int bodyType, double scale, int collisionGroup) = 0;
+    virtual bool PO_Exist(EntityHandle e) const = 0;
+    // The largest ray of the pawn's spheres; 0 without a pawn.
+    virtual double PO_GetMaxSphereRay(EntityHandle e) const = 0;
+    virtual void PO_SetMass(EntityHandle e, double mass) = 0;
+    virtual void PO_SetFriction(EntityHandle e, double friction) = 0;
+    virtual void PO_SetRestitution(EntityHandle e, double restitution) = 0;
+    virtual void PO_SetMonsterType(EntityHandle e) = 0;
+    virtual void PO_SetPinned(EntityHandle e, bool on) = 0;
+    virtual void PO_Activate(EntityHandle e, bool on) = 0;
+    // The velocity per second the pawn walks at until the next call.
+    virtual void PO_Move(EntityHandle e, Vec3 velocity) = 0;
+    virtual void PO_SetMonsterMovementConst(EntityHandle e, double havokInfluence, bool dontCheckFloors) = 0;
+    virtual void PO_SetSightParams(EntityHandle e, double distance, double distance360, double angle, double pitch) = 0;
+    // The point at the foot of the pawn's shape (the entity's position without a pawn).
+    virtual Vec3 PO_GetPawnFloorPos(EntityHandle e) const = 0;
+    virtual void PO_SetFlying(EntityHandle e, bool on) = 0;
 };
 
 }  // namespace grim

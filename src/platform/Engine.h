@@ -12,6 +12,8 @@
 #include "platform/INP.h"
 #include "platform/MDL.h"
 #include "platform/MPSTATS.h"
+#include "platform/PARTICLE.h"
+#include "platform/PATH.h"
 #include "platform/PHYSICS.h"
 #include "platform/R3D.h"
 #include "platform/SOUND.h"
@@ -37,6 +39,8 @@ struct Engine {
     PHYSICS* physics = nullptr;
     GMENU* gmenu = nullptr;
     MPSTATS* mpstats = nullptr;
+    PARTICLE* particle = nullptr;
+    PATH* path = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -14,7 +14,19 @@ public:
     virtual void SetPlayerOrientation(Vec3 forward) = 0;
     // A non-positional sound at a volume of 0 to 100; `once` plays it without looping.
     virtual void Play2D(const std::string& name, double volume, bool once) = 0;
-    virtual void Play3D(const std::string& name, Vec3 at, double dist1, double dist2) = 0;
+    // A positional sound; its handle (NoSound when nothing plays).
+    virtual SoundHandle Play3D(const std::string& name, Vec3 at, double dist1, double dist2) = 0;
+    // SOUND3D: a positional sound plays until its sample ends (a looping one until it is stopped).
+    virtual bool IsPlaying(SoundHandle h) const = 0;
+    // Takes the sound's volume (0 to 100) to a value over `fadeSeconds`; at 0 it stops.
+    virtual void SetVolume(SoundHandle h, double volume, double fadeSeconds) = 0;
+    // A sound bound to an entity (at a joint when joint >= 0), played by a sound entity of its own:
+    // the entity's handle, NoEntity when nothing plays. `autoDelete` releases the entity when the
+    // sound ends.
+    virtual EntityHandle BindSound(EntityHandle parent, const std::string& name, double dist1, double dist2, bool loop,
+                                   int joint, bool disablePitch, bool autoDelete) = 0;
+    // SND: whether the bound sound of a sound entity still plays.
+    virtual bool IsBoundPlaying(EntityHandle soundEntity) const = 0;
     // Random spread of positional sounds' playback speed.
     virtual void SetSoundSpeedRandomizer(double spread) = 0;
     // Properties of one sound kind: a value and a time in milliseconds.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace grim {
 
@@ -17,6 +18,26 @@ inline constexpr MaterialHandle NoMaterial = 0;
 struct Vec3 {
     double x = 0, y = 0, z = 0;
     bool operator==(const Vec3&) const = default;
+};
+
+// An orientation as a unit quaternion (w, x, y, z); the identity faces +z.
+struct Quat {
+    double w = 1, x = 0, y = 0, z = 0;
+    bool operator==(const Quat&) const = default;
+};
+
+// A positional sound played by the engine; 0 is "no sound".
+using SoundHandle = std::uint64_t;
+inline constexpr SoundHandle NoSound = 0;
+
+// A path of the engine's path finder; 0 is "no path".
+using PathHandle = std::uint64_t;
+inline constexpr PathHandle NoPath = 0;
+
+// A joint of a model, as callers name it: by index (>= 0) or, when the index is negative, by name.
+struct JointId {
+    int index = -1;
+    std::string name;
 };
 
 }  // namespace grim

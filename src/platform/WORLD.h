@@ -11,7 +11,9 @@ namespace grim {
 class WORLD {
 public:
     virtual ~WORLD() = default;
-    virtual void AddEntity(EntityHandle e) = 0;
+    // Puts an entity into the world with an engine flag of its own (actors pass the negation of
+    // their `Visible`); the flag is recorded.
+    virtual void AddEntity(EntityHandle e, bool flag = false) = 0;
     virtual void RemoveEntity(EntityHandle e) = 0;
     virtual bool IsInWorld(EntityHandle e) const = 0;
     // Loads a map file ("../Data/Maps/..."), replacing the map in the world; an empty path only
@@ -34,6 +36,17 @@ public:
     virtual void EnableOcclude(bool on) = 0;
     // Speed factor of the world's simulation (1 normal).
     virtual void SetWorldSpeed(double speed) = 0;
+
+    // A line trace from one point to another: against everything in the tracer, or against the
+    // level's fixed geometry only.
+    struct TraceHit {
+        bool hit = false;
+        double distance = 0;
+        Vec3 point, normal;
+        EntityHandle entity = NoEntity;
+    };
+    virtual TraceHit LineTrace(Vec3 from, Vec3 to) = 0;
+    virtual TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) = 0;
 };
 
 }  // namespace grim

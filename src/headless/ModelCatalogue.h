@@ -1,0 +1,63 @@
+// The headless engine's models: joints, animations and materials of each model, read from the
+// game's data folder ("../Data/Models/<model>.model", format in data/Models/FORMAT.md) the first
+// time a model is asked for, and kept for the run.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/FS.h"
+#include "platform/SYSTEM.h"
+#include "platform/Types.h"
+
+namespace grim::headless {
+
+struct ModelJoint {
+    std::string name;
+    Vec3 offset;  // from the model's origin, in model units (scaled by the entity's scale)
+    bool ragdoll = false;
+};
+
+struct ModelAnimation {
+    std::string name;
+    double length = 0;  // seconds, above 0
+    Vec3 velocity;      // root motion in model units per second
+};
+
+// A joint's and an animation's index is its position in its list.
+struct ModelInfo {
+    std::vector<ModelJoint> joints;
+    std::vector<ModelAnimation> animations;  // by name in byte order
+    std::vector<std::string> materials;
+
+    // The index of a name, or -1.
+    int JointIndex(const std::string& name, bool ragdollOnly) const;
+    int AnimationIndex(const std::string& name) const;
+    bool HasMaterial(const std::string& name) const;
+};
+
+// Entries beyond these are logged and left out, so an index always fits an int.
+inline constexpr std::size_t kMaxModelJoints = 1024;
+inline constexpr std::size_t kMaxModelAnimations = 1024;
+
+class ModelCatalogue {
+public:
+    // Model files are read through `fs`; what cannot be read is logged through `sys`.
+    ModelCatalogue(const FS& fs, SYSTEM& sys) : fs_(fs), sys_(sys) {}
+    ModelCatalogue(const ModelCatalogue&) = delete;
+    ModelCatalogue& operator=(const ModelCatalogue&) = delete;
+
+    // The model of that name; an unknown model, or a name that is no plain file name, has no
+    // joints, animations or materials.
+    const ModelInfo& Find(const std::string& model);
+
+private:
+    ModelInfo Load(const std::string& model);
+
+    const FS& fs_;
+    SYSTEM& sys_;
+    std::map<std::string, ModelInfo, std::less<>> models_;
+};
+
+}  // namespace grim::headless
