@@ -15,6 +15,7 @@
 #include "HUD/GrimMenu.h"
 #include "HUD/Hud.h"
 #include "HUD/Levels.h"
+#include "Classes/Ai/CAiBrain.h"
 #include "Levels/LevelScripts.h"
 #include "Main/Cfg.h"
 #include "Main/Game/Game.h"
@@ -93,6 +94,8 @@ public:
     // Template registries beside `Templates`, remade at every level clear.
     TemplatePaths TemplatesPaths;
     std::map<std::string, Value, std::less<>> AiStates;
+    // The brain's class record: every actor's brain is a fresh copy of it.
+    Owned<CAiBrain> AiBrainClass{std::make_unique<CAiBrain>()};
     std::vector<QueuedMsg> MsgQueue;
     std::vector<EntityHandle> ParticleFXArray;
     Precache Cache;
@@ -103,12 +106,8 @@ public:
     // ---- start-up ----
     // The launcher's language code, put ahead of the loader by the host; absent without one.
     std::optional<std::string> launcherLanguage;
-    // The loader's record: each module as it is brought up, and each configuration load.
-    std::vector<std::string> StartupLog;
     // The stock sound properties, consumed by Init.
     std::vector<SoundProperty> SoundsProperties;
-    // Tables marked read-only by SetConstant.
-    std::vector<std::string> ConstantTables;
     // Set by a failed version gate: the frame callbacks then do nothing.
     bool Inert = false;
     // The dedicated server's console, in place of the engine's own while it is installed.

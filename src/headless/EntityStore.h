@@ -47,6 +47,7 @@ struct EntityState {
     bool visible = true;
     bool gunPass = false;
     bool inWorld = false;
+    bool addFlag = false;  // the flag it was added to the world with
     bool inTracer = true;
     std::string anim;  // the animation last asked of its model (MDL keeps the clock)
     bool animLoop = false;

@@ -11,6 +11,7 @@ public:
     void SetPos(Vec3 p) override;
     Vec3 GetForwardVector() const override;
     void SetAng(double yaw, double pitch, double roll) override;
+    Vec3 GetAng() const override { return ang_; }
     void EnableInterpolation(bool on) override;
 
     // The driver points the camera directly.
@@ -18,7 +19,7 @@ public:
     bool Interpolation() const { return interpolation_; }
 
 private:
-    Vec3 pos_, forward_{0, 0, 1};
+    Vec3 pos_, forward_{0, 0, 1}, ang_;
     bool interpolation_ = false;
 };
 

@@ -18,11 +18,11 @@ HeadlessWorld::HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys) : st
     });
 }
 
-void HeadlessWorld::AddEntity(EntityHandle e, bool hidden) {
+void HeadlessWorld::AddEntity(EntityHandle e, bool flag) {
     auto* s = store_.Find(e);
     if (!s) return;
     s->inWorld = true;
-    if (hidden) s->visible = false;
+    s->addFlag = flag;
 }
 void HeadlessWorld::RemoveEntity(EntityHandle e) {
     if (auto* s = store_.Find(e)) s->inWorld = false;

@@ -29,8 +29,8 @@ public:
     HeadlessWorld(const HeadlessWorld&) = delete;
     HeadlessWorld& operator=(const HeadlessWorld&) = delete;
 
-    // A hidden entity stops being drawn; one added visible keeps its drawing switch.
-    void AddEntity(EntityHandle e, bool hidden = false) override;
+    // The flag is the engine's own; it is recorded, and drawing is left to EnableDraw.
+    void AddEntity(EntityHandle e, bool flag = false) override;
     void RemoveEntity(EntityHandle e) override;
     bool IsInWorld(EntityHandle e) const override;
     bool LoadMap(const std::string& path) override;

@@ -82,9 +82,15 @@ Value CObject::GetField(std::string_view name) const {
 }
 
 bool CObject::SetField(std::string_view name, const Value& v) {
+    return SetField(name, v, [this, name](const std::string& text) {
+        if (ctx_) ctx_->E.sys->Log(_Class + " '" + _Name + "': field " + std::string(name) + ": " + text);
+    });
+}
+
+bool CObject::SetField(std::string_view name, const Value& v, const FieldWarn& warn) {
     if (const ObjectField* f = Info().FindField(name)) {
-        if (f->set && f->set(*this, v)) return true;
-        LogRefusedField(name, v);
+        if (f->set && f->set(*this, v, warn)) return true;
+        warn(RefusalText(name, v));
         return false;
     }
     auto it = bag_.find(name);
@@ -98,12 +104,10 @@ bool CObject::SetField(std::string_view name, const Value& v) {
     return true;
 }
 
-void CObject::LogRefusedField(std::string_view name, const Value& v) const {
-    if (!ctx_) return;
+std::string CObject::RefusalText(std::string_view name, const Value& v) const {
     std::string shown = v.IsTable() ? std::string("a table") : FormatValue(v);
     if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
-    ctx_->E.sys->Log(_Class + " '" + _Name + "': field " + std::string(name) + " takes no " + v.TypeName() + " (" +
-                     shown + "); kept as it was");
+    return "takes no " + std::string(v.TypeName()) + " (" + shown + "); kept as it was";
 }
 
 const Method* CObject::ResolveMethod(std::string_view name) const {

@@ -110,6 +110,8 @@ public:
     // A declared field takes a value of its kind; a value of another kind leaves it as it was
     // and is logged (false). Names no class declares go to the bag (nil removes them).
     bool SetField(std::string_view name, const Value& v);
+    // The same, telling `warn` of a refusal and of what the field passed over in the value.
+    bool SetField(std::string_view name, const Value& v, const FieldWarn& warn);
     bool DeclaresField(std::string_view name) const { return Info().FindField(name) != nullptr; }
     // A field the class declares or the bag holds: one that reads as nil is still a field.
     bool HasField(std::string_view name) const { return DeclaresField(name) || bag_.contains(name); }
@@ -168,7 +170,7 @@ private:
         bool inTickList = false;  // listed for the frame tick because of its timers
     };
     const Method* ResolveMethod(std::string_view name) const;
-    void LogRefusedField(std::string_view name, const Value& v) const;
+    std::string RefusalText(std::string_view name, const Value& v) const;
 
     StockContext* ctx_ = nullptr;
     Registration reg_;
@@ -237,6 +239,18 @@ public:
         }();
         return info;
     }
+};
+
+// A member that a copy of its object does not take: the copy starts from T's default (a cache
+// that points into the original, say).
+template <class T>
+struct Transient {
+    T value{};
+    Transient() = default;
+    Transient(const Transient&) {}
+    Transient(Transient&&) noexcept {}
+    Transient& operator=(const Transient&) { return *this; }
+    Transient& operator=(Transient&&) noexcept { return *this; }
 };
 
 // An owned part of an object (a player's weapon, a brain, a process) that a copy of the owner

@@ -35,12 +35,16 @@ enum WorkBits : unsigned {
 };
 inline constexpr int kWorkCalls = 8;
 
+// Told of what a field's setter passed over in a value it took (an entry of a table of the
+// wrong form), so that the caller can say where the value came from.
+using FieldWarn = std::function<void(const std::string&)>;
+
 // One declared field of a class. `set` answers false for a value of a kind the field cannot
 // hold (the field is then unchanged); an empty `set` makes the field read-only.
 struct ObjectField {
     std::string name;
     std::function<Value(const CObject&)> get;
-    std::function<bool(CObject&, const Value&)> set;
+    std::function<bool(CObject&, const Value&, const FieldWarn&)> set;
     bool anyKind = false;  // a field of type Value takes every kind
 };
 
@@ -78,14 +82,23 @@ public:
         static_assert(std::is_base_of_v<C, Self>, "a field of another class");
         out_.push_back({std::move(name),
                         [member](const CObject& o) { return ToValue(static_cast<const Self&>(o).*member); },
-                        [member](CObject& o, const Value& v) { return FromValue(v, static_cast<Self&>(o).*member); },
+                        [member](CObject& o, const Value& v, const FieldWarn&) {
+                            return FromValue(v, static_cast<Self&>(o).*member);
+                        },
                         std::is_same_v<std::remove_cv_t<M>, Value> || std::is_same_v<std::remove_cv_t<M>, DeepValue>});
         return *this;
     }
     // A field read and written through functions; no setter makes it read-only.
     FieldList& Custom(std::string name, Value (*get)(const Self&), bool (*set)(Self&, const Value&) = nullptr) {
         ObjectField f{std::move(name), [get](const CObject& o) { return get(static_cast<const Self&>(o)); }, {}, false};
-        if (set) f.set = [set](CObject& o, const Value& v) { return set(static_cast<Self&>(o), v); };
+        if (set) f.set = [set](CObject& o, const Value& v, const FieldWarn&) { return set(static_cast<Self&>(o), v); };
+        out_.push_back(std::move(f));
+        return *this;
+    }
+    // A custom field whose setter reports what it passes over in a value it takes.
+    FieldList& Custom(std::string name, Value (*get)(const Self&), bool (*set)(Self&, const Value&, const FieldWarn&)) {
+        ObjectField f{std::move(name), [get](const CObject& o) { return get(static_cast<const Self&>(o)); }, {}, false};
+        f.set = [set](CObject& o, const Value& v, const FieldWarn& warn) { return set(static_cast<Self&>(o), v, warn); };
         out_.push_back(std::move(f));
         return *this;
     }

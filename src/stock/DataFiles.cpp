@@ -44,7 +44,9 @@ void ApplyAssignments(StockContext& ctx, CObject& obj, const std::vector<Assignm
             continue;
         }
         if (a.field == "_Name" || a.field == "_Class") continue;  // the file's name gives them
-        obj.SetField(a.field, a.value);
+        obj.SetField(a.field, a.value, [&](const std::string& text) {
+            ctx.E.sys->Log(path + ":" + std::to_string(a.line) + ": " + a.field + ": " + text);
+        });
     }
 }
 

@@ -20,6 +20,8 @@ public:
     // The selected object and the one about to be selected.
     Ref<CObject> SelObj;
     Ref<CObject> ToSelObj;
+    // Where the editor puts a new object: the point opposite the camera.
+    Vec3 OppositeToCamera;
 };
 
 }  // namespace grim

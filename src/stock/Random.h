@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <random>
+#include <vector>
 
 namespace grim {
 
@@ -13,6 +14,7 @@ public:
     void Seed(std::uint64_t seed) { gen_.seed(seed), scripted_.clear(); }
     // The next draws of Uniform01 are these values, in order.
     void Script(std::initializer_list<double> draws) { scripted_.insert(scripted_.end(), draws); }
+    void Script(const std::vector<double>& draws) { scripted_.insert(scripted_.end(), draws.begin(), draws.end()); }
     // A uniform real in [0, 1).
     double Uniform01();
 

@@ -30,6 +30,21 @@ CObject* StockContext::AddObject(std::unique_ptr<CObject> obj, double scale, Vec
     return o;
 }
 
+EntityHandle StockContext::AddPFX(const std::string& effect, double scale, Vec3 pos, std::optional<Quat> rot,
+                                  std::optional<Vec3> normal) {
+    if (effect.empty() || !std::isfinite(scale)) return NoEntity;
+    const EntityHandle e = E.entity->Create(ETypes::ParticleFX, effect, "", scale);
+    if (!E.entity->Exists(e)) return NoEntity;
+    E.entity->SetPosition(e, pos);
+    if (rot) {
+        E.entity->SetQuaternion(e, *rot);
+    } else if (normal) {
+        E.entity->SetQuaternion(e, QuatFromNormal(*normal));
+    }
+    E.world->AddEntity(e);
+    return e;
+}
+
 double Dist2D(double x1, double z1, double x2, double z2) { return std::hypot(x2 - x1, z2 - z1); }
 
 double Dist3D(double x1, double y1, double z1, double x2, double y2, double z2) {
@@ -43,6 +58,17 @@ double AngDist(double a, double b) {
     if (d > pi) d -= twoPi;
     if (d < -pi) d += twoPi;
     return d;
+}
+
+Quat QuatFromNormal(Vec3 n) {
+    const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(len > 1e-12) || !std::isfinite(len)) return {};
+    n = {n.x / len, n.y / len, n.z / len};
+    // The half-way rotation from +z to n: axis z × n, angle acos(n.z).
+    const double w = 1 + n.z;
+    if (w < 1e-12) return {0, 1, 0, 0};  // opposite: half a turn about x
+    const double norm = std::sqrt(w * w + n.y * n.y + n.x * n.x);
+    return {w / norm, -n.y / norm, n.x / norm, 0};
 }
 
 Vec3 VectorRotate(Vec3 v, double ax, double ay, double az) {

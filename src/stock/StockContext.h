@@ -56,6 +56,10 @@ public:
     // Clones a template (or takes the object), registers it and applies it; nothing for an unknown key.
     CObject* AddObject(const std::string& templateKey, double scale, Vec3 pos, Vec3 rot, bool flag);
     CObject* AddObject(std::unique_ptr<CObject> obj, double scale, Vec3 pos, Vec3 rot, bool flag);
+    // A particle effect entity in the world at a point, turned by `rot` (or facing along
+    // `normal`); the caller owns it.
+    EntityHandle AddPFX(const std::string& effect, double scale, Vec3 pos, std::optional<Quat> rot = {},
+                        std::optional<Vec3> normal = {});
 
 private:
     std::uint64_t tempNames_ = 0;
@@ -67,5 +71,7 @@ double Dist3D(double x1, double y1, double z1, double x2, double y2, double z2);
 double AngDist(double a, double b);
 // A vector turned about x, then y, then z (radians).
 Vec3 VectorRotate(Vec3 v, double ax, double ay, double az);
+// The orientation that turns +z onto the normal; the identity for a zero or non-finite normal.
+Quat QuatFromNormal(Vec3 n);
 
 }  // namespace grim

@@ -265,7 +265,7 @@ TEST(LevelReset, AddPlayerRegistersUnderAFreshNameWhateverTheNamePassed) {
     EXPECT_NE(a->_Name, "PlayerVlad");
     EXPECT_NE(a->_Name, b->_Name);
     EXPECT_EQ(w.s->GObjects.Find(a->_Name), a);
-    EXPECT_FALSE(a->Visible);
+    EXPECT_EQ(a->Visible, false);
     EXPECT_EQ(a->Model, "mp-model-knight");
     EXPECT_EQ(a->PlayerSpeed, 12);
     EXPECT_EQ(w.s->EntityToObject.Find(pawn), a);

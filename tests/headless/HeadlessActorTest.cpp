@@ -504,7 +504,8 @@ TEST(HeadlessTrace, ALineTraceHitsTheNearestPawnInTheSolver) {
     EXPECT_FALSE(eng.World().LineTrace({0, 0, 0}, {NAN, 0, 20}).hit);
     EXPECT_FALSE(eng.World().LineTraceFixedGeom({0, 0, 0}, {0, 0, 20}).hit);
     eng.World().AddEntity(plain, true);
-    EXPECT_FALSE(eng.IsDrawEnabled(plain));
+    EXPECT_TRUE(eng.FindEntity(plain)->addFlag);  // recorded; drawing is EnableDraw's
+    EXPECT_TRUE(eng.IsDrawEnabled(plain));
 }
 
 }  // namespace

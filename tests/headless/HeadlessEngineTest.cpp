@@ -127,12 +127,12 @@ TEST(HeadlessComposition, TheLibrariesShareOneEntityStore) {
           static_cast<const void*>(e.r3d), static_cast<const void*>(e.hud), static_cast<const void*>(e.console),
           static_cast<const void*>(e.editor), static_cast<const void*>(e.fs), static_cast<const void*>(e.sys),
           static_cast<const void*>(e.mdl), static_cast<const void*>(e.physics), static_cast<const void*>(e.gmenu),
-          static_cast<const void*>(e.mpstats)})
+          static_cast<const void*>(e.mpstats), static_cast<const void*>(e.particle), static_cast<const void*>(e.path)})
         EXPECT_NE(lib, nullptr);
 
     const EntityHandle pawn = e.sys->CreatePlayer("knight", true);
     e.world->AddEntity(pawn);
-    EXPECT_EQ(e.mdl->SetAnim(pawn, "walk", true), 0);
+    EXPECT_EQ(e.mdl->SetAnim(pawn, "walk", true), -1);  // "knight" has no model file: no animations
     EXPECT_TRUE(e.entity->Exists(pawn));
     EXPECT_TRUE(eng.FindEntity(pawn)->inWorld);
     EXPECT_EQ(eng.FindEntity(pawn)->anim, "walk");

@@ -70,7 +70,7 @@ TEST(ObjectModel, EveryRegisteredClassReadsBackWhatItsFieldTableSetsAndRefusesWr
             Value next = Neighbour(before);
             if (before.IsNil()) {
                 // An optional field that is absent: one of the kinds fits it.
-                for (const Value& c : {Value(1), Value("x"), Value(true), Value::List({1, 2, 3})}) {
+                for (const Value& c : {Value(1), Value("x"), Value(true), Value::List({1, 2, 3}), Value::List({1, 0, 0, 0})}) {
                     if (o->SetField(f.name, c)) {
                         next = c;
                         break;

@@ -1,17 +1,375 @@
-// CActor: the actor class from which every monster, boss and the player are made.
+// CActor: the actor class from which every monster, boss and the player are made: a skinned
+// model entity with an optional physics pawn, an animation state with timed events, an optional
+// AI brain, walking, turning, damage and death, and the effect and sound helpers.
+// The class is split by concern: CActor.cpp (life cycle), Animation.cpp, Effects.cpp,
+// Turning.cpp, Locomotion.cpp; later concerns add their files.
 #pragma once
 
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Classes/Ai/CAiBrain.h"
+#include "Classes/CActor/ActorData.h"
 #include "stock/CObject.h"
 
 namespace grim {
 
+class CActor;
+
+// What `CustomOnDamage` may answer: skip the damage, or go on with a replacement amount.
+struct DamageOverride {
+    bool skip = false;
+    std::optional<double> damage;
+};
+
+// The hooks the actor class calls when an actor's template defines them, as members of the
+// template's class named like the hook.
+struct CActorHooks : ObjectHooks {
+    void (*OnPrecache)(CActor&) = nullptr;
+    void (*OnCreateEntity)(CActor&) = nullptr;
+    void (*OnApply)(CActor&) = nullptr;
+    void (*_Synchronize)(CActor&) = nullptr;
+    void (*OnSetAnim)(CActor&, const std::string& anim) = nullptr;
+    void (*OnStartAnim)(CActor&, const std::string& previous) = nullptr;
+    void (*OnFinishAnim)(CActor&, const std::string& anim) = nullptr;
+    void (*EndTrailSword2)(CActor&) = nullptr;
+    void (*OnTick)(CActor&, double delta) = nullptr;
+    void (*CustomUpdate)(CActor&) = nullptr;
+    void (*CustomDelete)(CActor&) = nullptr;
+    // (physics body, x, y, z, attacker, damage, attack type, nx, ny, nz): a template may answer
+    // a plain flag (true skips the damage) or a DamageOverride.
+    DamageOverride (*CustomOnDamage)(CActor&, int body, Vec3 at, CObject* attacker, double damage, int attackType,
+                                     Vec3 normal) = nullptr;
+    bool (*CustomOnDeath)(CActor&, CObject* attacker) = nullptr;
+    void (*CustomOnDeathAfterRagdoll)(CActor&) = nullptr;
+    void (*CustomOnHit)(CActor&, double damage) = nullptr;
+    void (*SomeoneDied)(CActor&, CActor& who) = nullptr;
+    void (*CustomOnDeathUpdate)(CActor&) = nullptr;
+    void (*CustomOnGib)(CActor&) = nullptr;
+    void (*CustomOnFreeze)(CActor&) = nullptr;
+    std::optional<Quat> (*GetThrowItemRotation)(CActor&) = nullptr;
+    void (*OnThrow)(CActor&, Vec3 velocity, double yaw, double pitch) = nullptr;
+
+    template <class Self>
+    void Fill();
+};
+
+// The drawn per-actor speeds (`_randomizedParams`).
+struct RandomizedParams {
+    std::optional<double> WalkSpeed, FlySpeed, RunSpeed, RotateSpeed;
+};
+
+// One event of the current animation's list, its method resolved when the list was made.
+struct ActorAnimEvent {
+    double time = 0;
+    std::string method;
+    const Method* fn = nullptr;
+    std::vector<Value> args;
+};
+
 class CActor : public Derived<CActor, CObject> {
 public:
+    using HookSet = CActorHooks;
     CActor() { _Class = "CActor"; }
     bool IsActor() const override { return true; }
-    static void DeclareFields(FieldList<CActor>& f) { f.Add("_died", &CActor::_died); }
+    static void DeclareFields(FieldList<CActor>& f);
+    static void DeclareMethods(MethodList<CActor>& m);
+    const CActorHooks& ActorHooks() const { return *static_cast<const CActorHooks*>(Info().hooks); }
+    // The actor's brain, bound to this actor; nothing without one.
+    CAiBrain* Brain() {
+        if (_AIBrain) _AIBrain->BindOwner(this);
+        return _AIBrain.get();
+    }
 
+    // ---- life cycle ----
+    // Gives the actor a brain of its own and, once per actor, draws its speeds.
+    void SetAIBrain();
+    // Makes or keeps the entity and pawn and sets the actor up; `old` is the previous copy (the
+    // editor's), or nothing.
+    void Apply(const CActor* old);
+    void Apply() override { Apply(nullptr); }
+    // Makes the physics pawn when the entity has none; absent arguments come from s_Physics.
+    void PO_Create(std::optional<int> bodyType = {}, std::optional<double> bodyScale = {},
+                   std::optional<int> collisionGroup = {});
+    // Writes the actor's place to the entity without a pawn, reads it from the pawn with one.
+    void Synchronize(double delta = 0) override;
+    void Tick(double delta) override;
+    void PreUpdate() override;
+    void Update() override;
+    virtual void RestoreFromSave();
+    void Delete() override;
+    // The editor's copy: `old` is the object copied, or nothing for the class record itself.
+    void OnClone(const CActor* old);
+
+    // ---- operations of later concerns, declared where they live ----
+    // Walking (Locomotion.cpp), flying, damage and death, items.
+    virtual void UpdateWalking(double delta) {}
+    virtual void UpdateFlying(double delta) {}
+    virtual void MoveWithAnimation(double delta) {}
+    virtual void OnDeathUpdate() {}
+    void Stop();
+    void FullStop();
+    bool SetIdle(std::optional<bool> once = {});
+    Vec3 GetJointPos(const std::string& name) const;
+
+    // ---- animation (Animation.cpp) ----
+    bool SetAnim(const std::string& anim, std::optional<bool> loop = {}, std::optional<double> speed = {},
+                 std::optional<double> blend = {});
+    bool ForceAnim(const std::string& anim, std::optional<bool> loop = {}, std::optional<double> speed = {},
+                   std::optional<double> blend = {});
+    void SetAnimSpeed(double speed);
+    void ZeroEventsTime() { _lastEventCheck = 1; }
+    void SortEvents();
+    void LaunchFullAnimEvent(const std::string& anim);
+    // The per-frame clock and end of the animation, the per-step event walk, and the per-frame
+    // walk-animation speed ramp.
+    void UpdateAnimClock();
+    void WalkAnimEvents();
+    void UpdateWalkAnimRamp(double delta);
+    // Builds `_AnimEVENTS` from the template's animations and sound bindings.
+    void BuildAnimEvents();
+
+    // ---- effects and sounds (Effects.cpp) ----
+    void PlayRandomSound2D(const Value& keyOrList, bool noRandomize = false);
+    EntityHandle BindRandomSound(const Value& keyOrList, std::optional<double> dist1 = {},
+                                 std::optional<double> dist2 = {}, const Value& joint = {},
+                                 bool doNotAutodelete = false, bool loop = false, bool disablePitch = false);
+    SoundHandle PlaySoundAndStopLast(const std::string& name, std::optional<double> dist1 = {},
+                                     std::optional<double> dist2 = {}, bool noRandomize = false);
+    SoundHandle PlaySoundHit(const std::string& name, std::optional<double> dist1 = {}, std::optional<double> dist2 = {});
+    SoundHandle PlaySoundHitIfNotPlayingLast(const std::string& name, std::optional<double> dist1 = {},
+                                             std::optional<double> dist2 = {});
+    bool IsPlayingLastSound() const;
+    bool StopLastSound(std::optional<SoundHandle> handle = {});
+    EntityHandle PlaySoundHitBinded(const Value& nameOrList, std::optional<double> dist1 = {},
+                                    std::optional<double> dist2 = {}, const Value& joint = {}, bool loop = false);
+    void StopSoundHitBinded();
+    EntityHandle AddPFX(const std::string& effect, std::optional<double> scale = {}, std::optional<Vec3> pos = {},
+                        std::optional<Quat> rot = {}, std::optional<Vec3> normal = {});
+    EntityHandle BindFX(const std::string& name, std::optional<double> scale = {}, const Value& joint = {},
+                        Vec3 offset = {}, const Value& rotateWithJoint = {}, std::optional<Vec3> rotation = {});
+    EntityHandle BindTrail(const std::string& name, const std::vector<std::string>& joints);
+    void BindTrailSword(const std::string& name, const std::vector<std::string>& joints);
+    void EndTrailSword();
+    void BloodFX(Vec3 at, std::optional<Vec3> normal = {});
+    virtual void FootFX(const std::string& joint, std::optional<double> size = {});
+    void ApplySpecular(const std::map<std::string, std::array<double, 4>, std::less<>>* map = nullptr);
+    void ApplyFresnel(const std::map<std::string, FresnelDefinition, std::less<>>* map = nullptr);
+    struct TraceResult {
+        bool hit = false;
+        std::optional<double> distance;
+        EntityHandle entity = NoEntity;
+    };
+    TraceResult Trace(double length, double angDegrees = 0, bool fixed = false);
+    double GetNearestActorDist(Vec3 p) const;
+    struct ClosestJoint {
+        int index = -1;
+        Vec3 pos;
+    };
+    ClosestJoint GetClosestJoint(Vec3 p, EntityHandle target) const;
+    int GetAnyJoint() const;
+    void StopMovement();
+    void StartMovement();
+    // The sample's name as played: "$/" names a path of its own, anything else lies in the
+    // actor's sound folder.
+    std::string SampleName(const std::string& sample) const;
+
+    // ---- turning (Turning.cpp) ----
+    void RotateTo(double angDegrees);
+    void Rotate(double angDegrees);
+    void RotateToVector(Vec3 target);
+    bool IsRotating();
+    void UpdateRotate(double delta);
+    bool RotateWithAnim(double angDegrees);
+    bool RotateToWithAnim(double angDegrees);
+    bool RotateToVectorWithAnim(Vec3 target);
+    void UpdateRotateWithAnim(double delta);
+
+    // ---- identity and placement ----
+    std::string Model = "raven";
+    double Scale = 1;
+    Vec3 Pos;
+    double angle = 0;
+    std::optional<Quat> Rot;
+    double shadow = 0;
+    bool IsBoss = false;
+
+    // ---- designer settings ----
+    double Health = 100;
+    bool AIenabled = true;
+    std::optional<double> enableAIin;
+    bool CreatePO = false;
+    std::optional<bool> Pinned;
+    double WalkSpeed = 1.0, RunSpeed = 1.0;
+    std::optional<double> FlySpeed;
+    double RotateSpeed = 10;
+    std::optional<double> randomizeWalks;
+    std::string Animation = "idle";
+    std::optional<bool> AnimationLoop;
+    std::optional<double> havokInfluenceInMonsterMovement;
+    bool _DontCheckFloors = false;
+    std::optional<double> maxWalkAcc;
+    std::optional<bool> disableNoAnimDetection;
+    std::optional<double> TimeToDelete;
+    std::optional<bool> Visible;
+    std::optional<bool> _disableRotateHead;
+    std::optional<std::string> waterImpJoint;
+    double waterImpAmplitude = 0, waterImpPeriod = 0, waterImpRange = 0, waterImpSpeed = 0;
+    double _notIsWalkingTimerAmount = 3;
+    double CollisionDetect = 0.4;
+    bool NeverRun = false, NeverWalk = false, NeverMove = false, onlyWPmove = false, doNotUseWP = false;
+    double smoothFly = 1.0;
+    double DeathTimer = 100;
+    // The soul the body drops: absent or false none, "red" the red soul, anything else the normal one.
+    Value throwHeart = false;
+    std::optional<double> enableGibWhenHPBelow;
+    std::optional<double> _enableGibWhenHPBonusHP;
+    std::optional<bool> disablePFX;
+
+    // ---- template data, shared by the copies of a template ----
+    std::shared_ptr<const ActorSubClass> s_SubClass = EmptyActorSubClass();
+    std::shared_ptr<const ActorPhysics> s_Physics;
+    std::shared_ptr<const ActorAiParams> AiParams;
+
+    // ---- private state ----
+    Owned<CAiBrain> _AIBrain;
+    RandomizedParams _randomizedParams;
+    std::optional<double> _SphereSize;
+    double _checkRadius = 0.2;
+    double _groundx = 0, _groundy = 0, _groundz = 0;
+    std::optional<double> _HealthMax;
+    std::optional<double> _HealthAfterDeath;
+    std::string _SoundDirectory;
+    std::string _state = "IDLE";
+    std::optional<double> _notIsWalkingTimer;
+    double _noAnimTimer = 1;
+    // Steps a hit animation holds the brain; absent or false is no delay.
+    std::optional<double> _hitDelay;
+    std::optional<std::string> _lastHitAnim;
+    double _angleAttackX = 0, _angleAttackY = 0;
     bool _died = false;
+    std::optional<bool> _disableHits, _disableDeathSounds;
+    double _lastDamageTime = -100;
+    bool _enabledRD = false, _NonCollidableWithOtherRagDolls = false;
+    std::optional<bool> _gibbed, _frozen, _burning;
+    double _lastBlood = 0;
+
+    // Animation (Animation.cpp).
+    int _CurAnimIndex = 0;
+    double _CurAnimLength = 0, _CurAnimTime = 0, _LastAnimTime = -1;
+    std::optional<bool> _isAnimating;
+    std::optional<bool> _animLoop;
+    std::map<std::string, std::vector<ActorAnimEvent>, std::less<>> _AnimEVENTS;
+    // The animation whose list in _AnimEVENTS is the current one (`_AnimationEvents`).
+    std::optional<std::string> _AnimationEventsOf;
+    const std::vector<ActorAnimEvent>* AnimationEvents();
+    int _lastEventCheck = 1;
+    bool _HasMovingCurve = false, _moveWithAnimation = false;
+    double _oldAngle = 0;
+    std::string _HasMovingCurveRot;
+    std::optional<std::string> _animationBeforeHit;
+    std::optional<double> _walkAnimSpeed, _walkAnimSpeedMax;
+
+    // Walking (Locomotion.cpp); most of it comes with the walking code.
+    std::optional<bool> _isWalking, _flying;
+    Vec3 _Point;
+    double _Speed = 0.2;
+    std::optional<Vec3> _v_vel;
+    std::optional<std::string> _runAltAnim, _forceWalkAnim;
+    std::optional<double> _lastPitch;
+    double _lastCantMoveTime = -100, _lastlastCantMoveTime = -100;
+    PathHandle _Path = NoPath;
+
+    // Turning (Turning.cpp).
+    double _angleDest = 0, _distToAngle = 0, _lastVel = 0, _angleVel = 0, _lastAngle = 0;
+    std::optional<bool> _isRotating, _rotatingWithAnim;
+    std::optional<double> _angleDestAnim, _NEXTangleDestAnim;
+    std::optional<std::string> _animRotName;
+    std::optional<double> _rotateWithAnimgStepAngle;
+
+    // Effects and sounds (Effects.cpp).
+    SoundHandle _sndHitId = NoSound;
+    std::string _sndHitName;
+    EntityHandle _sndStoppableID_CBinded = NoEntity;
+    // The name the stoppable sound was bound under; a list compares by identity.
+    Value _sndStoppableID_CBindedName;
+    EntityHandle _trailSword = NoEntity;
+    std::vector<EntityHandle> _trails;
+    EntityHandle _trail = NoEntity;
+    Ref<CObject> _proc;
+    Ref<CObject> _objWaterImpactMain;
+    // The bound light the actor owns, a registered object.
+    Ref<CObject> _boundLight;
+
+private:
+    // The current list, found once per start (a copy of the actor finds its own).
+    Transient<const std::vector<ActorAnimEvent>*> eventsCache_;
+    // Counts the starts of animations, so that an event walk sees a start made by an event.
+    std::uint64_t animStarts_ = 0;
+    void BindLightOnce();
+    void AddWaterImpact();
+    void TrackHead(double delta);
+    void RunWatchdogs();
 };
+
+template <class Self>
+void CActorHooks::Fill() {
+    ObjectHooks::Fill<Self>();
+    if constexpr (requires(Self& s) { s.OnPrecache(); })
+        OnPrecache = [](CActor& a) { static_cast<Self&>(a).OnPrecache(); };
+    if constexpr (requires(Self& s) { s.OnCreateEntity(); })
+        OnCreateEntity = [](CActor& a) { static_cast<Self&>(a).OnCreateEntity(); };
+    if constexpr (requires(Self& s) { s.OnApply(); }) OnApply = [](CActor& a) { static_cast<Self&>(a).OnApply(); };
+    if constexpr (requires(Self& s) { s._Synchronize(); })
+        _Synchronize = [](CActor& a) { static_cast<Self&>(a)._Synchronize(); };
+    if constexpr (requires(Self& s, const std::string& n) { s.OnSetAnim(n); })
+        OnSetAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnSetAnim(n); };
+    if constexpr (requires(Self& s, const std::string& n) { s.OnStartAnim(n); })
+        OnStartAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnStartAnim(n); };
+    if constexpr (requires(Self& s, const std::string& n) { s.OnFinishAnim(n); })
+        OnFinishAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnFinishAnim(n); };
+    if constexpr (requires(Self& s) { s.EndTrailSword2(); })
+        EndTrailSword2 = [](CActor& a) { static_cast<Self&>(a).EndTrailSword2(); };
+    if constexpr (requires(Self& s) { s.OnTick(0.0); })
+        OnTick = [](CActor& a, double d) { static_cast<Self&>(a).OnTick(d); };
+    if constexpr (requires(Self& s) { s.CustomUpdate(); })
+        CustomUpdate = [](CActor& a) { static_cast<Self&>(a).CustomUpdate(); };
+    if constexpr (requires(Self& s) { s.CustomDelete(); })
+        CustomDelete = [](CActor& a) { static_cast<Self&>(a).CustomDelete(); };
+    if constexpr (requires(Self& s, CObject* o) { s.CustomOnDamage(0, Vec3{}, o, 0.0, 0, Vec3{}); }) {
+        CustomOnDamage = [](CActor& a, int body, Vec3 at, CObject* by, double dmg, int type, Vec3 n) {
+            auto r = static_cast<Self&>(a).CustomOnDamage(body, at, by, dmg, type, n);
+            if constexpr (std::is_same_v<decltype(r), DamageOverride>) {
+                return r;
+            } else {
+                return DamageOverride{static_cast<bool>(r), std::nullopt};
+            }
+        };
+    }
+    if constexpr (requires(Self& s, CObject* o) { s.CustomOnDeath(o); })
+        CustomOnDeath = [](CActor& a, CObject* by) { return static_cast<bool>(static_cast<Self&>(a).CustomOnDeath(by)); };
+    if constexpr (requires(Self& s) { s.CustomOnDeathAfterRagdoll(); })
+        CustomOnDeathAfterRagdoll = [](CActor& a) { static_cast<Self&>(a).CustomOnDeathAfterRagdoll(); };
+    if constexpr (requires(Self& s) { s.CustomOnHit(0.0); })
+        CustomOnHit = [](CActor& a, double d) { static_cast<Self&>(a).CustomOnHit(d); };
+    if constexpr (requires(Self& s, CActor& w) { s.SomeoneDied(w); })
+        SomeoneDied = [](CActor& a, CActor& w) { static_cast<Self&>(a).SomeoneDied(w); };
+    if constexpr (requires(Self& s) { s.CustomOnDeathUpdate(); })
+        CustomOnDeathUpdate = [](CActor& a) { static_cast<Self&>(a).CustomOnDeathUpdate(); };
+    if constexpr (requires(Self& s) { s.CustomOnGib(); })
+        CustomOnGib = [](CActor& a) { static_cast<Self&>(a).CustomOnGib(); };
+    if constexpr (requires(Self& s) { s.CustomOnFreeze(); })
+        CustomOnFreeze = [](CActor& a) { static_cast<Self&>(a).CustomOnFreeze(); };
+    if constexpr (requires(Self& s) { s.GetThrowItemRotation(); })
+        GetThrowItemRotation = [](CActor& a) -> std::optional<Quat> { return static_cast<Self&>(a).GetThrowItemRotation(); };
+    if constexpr (requires(Self& s) { s.OnThrow(Vec3{}, 0.0, 0.0); })
+        OnThrow = [](CActor& a, Vec3 v, double yaw, double pitch) { static_cast<Self&>(a).OnThrow(v, yaw, pitch); };
+}
 
 }  // namespace grim

@@ -95,15 +95,14 @@ std::map<int, std::string> DefaultEnabledWeapons() {
 
 CPlayer::CPlayer() : EnabledWeapons(DefaultEnabledWeapons()) {
     _Class = "CPlayer";
+    Model.clear();
+    Visible = true;
+    Health = 1999;
 }
 
 void CPlayer::DeclareFields(FieldList<CPlayer>& f) {
     f.Add("Name", &CPlayer::Name)
-        .Add("Model", &CPlayer::Model)
-        .Add("Visible", &CPlayer::Visible)
         .Add("PlayerSpeed", &CPlayer::PlayerSpeed)
-        .Add("Pos", &CPlayer::Pos)
-        .Add("Health", &CPlayer::Health)
         .Add("SoulsCount", &CPlayer::SoulsCount)
         .Add("LevelBodyCount", &CPlayer::LevelBodyCount)
         .Add("HasWeaponModifier", &CPlayer::HasWeaponModifier)

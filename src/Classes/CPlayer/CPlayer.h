@@ -44,11 +44,7 @@ public:
     virtual void ClientRender(double delta) {}
 
     std::string Name = "No Name";
-    std::string Model;
-    bool Visible = true;
     double PlayerSpeed = 0;  // the engine's base movement speed, taken when the player is made
-    Vec3 Pos;
-    double Health = 1999;
     int SoulsCount = 0;
     std::uint8_t ClientID = 255;
     int LevelBodyCount = 0;

@@ -61,12 +61,12 @@ void CGame::CountMoneyAndActorsOnLevel() {
                        t->_Class == "CActor") {
                 const double n = CountOf(o.GetField("GroupCount")) * CountOf(o.GetField("GroupSize"));
                 AddTo(sums.actors, n);
-                if (!t->GetField("throwHeart").IsNil()) AddTo(sums.souls, n);
+                if (t->GetField("throwHeart").Truthy()) AddTo(sums.souls, n);
             }
         }
         if (o._Class == "CActor" && !o.GetField("NotCountable").Truthy() && AmountOf(o.GetField("Health")) > 0) {
             AddTo(sums.actors, 1);
-            if (!o.GetField("throwHeart").IsNil()) AddTo(sums.souls, 1);
+            if (o.GetField("throwHeart").Truthy()) AddTo(sums.souls, 1);
         }
         if (o.BaseObj == "SecretArea.CBox") AddTo(sums.secrets, 1);
         if (o._Class != "CItem") return;

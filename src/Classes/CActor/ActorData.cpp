@@ -1,0 +1,281 @@
+// Readers of an actor template's data tables into the typed records that its copies share.
+#include "Classes/CActor/ActorData.h"
+
+#include <cmath>
+#include <limits>
+
+namespace grim {
+
+namespace {
+
+// Events carry at most seven arguments after their time and method.
+constexpr std::size_t kMaxEventArgs = 7;
+
+std::optional<double> Number(const Value& v) {
+    if (v.IsNumber() && std::isfinite(v.AsNumber())) return v.AsNumber();
+    return std::nullopt;
+}
+
+std::optional<std::string> String(const Value& v) {
+    if (v.IsString()) return v.AsString();
+    return std::nullopt;
+}
+
+// A stock vector: a list {x, y, z} or a record {X = .., Y = .., Z = ..}.
+std::optional<Vec3> Vector(const Value& v) {
+    const Table* t = v.AsTable();
+    if (!t) return std::nullopt;
+    auto x = Number(t->At(1)), y = Number(t->At(2)), z = Number(t->At(3));
+    if (x && y && z) return Vec3{*x, *y, *z};
+    x = Number(t->Get("X")), y = Number(t->Get("Y")), z = Number(t->Get("Z"));
+    if (x && y && z) return Vec3{*x, *y, *z};
+    return std::nullopt;
+}
+
+// A colour record {R = .., G = .., B = ..}.
+Vec3 Colour(const Value& v) {
+    const Table* t = v.AsTable();
+    if (!t) return {};
+    return {Number(t->Get("R")).value_or(0), Number(t->Get("G")).value_or(0), Number(t->Get("B")).value_or(0)};
+}
+
+std::vector<std::string> Strings(const Value& v, const std::string& where, const DataWarn& warn) {
+    std::vector<std::string> out;
+    const Table* t = v.AsTable();
+    if (!t) return out;
+    for (std::size_t i = 0; i < t->list.size(); ++i) {
+        if (auto s = String(t->list[i])) {
+            out.push_back(*s);
+        } else {
+            warn(where + " " + std::to_string(i + 1) + " is no name; passed over");
+        }
+    }
+    return out;
+}
+
+// An event record {time, method, args...}.
+std::optional<AnimEvent> Event(const Value& v, const std::string& where, const DataWarn& warn) {
+    const Table* t = v.AsTable();
+    const auto time = t ? Number(t->At(1)) : std::nullopt;
+    if (!time || *time < 0) {
+        warn(where + " has no time of 0 or more; passed over");
+        return std::nullopt;
+    }
+    AnimEvent e;
+    e.time = *time;
+    if (auto m = String(t->At(2))) e.method = *m;  // no method: the walk passes it over
+    for (std::size_t i = 3; i <= t->list.size() && i < 3 + kMaxEventArgs; ++i) e.args.push_back(t->At(i));
+    return e;
+}
+
+std::vector<AnimEvent> Events(const Value& v, const std::string& where, const DataWarn& warn) {
+    std::vector<AnimEvent> out;
+    const Table* t = v.AsTable();
+    if (!t) return out;
+    for (std::size_t i = 0; i < t->list.size(); ++i) {
+        if (auto e = Event(t->list[i], where + " event " + std::to_string(i + 1), warn)) out.push_back(std::move(*e));
+    }
+    return out;
+}
+
+AnimRecord Animation(const std::string& name, const Table& t, const DataWarn& warn) {
+    AnimRecord r;
+    const std::string where = "animation " + name;
+    if (!t.At(1).IsNil()) {
+        r.speed = Number(t.At(1));
+        if (!r.speed) warn(where + ": speed is no number; 1 is taken");
+    }
+    r.hasMovingCurveEntry = t.list.size() >= 2;
+    r.movingCurve = t.At(2);
+    r.events = Events(t.At(3), where, warn);
+    if (!t.At(4).IsNil()) {
+        r.blend = Number(t.At(4));
+        if (!r.blend || *r.blend < 0) {
+            warn(where + ": blend time is no number of 0 or more; 0.201 is taken");
+            r.blend.reset();
+        }
+    }
+    r.moveWithAnimation = t.At(5).Truthy();
+    return r;
+}
+
+SoundDefinition Sound(const Table& t, const std::string& where, const DataWarn& warn) {
+    SoundDefinition d;
+    d.samples = Strings(t.Get("samples"), where + " sample", warn);
+    d.disablePitch = t.Get("disablePitch").Truthy();
+    d.playChance = Number(t.Get("playChance"));
+    d.dist1 = Number(t.Get("dist1"));
+    d.dist2 = Number(t.Get("dist2"));
+    d.joint = String(t.Get("joint"));
+    d.loop = t.Get("loop").Truthy();
+    return d;
+}
+
+ParticleDefinition Particle(const Table& t, const std::string& where, const DataWarn& warn) {
+    ParticleDefinition d;
+    if (auto p = String(t.Get("pfx"))) {
+        d.pfx = *p;
+    } else {
+        warn(where + " names no pfx");
+    }
+    d.scale = Number(t.Get("scale"));
+    d.joint = String(t.Get("joint"));
+    d.offset = Vector(t.Get("offset"));
+    d.rotateWithJoint = t.Get("rotateWithJoint").Truthy();
+    d.rotateWithJointOffset = Vector(t.Get("rotateWithJointOffset"));
+    return d;
+}
+
+// Walks the named entries of a table that are tables themselves.
+template <class F>
+void ForEachRecord(const Value& v, const std::string& what, const DataWarn& warn, F&& f) {
+    const Table* t = v.AsTable();
+    if (!t) {
+        if (!v.IsNil()) warn(what + " is no table; passed over");
+        return;
+    }
+    for (const auto& [name, entry] : t->fields) {
+        if (const Table* e = entry.AsTable()) {
+            f(name, *e);
+        } else {
+            warn(what + " " + name + " is no table; passed over");
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const ActorSubClass> ReadActorSubClass(const Value& v, const DataWarn& warn) {
+    const Table* t = v.AsTable();
+    if (!t) return nullptr;
+    auto s = std::make_shared<ActorSubClass>();
+    s->raw = v.DeepCopy();
+    ForEachRecord(t->Get("Animations"), "animation", warn,
+                  [&](const std::string& name, const Table& e) { s->Animations.emplace(name, Animation(name, e, warn)); });
+    if (const Table* b = t->Get("SoundsDefinitionsBindings").AsTable()) {
+        for (const auto& [name, list] : b->fields) s->SoundsDefinitionsBindings.emplace(name, Events(list, "sound binding " + name, warn));
+    }
+    if (const Table* rows = t->Get("bindFX").AsTable()) {
+        for (std::size_t i = 0; i < rows->list.size(); ++i) {
+            const Table* r = rows->list[i].AsTable();
+            const auto name = r ? String(r->At(1)) : std::nullopt;
+            const auto joint = r ? String(r->At(3)) : std::nullopt;
+            if (!name || !joint) {
+                warn("bindFX " + std::to_string(i + 1) + " needs an effect and a joint; passed over");
+                continue;
+            }
+            s->bindFX.push_back({*name, Number(r->At(2)).value_or(1), *joint,
+                                 {Number(r->At(4)).value_or(0), Number(r->At(5)).value_or(0), Number(r->At(6)).value_or(0)}});
+        }
+    }
+    s->bindFXkeepScale = Number(t->Get("bindFXkeepScale"));
+    if (const Table* trails = t->Get("Trails").AsTable()) {
+        for (std::size_t i = 0; i < trails->list.size(); ++i) {
+            const Table* r = trails->list[i].AsTable();
+            const auto name = r ? String(r->Get("name")) : std::nullopt;
+            if (!name) {
+                warn("trail " + std::to_string(i + 1) + " has no name; passed over");
+                continue;
+            }
+            s->Trails.push_back({*name, Strings(r->Get("joints"), "trail joint", warn)});
+        }
+    }
+    if (const Table* l = t->Get("BindLight").AsTable()) {
+        auto key = String(l->Get("template"));
+        auto joint = String(l->Get("joint"));
+        if (key && joint) {
+            s->BindLight = BindLightDefinition{*key, *joint};
+        } else {
+            warn("BindLight needs a template and a joint; passed over");
+        }
+    }
+    if (const Table* x = t->Get("xchgTextures").AsTable()) {
+        for (std::size_t i = 0; i < x->list.size(); ++i) {
+            const Table* p = x->list[i].AsTable();
+            auto a = p ? String(p->At(1)) : std::nullopt;
+            auto b = p ? String(p->At(2)) : std::nullopt;
+            if (a && b) {
+                s->xchgTextures.emplace_back(*a, *b);
+            } else {
+                warn("xchgTextures " + std::to_string(i + 1) + " is no pair of names; passed over");
+            }
+        }
+    }
+    s->SoundDir = String(t->Get("SoundDir"));
+    s->rotateHead = t->Get("rotateHead").Truthy();
+    s->rotateHeadBone = String(t->Get("rotateHeadBone"));
+    s->rotateHeadRight = Vector(t->Get("rotateHeadRight"));
+    s->rotateHeadLeft = Vector(t->Get("rotateHeadLeft"));
+    s->rotateHeadCoords = Vector(t->Get("rotateHeadCoords"));
+    s->rotateHeadCoordsAdd = Vector(t->Get("rotateHeadCoordsAdd"));
+    ForEachRecord(t->Get("SoundsDefinitions"), "sound", warn, [&](const std::string& name, const Table& e) {
+        s->SoundsDefinitions.emplace(name, Sound(e, "sound " + name, warn));
+    });
+    ForEachRecord(t->Get("ParticlesDefinitions"), "effect", warn, [&](const std::string& name, const Table& e) {
+        s->ParticlesDefinitions.emplace(name, Particle(e, "effect " + name, warn));
+    });
+    ForEachRecord(t->Get("Specular"), "specular", warn, [&](const std::string& name, const Table& e) {
+        std::array<double, 4> values{};
+        for (std::size_t i = 0; i < 4; ++i) values[i] = Number(e.At(i + 1)).value_or(0);
+        s->Specular.emplace(name, values);
+    });
+    ForEachRecord(t->Get("RefractFresnel"), "fresnel", warn, [&](const std::string& name, const Table& e) {
+        s->RefractFresnel.emplace(name, FresnelDefinition{Number(e.Get("Refract")).value_or(0),
+                                                          Number(e.Get("Fresnel")).value_or(0),
+                                                          Colour(e.Get("ReflTint")), Colour(e.Get("RefrTint"))});
+    });
+    s->rotate45L = String(t->Get("rotate45L"));
+    s->rotate45R = String(t->Get("rotate45R"));
+    s->rotate90L = String(t->Get("rotate90L"));
+    s->rotate90R = String(t->Get("rotate90R"));
+    s->Ambients = Strings(t->Get("Ambients"), "ambient", warn);
+    return s;
+}
+
+std::shared_ptr<const ActorPhysics> ReadActorPhysics(const Value& v, const DataWarn& warn) {
+    const Table* t = v.AsTable();
+    if (!t) return nullptr;
+    auto p = std::make_shared<ActorPhysics>();
+    p->raw = v.DeepCopy();
+    if (auto b = Number(t->Get("BodyType"))) {
+        if (*b >= 0 && *b <= 1000 && *b == std::floor(*b)) {
+            p->BodyType = static_cast<int>(*b);
+        } else {
+            warn("BodyType is no body type; the default is taken");
+        }
+    }
+    p->BodyScale = Number(t->Get("BodyScale"));
+    p->Mass = Number(t->Get("Mass"));
+    p->Friction = Number(t->Get("Friction"));
+    p->Restitution = Number(t->Get("Restitution"));
+    p->RagdollFriction = Number(t->Get("RagdollFriction"));
+    p->InertiaTensorMultiplier = Number(t->Get("InertiaTensorMultiplier"));
+    return p;
+}
+
+std::shared_ptr<const ActorAiParams> ReadActorAiParams(const Value& v, const DataWarn& warn) {
+    const Table* t = v.AsTable();
+    if (!t) return nullptr;
+    auto a = std::make_shared<ActorAiParams>();
+    a->raw = v.DeepCopy();
+    a->aiGoals = Strings(t->Get("aiGoals"), "goal", warn);
+    a->alwaysSee = t->Get("alwaysSee").Truthy();
+    a->viewDistance = Number(t->Get("viewDistance")).value_or(0);
+    a->viewDistance360 = Number(t->Get("viewDistance360")).value_or(0);
+    a->viewAngle = Number(t->Get("viewAngle")).value_or(0);
+    a->viewAnglePitch = Number(t->Get("viewAnglePitch")).value_or(0);
+    return a;
+}
+
+const std::shared_ptr<const ActorSubClass>& EmptyActorSubClass() {
+    static const std::shared_ptr<const ActorSubClass> empty = [] {
+        auto s = std::make_shared<ActorSubClass>();
+        Value raw = Value::NewTable();
+        raw.AsTable()->Set("SoundsDefinitions", Value::NewTable());
+        s->raw = raw;
+        return std::shared_ptr<const ActorSubClass>(std::move(s));
+    }();
+    return empty;
+}
+
+}  // namespace grim

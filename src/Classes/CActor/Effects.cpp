@@ -1,0 +1,355 @@
+// CActor's effect and sound helpers: samples chosen from the template's sound definitions, the
+// one interruptible hit sound and the one stoppable bound sound, particle effects at points and
+// on joints, weapon trails, blood, footsteps, material lighting, and a few queries.
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "Classes/CActor/CActor.h"
+#include "Main/Definitions.h"
+#include "Main/Session.h"
+
+namespace grim {
+
+namespace {
+constexpr double kDefaultDist1 = 10, kDefaultDist2 = 50;
+constexpr double kHitFade = 0.2;
+
+// A uniformly drawn member of a list of names; nothing for an empty list.
+std::optional<std::string> Draw(StockContext& ctx, const std::vector<std::string>& names) {
+    if (names.empty()) return std::nullopt;
+    const double r = ctx.FRand(0, static_cast<double>(names.size()));
+    const auto i = std::min(static_cast<std::size_t>(std::max(r, 0.0)), names.size() - 1);
+    return names[i];
+}
+
+std::vector<std::string> NamesOf(const Value& list) {
+    std::vector<std::string> out;
+    if (const Table* t = list.AsTable()) {
+        for (const Value& v : t->list) {
+            if (v.IsString()) out.push_back(v.AsString());
+        }
+    }
+    return out;
+}
+
+// A joint as callers give it: an index, a name, or nothing (-1 is the entity's origin).
+int JointIndexOf(const CActor& a, const Value& joint) {
+    if (joint.IsNumber() && std::isfinite(joint.AsNumber()) && std::abs(joint.AsNumber()) < 1e6)
+        return static_cast<int>(joint.AsNumber());
+    if (joint.IsString() && a.HasContext() && a._Entity != NoEntity)
+        return a.Ctx().E.mdl->GetJointIndex(a._Entity, joint.AsString());
+    return -1;
+}
+
+JointId JointIdOf(const Value& joint) {
+    JointId id;
+    if (joint.IsNumber() && std::isfinite(joint.AsNumber()) && std::abs(joint.AsNumber()) < 1e6)
+        id.index = static_cast<int>(joint.AsNumber());
+    if (joint.IsString()) id.name = joint.AsString();
+    return id;
+}
+}  // namespace
+
+std::string CActor::SampleName(const std::string& sample) const {
+    const auto mark = sample.find("$/");
+    if (mark == std::string::npos) return _SoundDirectory + sample;
+    std::string out = sample.substr(mark);
+    for (auto at = out.find("$/"); at != std::string::npos; at = out.find("$/", at)) out.erase(at, 2);
+    return out;
+}
+
+void CActor::PlayRandomSound2D(const Value& keyOrList, bool noRandomize) {
+    if (!HasContext()) return;
+    std::optional<std::string> name;
+    if (keyOrList.IsTable()) {
+        name = Draw(Ctx(), NamesOf(keyOrList));
+    } else if (keyOrList.IsString()) {
+        auto def = s_SubClass->SoundsDefinitions.find(keyOrList.AsString());
+        if (def == s_SubClass->SoundsDefinitions.end()) return;  // a key without a definition plays nothing
+        if (def->second.disablePitch) noRandomize = true;
+        name = Draw(Ctx(), def->second.samples);
+    }
+    if (!name || name->empty()) return;
+    (void)noRandomize;  // the 2D player has no pitch spread of its own
+    Ctx().E.sound->Play2D(SampleName(*name), 100, true);
+}
+
+EntityHandle CActor::BindRandomSound(const Value& keyOrList, std::optional<double> dist1, std::optional<double> dist2,
+                                     const Value& joint, bool doNotAutodelete, bool loop, bool disablePitch) {
+    if (!HasContext() || _Entity == NoEntity) return NoEntity;
+    std::optional<std::string> name;
+    Value jointArg = joint;
+    if (keyOrList.IsTable()) {
+        name = Draw(Ctx(), NamesOf(keyOrList));
+    } else if (keyOrList.IsString()) {
+        auto def = s_SubClass->SoundsDefinitions.find(keyOrList.AsString());
+        if (def == s_SubClass->SoundsDefinitions.end()) {
+            name = keyOrList.AsString();  // a plain name binds as itself
+        } else {
+            const SoundDefinition& d = def->second;
+            if (d.playChance && Ctx().FRand(0, 1) > *d.playChance) return NoEntity;
+            name = Draw(Ctx(), d.samples);
+            if (d.dist1) dist1 = d.dist1;
+            if (d.dist2) dist2 = d.dist2;
+            if (d.joint) jointArg = *d.joint;
+            if (d.disablePitch) disablePitch = true;
+            if (d.loop) loop = true;
+        }
+    }
+    if (!name || name->empty()) return NoEntity;
+    return Ctx().E.sound->BindSound(_Entity, SampleName(*name), dist1.value_or(kDefaultDist1),
+                                    dist2.value_or(kDefaultDist2), loop, JointIndexOf(*this, jointArg), disablePitch,
+                                    !doNotAutodelete);
+}
+
+SoundHandle CActor::PlaySoundAndStopLast(const std::string& name, std::optional<double> dist1,
+                                         std::optional<double> dist2, bool noRandomize) {
+    if (!HasContext()) return NoSound;
+    SOUND& snd = *Ctx().E.sound;
+    if (_sndHitId != NoSound && snd.IsPlaying(_sndHitId)) snd.SetVolume(_sndHitId, 0, kHitFade);
+    // The stock player resolves keys of the sound definitions; other names play as given.
+    std::string sample = name;
+    auto def = s_SubClass->SoundsDefinitions.find(name);
+    if (def != s_SubClass->SoundsDefinitions.end()) {
+        auto drawn = Draw(Ctx(), def->second.samples);
+        if (!drawn) return NoSound;
+        sample = SampleName(*drawn);
+        if (!dist1) dist1 = def->second.dist1;
+        if (!dist2) dist2 = def->second.dist2;
+    }
+    (void)noRandomize;
+    const Vec3 at = _Entity != NoEntity ? Ctx().E.entity->GetPosition(_Entity) : Pos;
+    _sndHitId = snd.Play3D(sample, at, dist1.value_or(kDefaultDist1), dist2.value_or(kDefaultDist2));
+    _sndHitName = name;
+    return _sndHitId;
+}
+
+SoundHandle CActor::PlaySoundHit(const std::string& name, std::optional<double> dist1, std::optional<double> dist2) {
+    if (IsPlayingLastSound() && _sndHitName == name) return NoSound;
+    return PlaySoundAndStopLast(name, dist1, dist2);
+}
+
+SoundHandle CActor::PlaySoundHitIfNotPlayingLast(const std::string& name, std::optional<double> dist1,
+                                                 std::optional<double> dist2) {
+    if (IsPlayingLastSound()) return NoSound;
+    return PlaySoundAndStopLast(name, dist1, dist2);
+}
+
+bool CActor::IsPlayingLastSound() const {
+    return HasContext() && _sndHitId != NoSound && Ctx().E.sound->IsPlaying(_sndHitId);
+}
+
+bool CActor::StopLastSound(std::optional<SoundHandle> handle) {
+    if (handle && *handle != _sndHitId) return false;
+    if (HasContext() && _sndHitId != NoSound && Ctx().E.sound->IsPlaying(_sndHitId))
+        Ctx().E.sound->SetVolume(_sndHitId, 0, kHitFade);
+    return true;
+}
+
+EntityHandle CActor::PlaySoundHitBinded(const Value& nameOrList, std::optional<double> dist1,
+                                        std::optional<double> dist2, const Value& joint, bool loop) {
+    if (!HasContext()) return NoEntity;
+    const Engine& E = Ctx().E;
+    if (_sndStoppableID_CBinded != NoEntity && E.sound->IsBoundPlaying(_sndStoppableID_CBinded) &&
+        E.entity->Exists(_sndStoppableID_CBinded)) {
+        // Value equality: names by value, lists by identity ("the very same list").
+        if (_sndStoppableID_CBindedName == nameOrList) return NoEntity;
+        E.entity->Release(_sndStoppableID_CBinded);
+    }
+    const EntityHandle bound = BindRandomSound(nameOrList, dist1, dist2, joint, false, loop);
+    _sndStoppableID_CBinded = bound;
+    _sndStoppableID_CBindedName = nameOrList;
+    return bound;
+}
+
+void CActor::StopSoundHitBinded() {
+    if (!HasContext() || _sndStoppableID_CBinded == NoEntity) return;
+    const Engine& E = Ctx().E;
+    if (!E.sound->IsBoundPlaying(_sndStoppableID_CBinded)) return;
+    E.entity->Release(_sndStoppableID_CBinded);
+    _sndStoppableID_CBinded = NoEntity;
+    _sndStoppableID_CBindedName = Value();
+}
+
+EntityHandle CActor::AddPFX(const std::string& effect, std::optional<double> scale, std::optional<Vec3> pos,
+                            std::optional<Quat> rot, std::optional<Vec3> normal) {
+    if (disablePFX.value_or(false) || !HasContext()) return NoEntity;
+    std::string pfx = effect;
+    auto def = s_SubClass->ParticlesDefinitions.find(effect);
+    if (def != s_SubClass->ParticlesDefinitions.end()) {
+        pfx = def->second.pfx;
+        if (def->second.scale) scale = def->second.scale;
+        if (def->second.joint) pos = GetJointPos(*def->second.joint);
+    }
+    return Ctx().AddPFX(pfx, scale.value_or(1), pos.value_or(Vec3{}), rot, normal);
+}
+
+EntityHandle CActor::BindFX(const std::string& name, std::optional<double> scale, const Value& joint, Vec3 offset,
+                            const Value& rotateWithJoint, std::optional<Vec3> rotation) {
+    if (!HasContext() || _Entity == NoEntity) return NoEntity;
+    const Engine& E = Ctx().E;
+    auto def = s_SubClass->ParticlesDefinitions.find(name);
+    if (def != s_SubClass->ParticlesDefinitions.end()) {
+        const ParticleDefinition& d = def->second;
+        const EntityHandle fx = AddPFX(d.pfx, d.scale);
+        if (fx == NoEntity) return NoEntity;
+        const Value jointUsed = d.joint ? Value(*d.joint) : joint;
+        E.entity->RegisterChild(_Entity, fx, false, JointIndexOf(*this, jointUsed));
+        Vec3 rot = rotation.value_or(Vec3{0, 0, std::numbers::pi / 2});
+        if (d.rotateWithJointOffset) rot = *d.rotateWithJointOffset;
+        const Vec3 off = d.offset.value_or(Vec3{});
+        if (d.rotateWithJoint) {
+            E.particle->SetParentOffset(fx, off, JointIdOf(jointUsed), rot);
+        } else {
+            E.particle->SetParentOffset(fx, off, JointIdOf(jointUsed), std::nullopt);
+        }
+        return fx;
+    }
+    const EntityHandle fx = AddPFX(name, scale);
+    if (fx == NoEntity) return NoEntity;
+    E.entity->RegisterChild(_Entity, fx, false, JointIndexOf(*this, joint));
+    // Any value but absent and false turns the effect with the joint; 0 counts as present.
+    const bool turns = !rotateWithJoint.IsNil() && !(rotateWithJoint.IsBool() && !rotateWithJoint.AsBool());
+    if (turns && !rotation) {
+        const double k = rotateWithJoint.AsNumber(0);
+        E.particle->SetParentOffset(fx, {}, JointIdOf(joint), Vec3{0, 0, std::numbers::pi / 2 * k});
+    } else if (turns) {
+        E.particle->SetParentOffset(fx, offset, JointIdOf(joint), *rotation);
+    } else {
+        E.particle->SetParentOffset(fx, offset, JointIdOf(joint), std::nullopt);
+    }
+    return fx;
+}
+
+EntityHandle CActor::BindTrail(const std::string& name, const std::vector<std::string>& joints) {
+    if (!HasContext()) return NoEntity;
+    const Engine& E = Ctx().E;
+    const EntityHandle trail = E.entity->Create(ETypes::Trail, name, "trailName", 1);
+    E.entity->AttachTrailToBones(trail, _Entity, joints);
+    E.world->AddEntity(trail);
+    return trail;
+}
+
+void CActor::BindTrailSword(const std::string& name, const std::vector<std::string>& joints) {
+    EndTrailSword();
+    std::vector<std::string> first(joints.begin(), joints.begin() + std::min<std::size_t>(joints.size(), 3));
+    _trailSword = BindTrail(name, first);
+}
+
+void CActor::EndTrailSword() {
+    if (_trailSword == NoEntity) return;
+    if (HasContext()) Ctx().E.entity->Release(_trailSword);
+    _trailSword = NoEntity;
+}
+
+void CActor::BloodFX(Vec3 at, std::optional<Vec3> normal) {
+    if (!HasContext()) return;
+    Session& S = static_cast<Session&>(Ctx());
+    const int drops = S.FRand(0, 1) < 0.5 ? 1 : 2;
+    for (int i = 0; i < drops; ++i) {
+        CObject* drop = S.AddObject("Blood.CItem", 0.1, at, {}, true);
+        const Vec3 v{S.FRand(-3, 3), S.FRand(3, 4), S.FRand(-3, 3)};
+        if (drop && drop->_Entity != NoEntity) S.E.entity->SetVelocity(drop->_Entity, v);
+    }
+    if (!normal) return;
+    const Table* global = S.Tweak.AsTable() ? S.Tweak.AsTable()->Get("GlobalData").AsTable() : nullptr;
+    const bool german = global && global->Get("GermanVersion").Truthy();
+    AddPFX(german ? "BodyBlood_german" : "BodyBlood", 0.3, at, QuatFromNormal(*normal));
+}
+
+void CActor::FootFX(const std::string& joint, std::optional<double> size) {
+    if (!HasContext() || _Entity == NoEntity) return;
+    const int index = Ctx().E.mdl->GetJointIndex(_Entity, joint);
+    if (index < 0) return;  // no foot of that name: no dust
+    const Vec3 at = Ctx().E.mdl->TransformPointByJoint(_Entity, index, {});
+    AddPFX("but", size.value_or(0.1), at);
+}
+
+void CActor::ApplySpecular(const std::map<std::string, std::array<double, 4>, std::less<>>* map) {
+    if (!s_SubClass || !HasContext() || _Entity == NoEntity) return;
+    MDL& mdl = *Ctx().E.mdl;
+    mdl.ResetMaterialSpecular(_Entity);
+    for (const auto& [material, values] : map ? *map : s_SubClass->Specular) mdl.SetMaterialSpecular(_Entity, material, values);
+}
+
+void CActor::ApplyFresnel(const std::map<std::string, FresnelDefinition, std::less<>>* map) {
+    if (!s_SubClass || !HasContext() || _Entity == NoEntity) return;
+    MDL& mdl = *Ctx().E.mdl;
+    for (const auto& [material, f] : map ? *map : s_SubClass->RefractFresnel)
+        mdl.SetMaterialRefractFresnel(_Entity, material, f.Refract, f.Fresnel, f.ReflTint, f.RefrTint);
+}
+
+CActor::TraceResult CActor::Trace(double length, double angDegrees, bool fixed) {
+    TraceResult r;
+    if (!HasContext() || !std::isfinite(length) || !std::isfinite(angDegrees)) return r;
+    const Engine& E = Ctx().E;
+    const double a = angle + angDegrees * std::numbers::pi / 180;
+    const Vec3 from{_groundx, _groundy + 2.1 * _SphereSize.value_or(0.8), _groundz};
+    const Vec3 to{from.x + std::sin(a) * length, from.y, from.z + std::cos(a) * length};
+    WORLD::TraceHit hit;
+    if (fixed) {
+        hit = E.world->LineTraceFixedGeom(from, to);
+    } else {
+        const bool own = _Entity != NoEntity;
+        if (own) E.entity->RemoveRagdollFromIntersectionSolver(_Entity);
+        hit = E.world->LineTrace(from, to);
+        if (own) E.entity->AddToIntersectionSolver(_Entity);
+    }
+    r.hit = hit.hit;
+    if (hit.hit) r.distance = hit.distance;
+    r.entity = hit.entity;
+    return r;
+}
+
+double CActor::GetNearestActorDist(Vec3 p) const {
+    if (!HasContext()) return -1;
+    double best = -1;
+    Ctx().GObjects.Actors([&](const CObject& o) {
+        if (&o == this) return;
+        const auto& other = static_cast<const CActor&>(o);
+        const double d = Dist2D(other.Pos.x, other.Pos.z, p.x, p.z);
+        if (best < 0 || d < best) best = d;
+    });
+    return best;
+}
+
+CActor::ClosestJoint CActor::GetClosestJoint(Vec3 p, EntityHandle target) const {
+    ClosestJoint best;
+    if (!HasContext()) return best;
+    const MDL& mdl = *Ctx().E.mdl;
+    double bound = 9999;
+    for (const char* name : {"r_l_bark", "r_p_bark", "k_szyja", "root"}) {
+        const int j = mdl.GetJointIndex(target, name);
+        if (j < 0) continue;
+        const Vec3 at = mdl.GetJointPos(target, j);
+        const double d = Dist3D(at.x, at.y, at.z, p.x, p.y, p.z);
+        if (d < bound) {
+            bound = d;
+            best = {j, at};
+        }
+    }
+    return best;
+}
+
+int CActor::GetAnyJoint() const {
+    if (!HasContext() || _Entity == NoEntity) return -1;
+    const MDL& mdl = *Ctx().E.mdl;
+    int j = mdl.GetJointIndex(_Entity, "root", true);
+    if (j >= 0) return j;
+    for (const char* name : {"k_ogo", "k_zebra", "k_head"}) {
+        j = mdl.GetJointIndex(_Entity, name, true);
+        if (j >= 0) return j;
+    }
+    return mdl.GetJointIndex(_Entity, "root");
+}
+
+void CActor::StopMovement() {
+    if (CObject* p = _proc.get()) p->CallMethod("Stop");
+}
+
+void CActor::StartMovement() {
+    if (CObject* p = _proc.get()) p->CallMethod("Start");
+}
+
+}  // namespace grim
