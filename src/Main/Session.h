@@ -102,6 +102,8 @@ public:
     // The campaign state taken at every start of play.
     std::optional<LevelState> LevelStartState;
     bool GOD = false;
+    // Animation events that actors have run this session (the host's summary reports it).
+    std::uint64_t AnimEventsFired = 0;
 
     // ---- start-up ----
     // The launcher's language code, put ahead of the loader by the host; absent without one.

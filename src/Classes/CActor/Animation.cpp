@@ -5,7 +5,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Main/Definitions.h"
-#include "stock/StockContext.h"
+#include "Main/Session.h"
 
 namespace grim {
 
@@ -151,6 +151,7 @@ void CActor::WalkAnimEvents() {
         if (e.time > now || _died) break;
         ++cursor;
         if (e.fn && *e.fn) {
+            ++static_cast<Session&>(Ctx()).AnimEventsFired;
             (*e.fn)(*this, e.args);
             // An event that started an animation on this actor ends the walk over the old list:
             // the new animation's events run from their start against its own clock.
