@@ -31,6 +31,7 @@ public:
     bool Exists(EntityHandle e) const override;
     void SetPosition(EntityHandle e, Vec3 p) override;
     Vec3 GetPosition(EntityHandle e) const override;
+    Vec3 GetWorldPosition(EntityHandle e) const override { return GetPosition(e); }
     void SetRotation(EntityHandle e, Vec3 euler) override;
     Vec3 GetRotation(EntityHandle e) const override;
     void SetVelocity(EntityHandle e, Vec3 v) override;

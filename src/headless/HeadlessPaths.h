@@ -9,6 +9,12 @@ namespace grim::headless {
 
 class HeadlessPaths final : public PATH {
 public:
+    // Paths over the level's waypoints come with the waypoint graph; until then every path is
+    // empty.
+    PathHandle Create() override { return ++lastPath_; }
+    void GetShortest(PathHandle, Vec3, Vec3, std::optional<double>, std::optional<double>) override {}
+    bool IsFinished(PathHandle) const override { return true; }
+    Vec3 GetNextPoint(PathHandle) override { return {}; }
     void Release(PathHandle p) override;
 
     // Every handle other than NoPath given to Release, in order.
@@ -16,6 +22,7 @@ public:
 
 private:
     std::vector<PathHandle> released_;
+    PathHandle lastPath_ = NoPath;
 };
 
 }  // namespace grim::headless

@@ -19,6 +19,8 @@ public:
     virtual bool Exists(EntityHandle e) const = 0;
     virtual void SetPosition(EntityHandle e, Vec3 p) = 0;
     virtual Vec3 GetPosition(EntityHandle e) const = 0;
+    // The position in the world, also for a child bound to a parent.
+    virtual Vec3 GetWorldPosition(EntityHandle e) const = 0;
     // Orientation as Euler angles in radians (yaw about y first).
     virtual void SetRotation(EntityHandle e, Vec3 euler) = 0;
     virtual Vec3 GetRotation(EntityHandle e) const = 0;

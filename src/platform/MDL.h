@@ -25,6 +25,9 @@ public:
     virtual double GetAnimTime(EntityHandle e, int index) const = 0;
     virtual double GetAnimTimeScale(EntityHandle e, int index) const = 0;
     virtual void SetAnimTimeScale(EntityHandle e, int index, double scale) = 0;
+    // The root displacement of the playing animation over `span` seconds at its time scale, in
+    // the model's own axes (x sideways, z forward), unscaled by the entity.
+    virtual Vec3 GetAnimMovement(EntityHandle e, double span) const = 0;
 
     // A joint's index, negative when the model (or, with ragdollOnly, its ragdoll) lacks it.
     virtual int GetJointIndex(EntityHandle e, const std::string& name, bool ragdollOnly = false) const = 0;
