@@ -3,6 +3,7 @@
 // of the stock context and its engine. Several sessions can run side by side in one process.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -123,6 +124,10 @@ public:
     int SCREEN_WIDTH = 100, SCREEN_HEIGHT = 100;
     std::optional<bool> LEVEL_RELEASING;
     Statement StringToDo;
+    // Set only around the local player's predicting call of its weapon's action handling.
+    bool WEAPON_PREDICTION = false;
+    // The last explosion (x, y, z, strength, range), set by the physics' reports.
+    std::optional<std::array<double, 5>> LastExplosion;
     std::vector<ActiveSound> ActiveSounds;
 };
 

@@ -23,6 +23,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.mpstats = &scores_;
     engine_.particle = &particles_;
     engine_.path = &paths_;
+    engine_.player = &player_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
@@ -42,6 +43,7 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
 void HeadlessEngine::PhysicsStep(double delta) {
     models_.Step(delta);
     sound_.Step(delta);
+    player_.Step(delta);
     entity_.Step();
 }
 

@@ -48,6 +48,7 @@
 #include "headless/HeadlessParticles.h"
 #include "headless/HeadlessPaths.h"
 #include "headless/HeadlessPhysics.h"
+#include "headless/HeadlessPlayer.h"
 #include "headless/HeadlessRenderer.h"
 #include "headless/HeadlessScores.h"
 #include "headless/HeadlessSound.h"
@@ -92,6 +93,7 @@ public:
     HeadlessScores& Scores() { return scores_; }
     HeadlessParticles& Particles() { return particles_; }
     HeadlessPaths& Paths() { return paths_; }
+    HeadlessPlayer& Player() { return player_; }
 
     // ---- driving the frame, as the engine does ----
     // Runs one frame of `realDelta` real seconds: the input of the frame is latched, real time
@@ -219,6 +221,7 @@ private:
     HeadlessScores scores_;
     HeadlessParticles particles_{store_};
     HeadlessPaths paths_;
+    HeadlessPlayer player_{store_, system_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

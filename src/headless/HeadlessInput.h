@@ -17,6 +17,7 @@ public:
     HeadlessInput();
 
     bool Action(std::uint32_t action) const override;
+    std::uint32_t GetActionStatus() const override { return frameActions_; }
     bool UIAction(std::uint32_t uiAction) const override;
     void RemoveAction(std::uint32_t action) override;
     int Key(int code) const override;

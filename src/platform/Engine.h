@@ -14,6 +14,7 @@
 #include "platform/MPSTATS.h"
 #include "platform/PARTICLE.h"
 #include "platform/PATH.h"
+#include "platform/PLAYER.h"
 #include "platform/PHYSICS.h"
 #include "platform/R3D.h"
 #include "platform/SOUND.h"
@@ -41,6 +42,7 @@ struct Engine {
     MPSTATS* mpstats = nullptr;
     PARTICLE* particle = nullptr;
     PATH* path = nullptr;
+    PLAYER* player = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

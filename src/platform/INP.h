@@ -12,6 +12,8 @@ public:
     virtual ~INP() = default;
     // True while the game action (one bit of the Actions mask) is reported in this frame.
     virtual bool Action(std::uint32_t action) const = 0;
+    // Every game action held in this frame, as one mask of Actions bits.
+    virtual std::uint32_t GetActionStatus() const = 0;
     // True while the interface action (a UIActions code) is reported in this frame.
     virtual bool UIAction(std::uint32_t uiAction) const = 0;
     // Withdraws a game action for the rest of the frame.

@@ -119,6 +119,7 @@ void RunLoader(Session& S) {
     // of them are up.
     for (const ClassEntry& c : kToLoadClasses) S.Classes.Add(std::string(c.name), c.make);
     for (const ClassEntry& t : kTemplateClasses) S.Classes.AddTemplateClass(std::string(t.name), t.make);
+    RegisterPlayerNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.

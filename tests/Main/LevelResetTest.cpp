@@ -149,7 +149,8 @@ TEST(LevelReset, AWeaponsDeleteMayRunTwice) {
     weapon.SetContext(&s);
     int releases = 0;
     weapon.onRelease = [&] { ++releases; };
-    weapon.Apply(nullptr, false);
+    s.Cfg.Set("ViewWeaponModel", false);
+    weapon.Apply(nullptr);
     ASSERT_NE(weapon._Entity, NoEntity);
     EXPECT_FALSE(eng.IsDrawEnabled(weapon._Entity));
     EXPECT_TRUE(eng.FindEntity(weapon._Entity)->gunPass);
@@ -301,7 +302,8 @@ TEST(LevelReset, SaveLevelWritesTheFolderThatLoadsBackTheSameLevel) {
     EXPECT_EQ(w.Game().TotalActors, 1);
     EXPECT_EQ(w.Game().TotalSouls, 1);
     EXPECT_EQ(w.Game().TotalMoney, 11);
-    EXPECT_TRUE(w.eng.LogLines().empty()) << w.eng.LogLines().front();
+    // Nothing but the player's trace of its delete at the level clear.
+    for (const std::string& line : w.eng.LogLines()) EXPECT_THAT(line, ::testing::StartsWith("CPlayer:Delete")) << line;
 }
 
 TEST(LevelReset, SaveLevelEmptiesTheLevelFolderUnlessToldNotTo) {

@@ -172,7 +172,7 @@ TEST(References, ALevelActionThatKillsThePlayerLeavesAFrameWithoutAPlayer) {
 
 // A weapon whose template defines both entity hooks.
 struct HookedWeapon : Derived<HookedWeapon, CWeapon> {
-    void OnCreateEntity() { ++created; }
+    void OnCreateEntity(EntityHandle) { ++created; }
     void OnReleaseEntity() { ++released; }
     int created = 0, released = 0;
 };
@@ -201,7 +201,7 @@ TEST(Hooks, AnAbsentHookIsNullAndAPresentOneRuns) {
     HookedWeapon w;
     w.SetContext(&s);
     ASSERT_NE(w.WeaponHooks().OnCreateEntity, nullptr);
-    w.Apply(nullptr, true);
+    w.Apply(nullptr);
     w.Delete();
     w.Delete();  // no entity left: the hook does not run again
     EXPECT_EQ(w.created, 1);

@@ -1,10 +1,13 @@
-// CPlayer: defaults, the class's ammunition tables and the player's fields by name.
+// CPlayer: the class record with its defaults and tables, the player's fields by name, its
+// life cycle and its sounds.
 #include "Classes/CPlayer/CPlayer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
 
+#include "Main/Session.h"
 #include "stock/Fields.h"
 
 namespace grim {
@@ -23,6 +26,39 @@ constexpr AmmoRow kAmmoRows[] = {
     {"Electro", {999, 0, 10, 500, 250, 666}},    {"Rifle", {999, 0, 10, 250, 250, 666}},
     {"FlameThrower", {999, 0, 10, 500, 0, 666}}, {"Bolt", {999, 0, 5, 500, 500, 666}},
     {"HeaterBomb", {999, 0, 10, 250, 250, 666}},
+};
+
+// Sound ids with their distances and samples: the stem followed by 1..count (just the stem for
+// a single unnumbered sample).
+struct SoundRow {
+    std::string_view id;
+    double near, far;
+    std::string_view stem;
+    int count;
+    bool numbered = true;
+    int first = 1;
+};
+constexpr SoundRow kSoundRows[] = {
+    {"Death", 15, 75, "manplayer_death", 7},
+    {"Death_Gib", 15, 75, "manplayer_telefrag2", 1, false},
+    {"Death_Telefrag", 10, 30, "manplayer_telefrag", 3},
+    {"Hurt_Small", 10, 50, "manplayer_hurt_small", 5},
+    {"Hurt_Medium", 10, 50, "manplayer_hurt_medium", 4},
+    {"Hurt_Big", 10, 50, "manplayer_hurt_big", 3},
+    {"Hurt_OnHitGround", 10, 50, "manplayer_jump_end-hurt", 2},
+    {"Hurt_Pent", 10, 50, "$/actor/leper_monk/lepper-odrzut", 1, false},
+    {"Hurt_Lava", 10, 50, "$/actor/evilmonkv3/evil-fire-hit", 1, false},
+    {"Body_Falls", 10, 30, "manplayer_bodyfalls", 1, false},
+    {"Jump", 10, 30, "manplayer_jump_", 2},
+    {"Jump_Double", 10, 30, "manplayer_double_", 2},
+    {"Jump_End", 10, 30, "manplayer-jump_end", 2},
+};
+
+constexpr std::pair<std::string_view, std::string_view> kModel2Player[] = {
+    {"mp-model-demon", "Demon.CPlayer"},       {"mp-model-fallenangel", "FallenAngel.CPlayer"},
+    {"mp-model-knight", "Knight.CPlayer"},     {"mp-model-beast", "Beast.CPlayer"},
+    {"mp-model-grimvane", "Grimvane.CPlayer"}, {"mp-model-player6", "HellKing.CPlayer"},
+    {"mp-model-player7", "Commando.CPlayer"},
 };
 
 Value AmmoValue(const CPlayer& p) {
@@ -83,6 +119,22 @@ const CPlayerSubClass& CPlayer::s_SubClass() {
         for (const AmmoRow& r : kAmmoRows) {
             for (std::size_t i = 0; i < 6; ++i) tables[i]->emplace(std::string(r.kind), r.v[i]);
         }
+        s.MPStartAmmo = {{1, {}},
+                         {2, {{"Shotgun", 20}, {"IceBullets", 0}}},
+                         {3, {{"Stakes", 10}, {"Grenades", 0}}},
+                         {4, {{"Grenades", 5}, {"MiniGun", 0}}},
+                         {5, {{"Shurikens", 25}, {"Electro", 0}}},
+                         {6, {{"Rifle", 25}, {"FlameThrower", 0}}},
+                         {7, {{"Bolt", 50}, {"HeaterBomb", 0}}}};
+        for (const SoundRow& r : kSoundRows) {
+            PlayerSound snd;
+            snd.near = r.near;
+            snd.far = r.far;
+            for (int i = 1; i <= r.count; ++i) snd.samples.push_back(r.count > 1 || r.numbered ? std::string(r.stem) + std::to_string(r.first + i - 1) : std::string(r.stem));
+            s.SoundsDefinitions.emplace(std::string(r.id), std::move(snd));
+        }
+        s.SoundsDefinitions["Death_Telefrag"].samples = {"manplayer_telefrag1", "manplayer_telefrag2", "manplayer_telefrag3"};
+        s.SoundsDefinitions["Hurt_OnHitGround"].samples = {"manplayer_jump_end-hurt1", "manplayer_jump_end-hurt2"};
         return s;
     }();
     return sub;
@@ -100,8 +152,122 @@ CPlayer::CPlayer() : EnabledWeapons(DefaultEnabledWeapons()) {
     Health = 1999;
 }
 
+std::optional<std::string_view> CPlayer::Model2Player(std::string_view model) {
+    for (const auto& [m, key] : kModel2Player) {
+        if (m == model) return key;
+    }
+    return std::nullopt;
+}
+
+Session& CPlayer::S() const { return static_cast<Session&>(Ctx()); }
+
+std::unique_ptr<CPlayer> CPlayer::New() { return std::make_unique<CPlayer>(); }
+
+void CPlayer::Apply(const CPlayer* old) {
+    if (HasContext() && !Model.empty() && (!old || old->Model != Model)) {
+        Session& s = S();
+        if (_Entity != NoEntity) {
+            s.EntityToObject.Erase(_Entity);
+            s.E.entity->Release(_Entity);
+        }
+        _Entity = s.E.sys->CreatePlayer(Model, true);
+        s.E.entity->EnableDraw(_Entity, true);
+        s.EntityToObject.Set(_Entity, this);
+        s.E.entity->SetPosition(_Entity, Pos);
+    }
+    ForceAnim(Animation);
+}
+
+void CPlayer::Delete() {
+    const bool ctx = HasContext();
+    auto log = [&](const char* head) {
+        if (ctx) S().E.sys->Log(std::string(head) + _Name + "\n");
+    };
+    log("CPlayer:Delete():..");
+    // The objects the player holds are freed with the damage rules; the player is dead now.
+    _died = true;
+    log("CPlayer:Delete #1():..");
+    // The pawn belongs to the game's player list: the actor's release must not take it.
+    if (ctx && _Entity != NoEntity) S().EntityToObject.Erase(_Entity);
+    _Entity = NoEntity;
+    CActor::Delete();
+    log("CPlayer:Delete #2():..");
+    for (auto& [slot, w] : Weapons) {
+        if (slot >= 1 && slot <= 7 && w) w->Delete();
+    }
+    log("CPlayer:Delete #3():..");
+}
+
+void CPlayer::SndEnt(const std::string& id, EntityHandle e) {
+    if (!HasContext()) return;
+    Session& s = S();
+    std::string folder = s_SubClass().SoundsFolder;
+    if (s.Game.GMode != GModes::SingleGame) {
+        // The pawn's model names its voice: a voice template that is loaded gives its folder.
+        const auto* who = dynamic_cast<const CPlayer*>(s.EntityToObject.Find(e));
+        if (auto key = who ? Model2Player(who->Model) : std::nullopt) {
+            const CObject* voice = s.Templates.Find(*key);
+            if (const Value f = voice ? voice->GetField("SoundsFolder") : Value(); f.IsString()) folder = f.AsString();
+        }
+    }
+    auto it = s_SubClass().SoundsDefinitions.find(id);
+    if (it == s_SubClass().SoundsDefinitions.end() || it->second.samples.empty()) return;
+    const PlayerSound& snd = it->second;
+    const std::size_t n = snd.samples.size();
+    const std::size_t pick = std::min(n - 1, static_cast<std::size_t>(s.Rng.Uniform01() * static_cast<double>(n)));
+    const std::string& sample = snd.samples[pick];
+    const std::string path = sample.rfind("$/", 0) == 0 ? sample.substr(2) : folder + "/" + sample;
+    s.E.sound->Play3D(path, s.E.entity->GetPosition(e), snd.near, snd.far);
+}
+
 void CPlayer::DeclareFields(FieldList<CPlayer>& f) {
     f.Add("Name", &CPlayer::Name)
+        .Add("IsMovedByExplosions", &CPlayer::IsMovedByExplosions)
+        .Add("ExplosiveFired", &CPlayer::ExplosiveFired)
+        .Add("State", &CPlayer::State)
+        .Add("ForwardVector", &CPlayer::ForwardVector)
+        .Add("RightVector", &CPlayer::RightVector)
+        .Add("HealthWarning", &CPlayer::HealthWarning)
+        .Add("Armor", &CPlayer::Armor)
+        .Add("ArmorWarning", &CPlayer::ArmorWarning)
+        .Add("ArmorType", &CPlayer::ArmorType)
+        .Add("ArmorRescueFactor", &CPlayer::ArmorRescueFactor)
+        .Add("ArmorFound", &CPlayer::ArmorFound)
+        .Add("FrozenArmor", &CPlayer::FrozenArmor)
+        .Add("WalkBobSpeed", &CPlayer::WalkBobSpeed)
+        .Add("QuadedEnemies", &CPlayer::QuadedEnemies)
+        .Add("_CamDisplacement", &CPlayer::_CamDisplacement)
+        .Add("Money", &CPlayer::Money)
+        .Add("HolyItems", &CPlayer::HolyItems)
+        .Add("BonusItems", &CPlayer::BonusItems)
+        .Add("SecretsFound", &CPlayer::SecretsFound)
+        .Add("Comments", &CPlayer::Comments)
+        .Add("_lava", &CPlayer::_lava)
+        .Add("_waitingForFirstFire", &CPlayer::_waitingForFirstFire)
+        .Add("HasQuad", &CPlayer::HasQuad)
+        .Add("HasPentagram", &CPlayer::HasPentagram)
+        .Add("TotalSoulsCount", &CPlayer::TotalSoulsCount)
+        .Add("MinimalHealth", &CPlayer::MinimalHealth)
+        .Add("WasHurt", &CPlayer::WasHurt)
+        .Add("_CurWeaponIndex", &CPlayer::_CurWeaponIndex)
+        .Add("_JumpSndDelay", &CPlayer::_JumpSndDelay)
+        .Add("_GroundSndDelay", &CPlayer::_GroundSndDelay)
+        .Add("_Walking", &CPlayer::_Walking)
+        .Add("_yaw", &CPlayer::_yaw)
+        .Add("_healthDecCnt", &CPlayer::_healthDecCnt)
+        .Add("_slowDown", &CPlayer::_slowDown)
+        .Add("_velocity", &CPlayer::_velocity)
+        .Add("_orientation", &CPlayer::_orientation)
+        .Add("_lastTimeHit", &CPlayer::_lastTimeHit)
+        .Add("_lastHealthInc", &CPlayer::_lastHealthInc)
+        .Add("_lastTimeHitInc", &CPlayer::_lastTimeHitInc)
+        .Add("_col", &CPlayer::_col)
+        .Add("Team", &CPlayer::Team)
+        .Add("_SwitchToWeapon", &CPlayer::_SwitchToWeapon)
+        .Add("_frjump", &CPlayer::_frjump)
+        .Add("_poisoned", &CPlayer::_poisoned)
+        .Add("_jammed", &CPlayer::_jammed)
+        .Add("EnergySucker", &CPlayer::EnergySucker)
         .Add("PlayerSpeed", &CPlayer::PlayerSpeed)
         .Add("SoulsCount", &CPlayer::SoulsCount)
         .Add("LevelBodyCount", &CPlayer::LevelBodyCount)

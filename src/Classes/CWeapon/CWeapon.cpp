@@ -1,41 +1,171 @@
-// CWeapon: the view model's entity and the weapon's fields by name.
+// CWeapon: fields by name, the view model's entity, its animation and placement, and the
+// weapon's per-frame and per-step calls.
 #include "Classes/CWeapon/CWeapon.h"
 
-#include "Main/Definitions.h"
+#include <cmath>
+
+#include "Classes/CPlayer/CPlayer.h"
+#include "Main/Session.h"
 #include "stock/Fields.h"
-#include "stock/StockContext.h"
 
 namespace grim {
 
+namespace {
+Session& SessionOf(const CObject& o) { return static_cast<Session&>(o.Ctx()); }
+
+// The reload factor is positive by contract; anything else counts as the normal 1.
+double ReloadFactor(const Session& s) {
+    const double f = s.Game.ReloadSpeedFactor;
+    return std::isfinite(f) && f > 0 ? f : 1;
+}
+}  // namespace
+
 void CWeapon::DeclareFields(FieldList<CWeapon>& f) {
     f.Add("Model", &CWeapon::Model)
+        .Add("Pos", &CWeapon::Pos)
+        .Add("Ang", &CWeapon::Ang)
         .Add("Scale", &CWeapon::Scale)
         .Add("ShotTimeOut", &CWeapon::ShotTimeOut)
+        .Add("AmmoType1", &CWeapon::AmmoType1)
+        .Add("AmmoType2", &CWeapon::AmmoType2)
+        .Add("Animation", &CWeapon::Animation)
+        .Add("Type", &CWeapon::Type)
         .Add("_ActionState", &CWeapon::_ActionState)
+        .Add("_CurAnimLength", &CWeapon::_CurAnimLength)
+        .Add("_CurAnimTime", &CWeapon::_CurAnimTime)
+        .Add("_LastAnimTime", &CWeapon::_LastAnimTime)
         .Add("_fire", &CWeapon::_fire)
         .Add("_altfire", &CWeapon::_altfire)
         .Add("_combo", &CWeapon::_combo)
+        .Add("FireCount", &CWeapon::FireCount)
+        .Add("AltFireCount", &CWeapon::AltFireCount)
+        .Add("ComboFireCount", &CWeapon::ComboFireCount)
+        .Add("_CurAnimIndex", &CWeapon::_CurAnimIndex)
         .Add("_zoom", &CWeapon::_zoom)
-        .Add("_lastTime", &CWeapon::_lastTime);
+        .Add("_lastTime", &CWeapon::_lastTime)
+        .Add("s_SubClass", &CWeapon::s_SubClass)
+        .Add("s_MPSubClass", &CWeapon::s_MPSubClass);
 }
 
-void CWeapon::Apply(const CWeapon* previous, bool showModel) {
+CPlayer* CWeapon::Owner() const { return dynamic_cast<CPlayer*>(ObjOwner.get()); }
+
+void CWeapon::Apply(const CWeapon* previous) {
     if (!HasContext()) return;
-    if (previous && previous->Model == Model && _Entity != NoEntity) return;
-    ENTITY& ent = *Ctx().E.entity;
+    if (previous && previous->Model == Model) return;
+    Session& S = SessionOf(*this);
+    ENTITY& ent = *S.E.entity;
     if (_Entity != NoEntity) ent.Release(_Entity);
-    _Entity = ent.Create(ETypes::Model, Model);
-    ent.SetScale(_Entity, Scale / 10);
+    const double scale = std::isfinite(Scale) ? Scale : 1;
+    _Entity = ent.Create(ETypes::Model, Model, "", scale * 0.1);
     ent.EnableGunPass(_Entity, true);
-    if (auto hook = WeaponHooks().OnCreateEntity) hook(*this);
-    ent.EnableDraw(_Entity, showModel);
+    if (auto hook = WeaponHooks().OnCreateEntity) hook(*this, _Entity);
+    ent.EnableDraw(_Entity, S.Cfg.Get("ViewWeaponModel").Truthy());
+    LoadHUDData();
+    FireCount = AltFireCount = ComboFireCount = 0;
 }
 
 void CWeapon::Delete() {
-    if (auto hook = WeaponHooks().OnReleaseEntity; hook && _Entity != NoEntity) hook(*this);
-    if (_Entity != NoEntity && HasContext()) Ctx().E.entity->Release(_Entity);
+    if (_Entity != NoEntity) {
+        if (auto hook = WeaponHooks().OnReleaseEntity) hook(*this);
+        if (HasContext()) Ctx().E.entity->Release(_Entity);
+    }
     _Entity = NoEntity;
     CObject::Delete();
+}
+
+void CWeapon::RestoreFromSave() {
+    if (HasContext() && _Entity != NoEntity) _CurAnimLength = Ctx().E.mdl->GetAnimLength(_Entity, _CurAnimIndex);
+    _lastTime.reset();
+}
+
+const Value& CWeapon::GetSubClass() const {
+    const bool single = !HasContext() || SessionOf(*this).Game.GMode == GModes::SingleGame;
+    return single ? s_SubClass : s_MPSubClass;
+}
+
+void CWeapon::SetAnim(const std::string& name, std::optional<bool> loop, std::optional<double> speed,
+                      std::optional<double> blend) {
+    if (name == Animation) return;
+    if (const Table* anims = GetSubClass().IsTable() ? GetSubClass().AsTable()->Get("Animations").AsTable() : nullptr) {
+        if (const Table* entry = anims->Get(name).AsTable()) {
+            if (!speed && entry->At(1).IsNumber()) speed = entry->At(1).AsNumber();
+            if (!blend && entry->At(2).IsNumber()) blend = entry->At(2).AsNumber();
+        }
+    }
+    double s = speed.value_or(1), b = blend.value_or(0.5);
+    if (!HasContext()) return;
+    Session& S = SessionOf(*this);
+    if (name != "idle" && name != "walk") s /= ReloadFactor(S);
+    Animation = name;
+    _CurAnimIndex = S.E.mdl->SetAnim(_Entity, name, loop.value_or(false), s, b, std::nullopt, "");
+    _CurAnimLength = S.E.mdl->GetAnimLength(_Entity, _CurAnimIndex);
+    _LastAnimTime = 0;
+}
+
+void CWeapon::ForceAnim(const std::string& name, std::optional<bool> loop, std::optional<double> speed,
+                        std::optional<double> blend) {
+    Animation.clear();
+    SetAnim(name, loop, speed, blend);
+}
+
+bool CWeapon::Combo(bool first) {
+    _ActionState = "Idle";
+    _combo = false;
+    return false;
+}
+
+void CWeapon::Tick(double delta) {
+    if (!HasContext()) return;
+    Session& S = SessionOf(*this);
+    const double now = S.E.inp->GetTime();
+    if (!_lastTime) _lastTime = now;
+    ShotTimeOut -= (now - *_lastTime) * 30 / ReloadFactor(S);
+    _lastTime = now;
+    if (ShotTimeOut < -1 && _ActionState == "Idle") {
+        _pfx = NoEntity;
+        const CPlayer* owner = Owner();
+        SetAnim(owner && owner->_Walking ? "walk" : "idle");
+    }
+    if (ShotTimeOut < 0) ShotTimeOut = -2;
+    if (auto hook = WeaponHooks().OnFinishAnim) {
+        _CurAnimTime = S.E.mdl->GetAnimTime(_Entity, _CurAnimIndex);
+        const bool wrapped = _CurAnimTime < _LastAnimTime || _CurAnimTime == _CurAnimLength;
+        if (wrapped && _CurAnimTime != _LastAnimTime) hook(*this, Animation);
+        _LastAnimTime = _CurAnimTime;
+    }
+    if (auto hook = WeaponHooks().OnTick) hook(*this, delta);
+}
+
+void CWeapon::Update() {
+    if (auto hook = WeaponHooks().OnUpdate) hook(*this);
+}
+
+void CWeapon::ClientTick(double delta) {
+    if (auto hook = WeaponHooks().OnClientTick) hook(*this, delta);
+}
+
+void CWeapon::ClientTick2(double delta) {
+    if (!HasContext()) return;
+    Session& S = SessionOf(*this);
+    double depth = Pos.z;
+    const double fov = S.Cfg.Get("FOV").AsNumber(90);
+    if (std::isfinite(fov) && fov > 90) depth += (fov - 90) / 150;
+    S.E.cam->SetPosAndRotRelativeToCamera(_Entity, {Pos.x, Pos.y, depth}, Ang);
+    if (auto hook = WeaponHooks().OnTick2) hook(*this, delta);
+}
+
+bool CWeapon::RenderHook(double delta) {
+    auto hook = WeaponHooks().Render;
+    if (hook) hook(*this, delta);
+    return hook != nullptr;
+}
+
+Vec3 CWeapon::GetTopPos() const {
+    if (!HasContext()) return {};
+    const CAM& cam = *Ctx().E.cam;
+    const Vec3 p = cam.GetPos(), f = cam.GetForwardVector(), r = cam.GetRightVector(), u = cam.GetUpVector();
+    return {p.x + 0.22 * f.x + 0.034 * r.x - 0.05 * u.x, p.y + 0.22 * f.y + 0.034 * r.y - 0.05 * u.y,
+            p.z + 0.22 * f.z + 0.034 * r.z - 0.05 * u.z};
 }
 
 }  // namespace grim

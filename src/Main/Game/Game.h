@@ -194,6 +194,7 @@ public:
     virtual void OnMultiplayerClientTick(double delta) {}
     virtual void OnMultiplayerCommonTick(double delta) {}
     virtual void CheckVotingStatus() {}
+    virtual void PlayerRespawnRequest(int clientId) {}
     // The player of a client id among `Players`; nothing when no player has it.
     CPlayer* FindPlayerByClientID(int clientId);
     // `Players` without those that have left (killed or deleted): they drop out of the list.
@@ -255,6 +256,10 @@ public:
 
     // Multiplayer.
     Ref<CObject> _procStats;
+    // The third-person view, and the ride process that steers the player's view (made outside
+    // the layer).
+    bool TPP = false;
+    Ref<CObject> _loonyProc;
     Ref<CObject> _spectatorRecordingPlayer;
     std::optional<int> _countTimerInt;
 

@@ -95,6 +95,15 @@ void CGame::Clear(bool doNotReloadTemplates) {
             if (w) w->Delete();
         }
     }
+    // The players' pawns are the engine's: the player's own Delete leaves them, and they go
+    // with the level here.
+    for (const Ref<CPlayer>& r : Players) {
+        if (CPlayer* p = r.get(); p && p->_Entity != NoEntity) {
+            S.EntityToObject.Erase(p->_Entity);
+            S.E.entity->Release(p->_Entity);
+            p->_Entity = NoEntity;
+        }
+    }
     S.E.world->EnableDemonFX(false);
     S.E.world->SetupFog(0);
     // References to objects (the processes, the level's flashlight, the editor's selection, the

@@ -1,0 +1,53 @@
+// PLAYER of the headless engine: each pawn it drives keeps its action bits, its floor height (where
+// it first stood) and whether it jumped. ExecAction sets the pawn's velocity from the movement
+// bits along the flattened view vectors at the engine's player speed, and a jump from the floor;
+// Step, in the physics step, moves the pawns by their velocity under gravity down to their floor.
+// Ladders are not modelled: no pawn is ever on one.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "headless/EntityStore.h"
+#include "platform/PLAYER.h"
+#include "platform/SYSTEM.h"
+
+namespace grim::headless {
+
+class HeadlessPlayer final : public PLAYER {
+public:
+    HeadlessPlayer(EntityStore& store, const SYSTEM& system);
+
+    void PO_SetAction(EntityHandle pawn, std::uint32_t mask) override;
+    void PO_AddAction(EntityHandle pawn, std::uint32_t mask) override;
+    bool PO_IsActionState(EntityHandle pawn, std::uint32_t mask) const override;
+    bool PO_IsOnLadder(EntityHandle pawn) const override { return false; }
+    bool PO_JumpedInLastAction(EntityHandle pawn) const override;
+    void ExecAction(EntityHandle pawn, int flags, Vec3 forward, Vec3 right) override;
+    void ExecMultiPlayerAction(EntityHandle pawn, int flags, Vec3 forward, Vec3 right) override;
+    bool FloorCheck(EntityHandle pawn) const override;
+    void SetMPByte(EntityHandle pawn, std::uint8_t state) override;
+
+    // The engine's physics step: moves every driven pawn by its velocity for `delta` seconds.
+    void Step(double delta);
+    // The state byte last set for a pawn (0 when none).
+    std::uint8_t MPByte(EntityHandle pawn) const;
+
+    static constexpr double kGravity = 20;
+
+private:
+    struct Pawn {
+        std::uint32_t actions = 0;
+        double floorY = 0;
+        bool jumped = false;
+        std::uint8_t mpByte = 0;
+    };
+    Pawn* Driven(EntityHandle pawn);
+    const Pawn* Find(EntityHandle pawn) const;
+
+    EntityStore& store_;
+    const SYSTEM& system_;
+    std::unordered_map<EntityHandle, Pawn> pawns_;
+};
+
+}  // namespace grim::headless
