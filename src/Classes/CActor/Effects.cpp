@@ -26,35 +26,40 @@ std::optional<std::string> Draw(StockContext& ctx, const std::vector<std::string
 std::vector<std::string> NamesOf(const Value& list) {
     std::vector<std::string> out;
     if (const Table* t = list.AsTable()) {
-        for (const Value& v : t->list) {
+        for (const Value& v : t->Sequence()) {
             if (v.IsString()) out.push_back(v.AsString());
         }
     }
     return out;
 }
 
-// A joint as callers give it: an index, a name, or nothing (-1 is the entity's origin).
-int JointIndexOf(const CActor& a, const Value& joint) {
-    if (joint.IsNumber() && std::isfinite(joint.AsNumber()) && std::abs(joint.AsNumber()) < 1e6)
-        return static_cast<int>(joint.AsNumber());
-    if (joint.IsString() && a.HasContext() && a._Entity != NoEntity)
-        return a.Ctx().E.mdl->GetJointIndex(a._Entity, joint.AsString());
-    return -1;
+// Offsets and angles reach the engine finite: a non-finite part counts as 0.
+double Finite(double v) {
+    return std::isfinite(v) ? v : 0;
+}
+Vec3 Finite(Vec3 v) {
+    return {Finite(v.x), Finite(v.y), Finite(v.z)};
 }
 
+// A joint as callers give it: an index or a name; anything else (and an index that is no whole
+// number of int) is the entity's origin.
 JointId JointIdOf(const Value& joint) {
     JointId id;
-    if (joint.IsNumber() && std::isfinite(joint.AsNumber()) && std::abs(joint.AsNumber()) < 1e6)
-        id.index = static_cast<int>(joint.AsNumber());
+    if (joint.IsNumber()) id.index = WholeNumber<int>(joint.AsNumber()).value_or(-1);
     if (joint.IsString()) id.name = joint.AsString();
     return id;
+}
+
+int JointIndexOf(const CActor& a, const Value& joint) {
+    const JointId id = JointIdOf(joint);
+    if (!joint.IsString()) return id.index;
+    return a.HasContext() && a._Entity != NoEntity ? a.Ctx().E.mdl->GetJointIndex(a._Entity, id.name) : -1;
 }
 }  // namespace
 
 std::string CActor::SampleName(const std::string& sample) const {
-    const auto mark = sample.find("$/");
-    if (mark == std::string::npos) return _SoundDirectory + sample;
-    std::string out = sample.substr(mark);
+    if (sample.find("$/") == std::string::npos) return _SoundDirectory + sample;
+    std::string out = sample;
     for (auto at = out.find("$/"); at != std::string::npos; at = out.find("$/", at)) out.erase(at, 2);
     return out;
 }
@@ -105,7 +110,8 @@ EntityHandle CActor::BindRandomSound(const Value& keyOrList, std::optional<doubl
 
 SoundHandle CActor::PlaySoundAndStopLast(const std::string& name, std::optional<double> dist1,
                                          std::optional<double> dist2, bool noRandomize) {
-    if (!HasContext()) return NoSound;
+    // No name is no sound: the one playing is not cut for nothing.
+    if (!HasContext() || name.empty()) return NoSound;
     SOUND& snd = *Ctx().E.sound;
     if (_sndHitId != NoSound && snd.IsPlaying(_sndHitId)) snd.SetVolume(_sndHitId, 0, kHitFade);
     // The stock player resolves keys of the sound definitions; other names play as given.
@@ -196,7 +202,7 @@ EntityHandle CActor::BindFX(const std::string& name, std::optional<double> scale
         if (fx == NoEntity) return NoEntity;
         const Value jointUsed = d.joint ? Value(*d.joint) : joint;
         E.entity->RegisterChild(_Entity, fx, false, JointIndexOf(*this, jointUsed));
-        Vec3 rot = rotation.value_or(Vec3{0, 0, std::numbers::pi / 2});
+        Vec3 rot = Finite(rotation.value_or(Vec3{0, 0, std::numbers::pi / 2}));
         if (d.rotateWithJointOffset) rot = *d.rotateWithJointOffset;
         const Vec3 off = d.offset.value_or(Vec3{});
         if (d.rotateWithJoint) {
@@ -212,18 +218,19 @@ EntityHandle CActor::BindFX(const std::string& name, std::optional<double> scale
     // Any value but absent and false turns the effect with the joint; 0 counts as present.
     const bool turns = !rotateWithJoint.IsNil() && !(rotateWithJoint.IsBool() && !rotateWithJoint.AsBool());
     if (turns && !rotation) {
-        const double k = rotateWithJoint.AsNumber(0);
+        // Only a finite number scales the quarter turn; anything else leaves it unturned.
+        const double k = Finite(rotateWithJoint.AsNumber(0));
         E.particle->SetParentOffset(fx, {}, JointIdOf(joint), Vec3{0, 0, std::numbers::pi / 2 * k});
     } else if (turns) {
-        E.particle->SetParentOffset(fx, offset, JointIdOf(joint), *rotation);
+        E.particle->SetParentOffset(fx, Finite(offset), JointIdOf(joint), Finite(*rotation));
     } else {
-        E.particle->SetParentOffset(fx, offset, JointIdOf(joint), std::nullopt);
+        E.particle->SetParentOffset(fx, Finite(offset), JointIdOf(joint), std::nullopt);
     }
     return fx;
 }
 
 EntityHandle CActor::BindTrail(const std::string& name, const std::vector<std::string>& joints) {
-    if (!HasContext()) return NoEntity;
+    if (!HasContext() || name.empty()) return NoEntity;
     const Engine& E = Ctx().E;
     const EntityHandle trail = E.entity->Create(ETypes::Trail, name, "trailName", 1);
     E.entity->AttachTrailToBones(trail, _Entity, joints);
@@ -244,7 +251,7 @@ void CActor::EndTrailSword() {
 }
 
 void CActor::BloodFX(Vec3 at, std::optional<Vec3> normal) {
-    if (!HasContext()) return;
+    if (!HasContext() || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return;
     Session& S = static_cast<Session&>(Ctx());
     const int drops = S.FRand(0, 1) < 0.5 ? 1 : 2;
     for (int i = 0; i < drops; ++i) {
@@ -270,7 +277,8 @@ void CActor::ApplySpecular(const std::map<std::string, std::array<double, 4>, st
     if (!s_SubClass || !HasContext() || _Entity == NoEntity) return;
     MDL& mdl = *Ctx().E.mdl;
     mdl.ResetMaterialSpecular(_Entity);
-    for (const auto& [material, values] : map ? *map : s_SubClass->Specular) mdl.SetMaterialSpecular(_Entity, material, values);
+    for (const auto& [material, values] : map ? *map : s_SubClass->Specular)
+        mdl.SetMaterialSpecular(_Entity, material, values);
 }
 
 void CActor::ApplyFresnel(const std::map<std::string, FresnelDefinition, std::less<>>* map) {
@@ -291,7 +299,8 @@ CActor::TraceResult CActor::Trace(double length, double angDegrees, bool fixed) 
     if (fixed) {
         hit = E.world->LineTraceFixedGeom(from, to);
     } else {
-        const bool own = _Entity != NoEntity;
+        // The actor's own body is out of the trace; one that was out already stays out.
+        const bool own = _Entity != NoEntity && E.entity->IsInIntersectionSolver(_Entity);
         if (own) E.entity->RemoveRagdollFromIntersectionSolver(_Entity);
         hit = E.world->LineTrace(from, to);
         if (own) E.entity->AddToIntersectionSolver(_Entity);
@@ -303,7 +312,7 @@ CActor::TraceResult CActor::Trace(double length, double angDegrees, bool fixed) 
 }
 
 double CActor::GetNearestActorDist(Vec3 p) const {
-    if (!HasContext()) return -1;
+    if (!HasContext() || !std::isfinite(p.x) || !std::isfinite(p.z)) return -1;
     double best = -1;
     Ctx().GObjects.Actors([&](const CObject& o) {
         if (&o == this) return;

@@ -1,5 +1,6 @@
 // CActor's turning: plain turns toward a heading at the drawn turning speed with a limit on how
 // fast a turn speeds up, and big turns made of 45- or 90-degree turn animations.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,7 +16,34 @@ constexpr double kTolerance = 0.005;  // radians counted as reached
 constexpr double kStepPi = 3.1415;    // the turning step's own value of pi
 
 // The remainder of a division by 2π with the sign of the dividend: headings stay in (−2π, 2π).
-double Mod2Pi(double a) { return std::fmod(a, 2 * kPi); }
+double Mod2Pi(double a) {
+    return std::fmod(a, 2 * kPi);
+}
+
+// A point to turn toward: a part at infinity would give a direction that no point has.
+bool IsFinitePoint(Vec3 t) {
+    return std::isfinite(t.x) && std::isfinite(t.z);
+}
+
+// Starts a turn by animation toward the heading `dest` (radians) from where the actor faces, or,
+// while one runs, queues the same heading given in degrees. False when the turn is too small.
+bool StartTurnWithAnim(CActor& a, double dest, double destDegrees) {
+    if (!std::isfinite(dest) || !std::isfinite(destDegrees)) return false;
+    if (a._rotatingWithAnim.value_or(false)) {
+        a._NEXTangleDestAnim = destDegrees;
+        return true;
+    }
+    a._NEXTangleDestAnim.reset();
+    a.FullStop();
+    const double turn = AngDist(a.angle, dest);
+    const double threshold = (a.s_SubClass->rotate45R ? 30 : 70) * kDeg;
+    if (!(std::abs(turn) >= threshold)) return false;
+    a._angleDestAnim = turn;
+    a._rotatingWithAnim = true;
+    a._animRotName.reset();
+    a._isRotating = true;
+    return true;
+}
 }  // namespace
 
 void CActor::RotateTo(double angDegrees) {
@@ -31,10 +59,8 @@ void CActor::Rotate(double angDegrees) {
 }
 
 void CActor::RotateToVector(Vec3 t) {
-    if (_rotatingWithAnim.value_or(false)) return;
-    const double a = std::atan2(t.x - _groundx, t.z - _groundz);
-    if (!std::isfinite(a)) return;
-    _angleDest = a;
+    if (_rotatingWithAnim.value_or(false) || !IsFinitePoint(t)) return;
+    _angleDest = std::atan2(t.x - _groundx, t.z - _groundz);
     _isRotating = true;
 }
 
@@ -44,8 +70,15 @@ bool CActor::IsRotating() {
 }
 
 void CActor::UpdateRotate(double delta) {
-    double rs = _randomizedParams.RotateSpeed ? *_randomizedParams.RotateSpeed * delta * 30 * kStepPi / 180 : 0;
-    if (rs > _lastVel + 0.5 * delta) rs = _lastVel + 0.5 * delta;
+    // Without a drawn speed, a usable one or a frame time that goes forward the actor does not
+    // turn; the step is never negative nor infinite, whatever the stored values.
+    const std::optional<double> speed = _randomizedParams.RotateSpeed;
+    double rs = 0;
+    if (speed && *speed > 0 && delta > 0 && std::isfinite(delta)) {
+        rs = *speed * delta * 30 * kStepPi / 180;
+        if (rs > _lastVel + 0.5 * delta) rs = _lastVel + 0.5 * delta;
+        if (!(rs >= 0) || !std::isfinite(rs)) rs = 0;
+    }
     _lastVel = rs;
     if (_distToAngle > 0) {
         angle = _distToAngle < rs ? _angleDest : Mod2Pi(angle + rs);
@@ -56,47 +89,31 @@ void CActor::UpdateRotate(double delta) {
 }
 
 bool CActor::RotateToWithAnim(double angDegrees) {
-    if (!std::isfinite(angDegrees)) return false;
-    if (_rotatingWithAnim.value_or(false)) {
-        _NEXTangleDestAnim = angDegrees;
-        return true;
-    }
-    _NEXTangleDestAnim.reset();
-    FullStop();
-    const double a = AngDist(angle, angDegrees * kDeg);
-    const double threshold = (s_SubClass->rotate45R ? 30 : 70) * kDeg;
-    if (std::abs(a) < threshold) return false;
-    _angleDestAnim = a;
-    _rotatingWithAnim = true;
-    _animRotName.reset();
-    _isRotating = true;
-    return true;
+    return StartTurnWithAnim(*this, angDegrees * kDeg, angDegrees);
 }
 
+// A relative request made during a turn is queued as the heading it means from where the actor
+// faces at the call.
 bool CActor::RotateWithAnim(double angDegrees) {
-    if (!std::isfinite(angDegrees)) return false;
-    // The queue holds an absolute heading: a relative request made during a turn is queued as
-    // the heading it means from where the actor faces now.
-    if (_rotatingWithAnim.value_or(false)) {
-        _NEXTangleDestAnim = angle / kDeg + angDegrees;
-        return true;
-    }
-    return RotateToWithAnim(angle / kDeg + angDegrees);
+    return StartTurnWithAnim(*this, angle + angDegrees * kDeg, angle / kDeg + angDegrees);
 }
 
 bool CActor::RotateToVectorWithAnim(Vec3 t) {
-    const double a = std::atan2(t.x - _groundx, t.z - _groundz);
-    return RotateToWithAnim(a / kDeg);
+    if (!IsFinitePoint(t)) return false;
+    return RotateToWithAnim(std::atan2(t.x - _groundx, t.z - _groundz) / kDeg);
 }
 
 void CActor::UpdateRotateWithAnim(double) {
     const ActorSubClass& sub = *s_SubClass;
     ENTITY* ent = HasContext() && _Entity != NoEntity ? Ctx().E.entity : nullptr;
     if (_isAnimating.value_or(false) && _animRotName && Animation == *_animRotName) {
-        // A turn animation of length 0 counts as done.
-        const double progress = _CurAnimLength > 0 ? _CurAnimTime / _CurAnimLength : 1;
+        // A turn animation of length 0 counts as done; a clock outside the animation turns no
+        // further than its step.
+        double progress = _CurAnimLength > 0 ? _CurAnimTime / _CurAnimLength : 1;
+        progress = std::isnan(progress) ? 1 : std::clamp(progress, 0.0, 1.0);
         const double add = _rotateWithAnimgStepAngle.value_or(0) * progress;
-        const bool right = (sub.rotate90R && Animation == *sub.rotate90R) || (sub.rotate45R && Animation == *sub.rotate45R);
+        const bool right =
+            (sub.rotate90R && Animation == *sub.rotate90R) || (sub.rotate45R && Animation == *sub.rotate45R);
         angle = Mod2Pi(right ? _angleDest - add : _angleDest + add);
         if (ent) ent->SetOrientation(_Entity, angle);
         return;
