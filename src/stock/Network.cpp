@@ -61,8 +61,10 @@ bool Network::Call(std::string_view name, std::span<const Value> args) {
     const bool single = e->delivery == Delivery::SingleClient || e->delivery == Delivery::ServerAndSingleClient ||
                         e->reliability == Reliability::ReliableForSingle;
     if (single) {
-        if (args.empty() || !args[0].IsNumber()) return false;
-        to = static_cast<std::uint8_t>(args[0].AsNumber());
+        // A client id is a byte: anything else names no client and the call is refused.
+        const auto id = args.empty() || !args[0].IsNumber() ? std::nullopt : WholeNumber<int>(args[0].AsNumber());
+        if (!id || *id < 0 || *id > 255 || *id != args[0].AsNumber()) return false;
+        to = static_cast<std::uint8_t>(*id);
         args = args.subspan(1);
     }
     if (!Matches(e->signature, args)) return false;

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestWorld.h"
 
 namespace grim::test {
@@ -42,6 +44,12 @@ TEST(Network, SingleClientDeliveryTakesTheClientFirst) {
     EXPECT_EQ(w.s->Net.Sent()[0].toClient, 3);
     const Value badByte[] = {Value(3), Value(300), Value(0.5)};
     EXPECT_FALSE(w.s->Net.Call("CPlayer.Hit", badByte));
+    // The leading client id is a byte too: nothing else names a client.
+    for (double id : {256.0, -1.0, 2.5, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        const Value badClient[] = {Value(id), Value(2), Value(0.5)};
+        EXPECT_FALSE(w.s->Net.Call("CPlayer.Hit", badClient)) << id;
+    }
+    EXPECT_EQ(w.s->Net.Sent().size(), 1u);
 }
 
 TEST(SaveGame, QuickAndLevelStartShareSlotZeroAndTheNewestIsFound) {
