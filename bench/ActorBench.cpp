@@ -85,8 +85,8 @@ void BM_ActorFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ActorFrame)->Arg(1000);
 
-// 500 crypt ghouls of the shipped template made and applied; the registry is emptied of them
-// between the runs, outside the timing.
+// 500 crypt ghouls of the shipped template made and applied; between the runs, outside the
+// timing, they are deleted again and must give every engine entity back.
 void BM_LoadActors500(benchmark::State& state) {
     constexpr int kActors = 500;
     Game g(true);
@@ -98,13 +98,17 @@ void BM_LoadActors500(benchmark::State& state) {
     for (int i = 0; i < kActors; ++i) names.push_back("Ghoul_" + std::to_string(i));
     std::vector<grim::CActor*> made;
     made.reserve(kActors);
+    const std::size_t entities = g.engine.LiveEntityCount();
     for (auto _ : state) {
         for (const std::string& name : names) made.push_back(g.Spawn("CryptGhoul.CActor", name));
         state.PauseTiming();
         for (grim::CActor* a : made) g.s.GObjects.ToKill(a);
         g.s.GObjects.DeleteKilled();
         made.clear();
+        const bool released = g.engine.LiveEntityCount() == entities;
+        if (!released) state.SkipWithError("the deleted actors left engine entities behind");
         state.ResumeTiming();
+        if (!released) break;
     }
     state.counters["actors"] = kActors;
     state.SetItemsProcessed(state.iterations() * kActors);
