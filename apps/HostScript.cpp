@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "Classes/CActor/CActor.h"
 #include "HUD/Levels.h"
 #include "HostPaths.h"
 #include "Main/Cfg.h"
@@ -31,6 +32,16 @@ std::string Upper(std::string s) {
 std::optional<std::string> LoadLevel(Host& h, const std::string& level) {
     if (h.S().Game.LoadLevel(level)) return "the game refused to load level " + level;
     return std::nullopt;
+}
+
+// The actors that play an animation, or whose animation clock ran before it stopped.
+int ActorsAnimated(const Session& S) {
+    int n = 0;
+    S.GObjects.Actors([&](const CObject& o) {
+        const auto& a = static_cast<const CActor&>(o);
+        if (a._isAnimating.value_or(false) || a._CurAnimTime > 0) ++n;
+    });
+    return n;
 }
 
 }  // namespace
@@ -318,8 +329,9 @@ bool Host::RunMainJob() {
     out_ << "grimvane: level " << level << ", " << g.ObjectFilesLoaded << " objects loaded; totals: actors "
          << g.TotalActors << ", souls " << g.TotalSouls << ", secrets " << g.TotalSecrets << ", money " << g.TotalMoney
          << ", holy items " << g.TotalHolyItems << ", ammo " << g.TotalAmmo << ", armor " << g.TotalArmor
-         << ", destroyed " << g.TotalDestroyed << "; " << frames << " frames, level time " << FormatNumber(g.LevelTime)
-         << " s\n";
+         << ", destroyed " << g.TotalDestroyed << "; actors animated " << ActorsAnimated(*session_)
+         << ", animation events " << session_->AnimEventsFired << "; " << frames << " frames, level time "
+         << FormatNumber(g.LevelTime) << " s\n";
     return true;
 }
 

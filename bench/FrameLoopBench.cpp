@@ -2,31 +2,14 @@
 // and the heap allocations of a steady-state frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "BenchSupport.h"
 #include "Main/Session.h"
 #include "headless/HeadlessEngine.h"
 #include "port/Loader.h"
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
-
-}  // namespace
-
-// Counting operator new: the allocations of a frame are read off the counter.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+using grim::bench::MeasureFrames;
 
 // An object whose step does a little arithmetic, so that the walk itself is what is measured.
 class Counter : public grim::Derived<Counter, grim::CObject> {
@@ -36,23 +19,6 @@ public:
     double frameTime = 0;
     long long steps = 0;
 };
-
-// Runs warm-up frames of 1/30 s (one logic step each; containers reach their size), then the
-// measured frames; gives the number of frames measured and sets the allocation counter.
-long long MeasureFrames(benchmark::State& state, grim::headless::HeadlessEngine& engine, grim::Session& s,
-                        int warmUp) {
-    constexpr double kDelta = 1.0 / 30;
-    for (int i = 0; i < warmUp; ++i) engine.RunFrame(s, kDelta);
-    const long long before = gAllocations.load();
-    long long frames = 0;
-    for (auto _ : state) {
-        engine.RunFrame(s, kDelta);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
-    return frames;
-}
 
 void BM_FrameLoop(benchmark::State& state) {
     grim::headless::HeadlessEngine engine;

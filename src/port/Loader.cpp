@@ -8,6 +8,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Session.h"
+#include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "stock/AssignmentReader.h"
 #include "stock/StockClasses.h"
 #include "stock/Tweak.h"
@@ -45,9 +46,10 @@ constexpr ClassEntry kToLoadClasses[] = {
     {"CSpawnPoint", &Make<CObject>},  {"CParticleFX", &Make<CObject>}, {"CEnvironment", &Make<CObject>},
 };
 
-// Stock template keys whose objects are of a class of their own.
+// Template keys whose objects are of a class of their own.
 constexpr ClassEntry kTemplateClasses[] = {
     {"FadeInOut.CProcess", &Make<FadeInOut>},
+    {"CryptGhoul.CActor", &Make<CryptGhoul>},
 };
 
 constexpr std::string_view kEntityClasses[] = {"EMesh", "EVolumetric"};

@@ -125,6 +125,23 @@ TEST(AnimEvents, AnEventThatStartsAnAnimationLetsTheNewOnesRunFromTheirStart) {
     EXPECT_THAT(n.notes, ElementsAre("Restart", "swing"));
 }
 
+TEST(AnimEvents, AnEventAddedToThePlayingListFiresOnTimeOnceTheListIsSorted) {
+    AnimWorld w;
+    Noter& n = w.Make();
+    ASSERT_TRUE(n.ForceAnim("attack", true));
+    w.Steps(2);  // swing (0.0) fired; hit (0.5) is next
+    auto& list = n._AnimEVENTS.at("attack");
+    list.push_back({0.1, "Note", n.Info().FindMethod("Note"), {Value("added")}});
+    n.SortEvents();
+    n.notes.clear();
+    std::vector<std::string> firstStep;
+    for (int i = 0; i < 20 && firstStep.empty(); ++i) {
+        w.Steps(1);
+        firstStep = n.notes;
+    }
+    EXPECT_THAT(firstStep, ElementsAre("added"));  // at 0.1 s, not with hit at 0.5 s
+}
+
 TEST(AnimEvents, AnAnimationWithoutARecordHasNoEvents) {
     AnimWorld w;
     Noter& n = w.Make("o.s_SubClass = {Animations = {attack = {1.0, false, {{0.0, \"Note\", \"swing\"}}}}}\n");

@@ -2,6 +2,7 @@
 // per-frame clock with the end of an animation, and the walk-animation speed ramp.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Classes/CActor/CActor.h"
 #include "Main/Definitions.h"
@@ -124,6 +125,7 @@ void CActor::BuildAnimEvents() {
 }
 
 void CActor::SortEvents() {
+    nextEvent_.value = {};
     for (auto& [name, list] : _AnimEVENTS) {
         std::stable_sort(list.begin(), list.end(),
                          [](const ActorAnimEvent& a, const ActorAnimEvent& b) { return a.time < b.time; });
@@ -142,10 +144,18 @@ void CActor::WalkAnimEvents() {
     if (!HasContext() || _Entity == NoEntity || Animation.empty() || !_isAnimating.value_or(false)) return;
     const std::vector<ActorAnimEvent>* list = AnimationEvents();
     if (!list) return;
-    if (!(Ctx().E.mdl->GetAnimTimeScale(_Entity, _CurAnimIndex) > 0)) return;
-    const std::uint64_t starts = animStarts_;
     const double now = _CurAnimTime;
     int cursor = _lastEventCheck;
+    NextEvent& next = nextEvent_.value;
+    if (next.list != list || next.cursor != cursor) {
+        const bool inList = cursor >= 1 && static_cast<std::size_t>(cursor) <= list->size();
+        next = {list, cursor,
+                inList ? (*list)[static_cast<std::size_t>(cursor - 1)].time : std::numeric_limits<double>::infinity()};
+    }
+    // Most steps have no event due: they end here, without reading the list or asking the engine.
+    if (next.time > now) return;
+    if (!(Ctx().E.mdl->GetAnimTimeScale(_Entity, _CurAnimIndex) > 0)) return;
+    const std::uint64_t starts = animStarts_;
     while (cursor >= 1 && static_cast<std::size_t>(cursor) <= list->size()) {
         const ActorAnimEvent& e = (*list)[static_cast<std::size_t>(cursor - 1)];
         if (e.time > now || _died) break;

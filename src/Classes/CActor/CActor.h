@@ -177,8 +177,9 @@ public:
     void StopMovement();
     void StartMovement();
     // The sample's name as played: "$/" names a path of its own, anything else lies in the
-    // actor's sound folder.
-    std::string SampleName(const std::string& sample) const;
+    // actor's sound folder. The name is built in a buffer of the actor, so that playing a sound
+    // allocates nothing once the buffer has grown; it holds until the next call.
+    const std::string& SampleName(const std::string& sample) const;
 
     // ---- turning (Turning.cpp) ----
     void RotateTo(double angDegrees);
@@ -310,6 +311,16 @@ public:
 private:
     // The current list, found once per start (a copy of the actor finds its own).
     Transient<const std::vector<ActorAnimEvent>*> eventsCache_;
+    // The time of the event at the cursor of a list (infinite past its end), so that a step with
+    // no event due reads nothing outside the actor; it holds while list and cursor are the same,
+    // and SortEvents drops it, so that a list changed and sorted again is read anew.
+    struct NextEvent {
+        const std::vector<ActorAnimEvent>* list = nullptr;
+        int cursor = 0;
+        double time = 0;
+    };
+    Transient<NextEvent> nextEvent_;
+    mutable Transient<std::string> sampleName_;
     // Counts the starts of animations, so that an event walk sees a start made by an event.
     std::uint64_t animStarts_ = 0;
     void BindLightOnce();

@@ -57,9 +57,14 @@ int JointIndexOf(const CActor& a, const Value& joint) {
 }
 }  // namespace
 
-std::string CActor::SampleName(const std::string& sample) const {
-    if (sample.find("$/") == std::string::npos) return _SoundDirectory + sample;
-    std::string out = sample;
+const std::string& CActor::SampleName(const std::string& sample) const {
+    std::string& out = sampleName_.value;
+    const auto mark = sample.find("$/");
+    if (mark == std::string::npos) {
+        out.assign(_SoundDirectory).append(sample);
+        return out;
+    }
+    out.assign(sample);
     for (auto at = out.find("$/"); at != std::string::npos; at = out.find("$/", at)) out.erase(at, 2);
     return out;
 }
@@ -115,18 +120,18 @@ SoundHandle CActor::PlaySoundAndStopLast(const std::string& name, std::optional<
     SOUND& snd = *Ctx().E.sound;
     if (_sndHitId != NoSound && snd.IsPlaying(_sndHitId)) snd.SetVolume(_sndHitId, 0, kHitFade);
     // The stock player resolves keys of the sound definitions; other names play as given.
-    std::string sample = name;
+    const std::string* sample = &name;
     auto def = s_SubClass->SoundsDefinitions.find(name);
     if (def != s_SubClass->SoundsDefinitions.end()) {
         auto drawn = Draw(Ctx(), def->second.samples);
         if (!drawn) return NoSound;
-        sample = SampleName(*drawn);
+        sample = &SampleName(*drawn);
         if (!dist1) dist1 = def->second.dist1;
         if (!dist2) dist2 = def->second.dist2;
     }
     (void)noRandomize;
     const Vec3 at = _Entity != NoEntity ? Ctx().E.entity->GetPosition(_Entity) : Pos;
-    _sndHitId = snd.Play3D(sample, at, dist1.value_or(kDefaultDist1), dist2.value_or(kDefaultDist2));
+    _sndHitId = snd.Play3D(*sample, at, dist1.value_or(kDefaultDist1), dist2.value_or(kDefaultDist2));
     _sndHitName = name;
     return _sndHitId;
 }

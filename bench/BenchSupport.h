@@ -1,0 +1,23 @@
+// What the benchmarks share: the program's heap allocation count, from its one replaced
+// operator new, and the measured loop of frames that reports a frame's allocations.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+namespace grim {
+class Session;
+namespace headless {
+class HeadlessEngine;
+}
+}  // namespace grim
+
+namespace grim::bench {
+
+// The allocations made by the program so far.
+long long HeapAllocations();
+
+// Runs warm-up frames of 1/30 s (one logic step each; containers reach their size), then the
+// measured frames; gives the number of frames measured and sets the counter allocs_per_frame.
+long long MeasureFrames(benchmark::State& state, headless::HeadlessEngine& engine, Session& s, int warmUp);
+
+}  // namespace grim::bench
