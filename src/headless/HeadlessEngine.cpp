@@ -42,9 +42,11 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
 
 void HeadlessEngine::PhysicsStep(double delta) {
     models_.Step(delta);
-    sound_.Step(delta);
+    // The player controller moves the players' pawns; the entity step moves the other pawns and
+    // then puts every child where its parent now stands.
     player_.Step(delta);
-    entity_.Step();
+    entity_.Step(delta);
+    sound_.Step(delta);
 }
 
 }  // namespace grim::headless

@@ -1,5 +1,6 @@
 // ENTITY of the headless engine: a call on a released or unknown handle reaches nothing, and
-// neither does a PO_ setting on an entity without a pawn.
+// neither does a PO_ setting on an entity without a pawn; a position or velocity that is not
+// finite is refused.
 #include "headless/HeadlessEntity.h"
 
 #include <cmath>
@@ -25,7 +26,8 @@ constexpr BodyRay kBodyRays[] = {
 
 }  // namespace
 
-HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl) : store_(store), mdl_(mdl) {
+HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGeometry& geometry)
+    : store_(store), mdl_(mdl), physics_(geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { trails_.erase(e); });
 }
 
@@ -42,7 +44,7 @@ void HeadlessEntity::Release(EntityHandle e) { store_.Remove(e); }
 bool HeadlessEntity::Exists(EntityHandle e) const { return store_.Contains(e); }
 
 void HeadlessEntity::SetPosition(EntityHandle e, Vec3 p) {
-    if (auto* s = store_.Find(e)) s->pos = p;
+    if (auto* s = store_.Find(e); s && IsFinite(p)) s->pos = p;
 }
 Vec3 HeadlessEntity::GetPosition(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -86,7 +88,10 @@ Quat HeadlessEntity::GetQuaternion(EntityHandle e) const {
 }
 
 void HeadlessEntity::SetVelocity(EntityHandle e, Vec3 v) {
-    if (auto* s = store_.Find(e)) s->vel = v;
+    auto* s = store_.Find(e);
+    if (!s || !IsFinite(v)) return;
+    s->vel = v;
+    if (s->po) s->po->bodyVelocity = v;
 }
 Vec3 HeadlessEntity::GetVelocity(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -168,7 +173,27 @@ void HeadlessEntity::ComputeChildMatrix(EntityHandle child, EntityHandle parent,
     c->childOffset = TurnByYaw(c->pos - mdl_.GetJointPos(parent, joint), -p->yaw);
 }
 
-void HeadlessEntity::Step() {
+Vec3 HeadlessEntity::GetWorldPosition(EntityHandle e) const {
+    const EntityState* s = store_.Find(e);
+    if (!s) return {};
+    // Up the chain of parents, each link adding the joint's place on its parent and the offset
+    // turned by the parent's heading, to the position of the topmost.
+    Vec3 sum;
+    for (;;) {
+        const EntityState* p = store_.Find(s->parent);
+        if (!p) return sum + s->pos;
+        sum = sum + (ChildPosition(*p, s->parent, *s) - p->pos);
+        s = p;
+    }
+}
+
+void HeadlessEntity::Step(double delta) {
+    if (std::isfinite(delta) && delta > 0) {
+        store_.ForEach([&](EntityHandle, EntityState& s) {
+            // A player's pawn (made by CreatePlayer) is the player controller's to move.
+            if (s.po && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity) physics_.Move(s, *s.po, delta);
+        });
+    }
     std::vector<EntityHandle>& work = stepWork_;
     work.clear();
     store_.ForEach([&](EntityHandle e, const EntityState& s) {
