@@ -168,6 +168,20 @@ void HeadlessEntity::ComputeChildMatrix(EntityHandle child, EntityHandle parent,
     c->childOffset = TurnByYaw(c->pos - mdl_.GetJointPos(parent, joint), -p->yaw);
 }
 
+Vec3 HeadlessEntity::GetWorldPosition(EntityHandle e) const {
+    const EntityState* s = store_.Find(e);
+    if (!s) return {};
+    // Up the chain of parents, each link adding the joint's place on its parent and the offset
+    // turned by the parent's heading, to the position of the topmost.
+    Vec3 sum;
+    for (;;) {
+        const EntityState* p = store_.Find(s->parent);
+        if (!p) return sum + s->pos;
+        sum = sum + (ChildPosition(*p, s->parent, *s) - p->pos);
+        s = p;
+    }
+}
+
 void HeadlessEntity::Step() {
     std::vector<EntityHandle>& work = stepWork_;
     work.clear();

@@ -31,7 +31,8 @@ public:
     bool Exists(EntityHandle e) const override;
     void SetPosition(EntityHandle e, Vec3 p) override;
     Vec3 GetPosition(EntityHandle e) const override;
-    Vec3 GetWorldPosition(EntityHandle e) const override { return GetPosition(e); }
+    // A child's comes from where its parents stand now, not from the last step.
+    Vec3 GetWorldPosition(EntityHandle e) const override;
     void SetRotation(EntityHandle e, Vec3 euler) override;
     Vec3 GetRotation(EntityHandle e) const override;
     void SetVelocity(EntityHandle e, Vec3 v) override;

@@ -75,6 +75,18 @@ double HeadlessModels::GetAnimTimeScale(EntityHandle e, int index) const {
     return r && index >= 0 && r->clock.index == index ? r->clock.scale : 0;
 }
 
+Vec3 HeadlessModels::GetAnimMovement(EntityHandle e, double span) const {
+    const PerEntity* r = Find(e);
+    const ModelInfo* m = ModelOf(e);
+    if (!r || !m || r->clock.index < 0 || static_cast<std::size_t>(r->clock.index) >= m->animations.size() ||
+        !std::isfinite(span))
+        return {};
+    const AnimClock& c = r->clock;
+    if (!c.loop && (c.scale >= 0 ? c.time >= c.length : c.time <= 0)) return {};
+    const Vec3 v = m->animations[c.index].velocity * (span * c.scale);
+    return IsFinite(v) ? v : Vec3{};
+}
+
 void HeadlessModels::SetAnimTimeScale(EntityHandle e, int index, double scale) {
     auto it = entities_.find(e);
     if (it == entities_.end() || index < 0 || it->second.clock.index != index || !std::isfinite(scale)) return;

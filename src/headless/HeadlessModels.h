@@ -64,8 +64,10 @@ public:
     // Time and scale answer only for the animation that plays; 0 for any other index.
     double GetAnimTime(EntityHandle e, int index) const override;
     double GetAnimTimeScale(EntityHandle e, int index) const override;
-    // Root motion comes with the physics of walking; until then an animation moves nothing.
-    Vec3 GetAnimMovement(EntityHandle, double) const override { return {}; }
+    // The playing animation's root velocity (its `velocity` in the model file) x span x its time
+    // scale; nothing without one, for a played-once animation that has run to its end, and for a
+    // span that is not finite.
+    Vec3 GetAnimMovement(EntityHandle e, double span) const override;
     void SetAnimTimeScale(EntityHandle e, int index, double scale) override;
     int GetJointIndex(EntityHandle e, const std::string& name, bool ragdollOnly = false) const override;
     // A joint the model lacks (a negative one too) stands at the entity's origin.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "HeadlessTestSupport.h"
 #include "TestWorld.h"
 
 namespace grim::test {
@@ -16,20 +17,6 @@ namespace {
 using ::testing::DoubleEq;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-void Write(const std::filesystem::path& p, const std::string& text) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-struct NullCallbacks : FrameCallbacks {
-    void Game_Tick(double) override {}
-    void Game_Tick2(double) override {}
-    void Game_Tick3(double) override {}
-    void Game_Render(double) override {}
-    void Game_PostRender(double) override {}
-    void Game_GC() override {}
-};
 
 // Reads one entity's animation clock in the callbacks on either side of the physics step.
 struct ClockGame : FrameCallbacks {
@@ -62,20 +49,10 @@ struct ActorEngine {
     void Frames(FrameCallbacks& g, int n, double delta) {
         for (int i = 0; i < n; ++i) eng.RunFrame(g, delta);
     }
-    std::string Log() const {
-        std::string all;
-        for (const auto& l : eng.LogLines()) all += l + "\n";
-        return all;
-    }
+    std::string Log() const { return LogText(eng); }
     TempDir data;
     headless::HeadlessEngine eng{data.path()};
 };
-
-void ExpectNear(Vec3 got, Vec3 want) {
-    EXPECT_NEAR(got.x, want.x, 1e-9);
-    EXPECT_NEAR(got.y, want.y, 1e-9);
-    EXPECT_NEAR(got.z, want.z, 1e-9);
-}
 
 TEST(HeadlessAnimation, TheClockRunsInThePhysicsStepByTheTimeScale) {
     struct Case {
@@ -339,6 +316,70 @@ TEST(HeadlessChildren, ChildrenFollowTheirParentsJointAndGoWithIt) {
     EXPECT_TRUE(ent.Exists(lamp));
 }
 
+TEST(HeadlessChildren, TheWorldPositionOfAChildIsWhereItsParentsStandNow) {
+    ActorEngine a;
+    headless::HeadlessEntity& ent = a.eng.Entity();
+    const EntityHandle beast = a.Beast();
+    const EntityHandle sword = ent.Create(ETypes::Mesh, "sword");
+    const EntityHandle gem = ent.Create(ETypes::Mesh, "gem");
+    ent.RegisterChild(beast, sword, false, a.eng.Models().GetJointIndex(beast, "hand"));  // hand at (1, 2, 0)
+    ent.SetPosition(gem, {1, 2.5, 0});
+    ent.ComputeChildMatrix(gem, sword, -1);
+    ent.RegisterChild(sword, gem, true, -1);  // half a unit above the sword
+    ExpectNear(ent.GetWorldPosition(gem), {1, 2.5, 0});
+
+    // Moved and turned between steps: the positions lag, the world positions do not.
+    ent.SetPosition(beast, {10, 0, 0});
+    ent.SetOrientation(beast, std::numbers::pi / 2);  // the model's +x turns to -z
+    ExpectNear(ent.GetPosition(sword), {1, 2, 0});
+    ExpectNear(ent.GetWorldPosition(sword), {10, 2, -1});
+    ExpectNear(ent.GetWorldPosition(gem), {10, 2.5, -1});
+    EXPECT_EQ(ent.GetWorldPosition(beast), (Vec3{10, 0, 0}));
+    NullCallbacks g;
+    a.eng.RunFrame(g, 0.1);
+    ExpectNear(ent.GetPosition(gem), ent.GetWorldPosition(gem));
+    EXPECT_EQ(ent.GetWorldPosition(12345), (Vec3{}));
+}
+
+TEST(HeadlessRootMotion, AnAnimationMovesByItsRootVelocityTimesTheSpanAndItsTimeScale) {
+    // "walk" moves 15 forward a second, "idle" not at all.
+    struct Case {
+        const char* what;
+        const char* anim;
+        bool loop;
+        double speed, span, scale, runFor;
+        Vec3 movement;
+    };
+    const Case cases[] = {
+        {"a looping walk", "walk", true, 1, 0.1, 1, 0, {0, 0, 1.5}},
+        {"at twice the speed", "walk", true, 2, 0.1, 1, 0, {0, 0, 3}},
+        {"backwards", "walk", true, -1, 0.1, 1, 0, {0, 0, -1.5}},
+        {"the entity's scale does not count", "walk", true, 1, 0.1, 3, 0, {0, 0, 1.5}},
+        {"a looping walk after its length", "walk", true, 1, 0.2, 1, 2.5, {0, 0, 3}},
+        {"a walk played once, running", "walk", false, 1, 0.2, 1, 0.5, {0, 0, 3}},
+        {"a walk played once, at its end", "walk", false, 1, 0.2, 1, 1.5, {}},
+        {"an animation without root motion", "idle", true, 1, 0.1, 1, 0, {}},
+        {"an animation the model lacks", "fly", true, 1, 0.1, 1, 0, {}},
+        {"a span that is not finite", "walk", true, 1, std::nan(""), 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActorEngine a;
+        const EntityHandle e = a.Beast(c.scale);
+        a.eng.Models().SetAnim(e, c.anim, c.loop, c.speed, 0, {}, {});
+        NullCallbacks g;
+        if (c.runFor > 0) a.eng.RunFrame(g, c.runFor);
+        ExpectNear(a.eng.Models().GetAnimMovement(e, c.span), c.movement);
+    }
+    ActorEngine a;
+    const EntityHandle e = a.Beast();
+    EXPECT_EQ(a.eng.Models().GetAnimMovement(e, 0.1), (Vec3{}));  // nothing plays yet
+    const int walk = a.eng.Models().SetAnim(e, "walk", true);
+    a.eng.Models().SetAnimTimeScale(e, walk, 0.5);
+    ExpectNear(a.eng.Models().GetAnimMovement(e, 0.1), {0, 0, 0.75});
+    EXPECT_EQ(a.eng.Models().GetAnimMovement(12345, 0.1), (Vec3{}));
+}
+
 TEST(HeadlessChildren, ALongChainOfChildrenIsReleasedWhole) {
     headless::HeadlessEngine eng;
     headless::HeadlessEntity& ent = eng.Entity();
@@ -354,6 +395,8 @@ TEST(HeadlessChildren, ALongChainOfChildrenIsReleasedWhole) {
     ent.SetPosition(root, {1, 2, 3});
     eng.RunFrame(g, 0.1);
     EXPECT_EQ(ent.GetPosition(last), (Vec3{1, 2, 3}));
+    ent.SetPosition(root, {4, 5, 6});
+    EXPECT_EQ(ent.GetWorldPosition(last), (Vec3{4, 5, 6}));  // walked up the chain, not recursed
     ent.Release(root);
     EXPECT_EQ(eng.LiveEntityCount(), 0u);
 }

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "HeadlessTestSupport.h"
 #include "TestWorld.h"
 
 namespace grim::test {
@@ -12,11 +13,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-void Write(const std::filesystem::path& p, const std::string& text) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 TEST(HeadlessMap, AMapsNamedEntitiesAreTheWorldsAndGoWithTheNextMap) {
     TempDir data;
