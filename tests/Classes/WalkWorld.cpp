@@ -10,7 +10,7 @@ WalkWorld::WalkWorld() {
           "m.Joints = {{\"root\", {0, 1, 0}}, {\"k_head\", {0, 1.8, 0.1}}}\n"
           "m.Animations = {idle = {length = 2}, walk = {length = 1, velocity = {0, 0, 1.5}}, "
           "walk2 = {length = 1}, walk3 = {length = 1}, run = {length = 1, velocity = {0, 0, 3}}, "
-          "fly = {length = 1}, flyFast = {length = 1}, sidestep = {length = 1, velocity = {1, 0, 0}}}\n");
+          "fly = {length = 1}, flyFast = {length = 1}, sidestep = {length = 1, velocity = {1, 1, 0}}}\n");
     s->AiBrainClass.reset(std::make_unique<CAiBrain>());
 }
 

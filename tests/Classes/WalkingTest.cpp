@@ -230,6 +230,94 @@ TEST(WalkMove, AClimbFactorOfTheLevelLiftsEveryStep) {
     EXPECT_NEAR(a.Pos.y, 2 * 0.5 / 30, 1e-12);
 }
 
+// An actor without a brain (so its animations play at their exact speed) and without pawn.
+CActor& Plain(WalkWorld& w, const std::string& extra = "") {
+    return w.Spawn("plain",
+                   "o.Model = \"strider\"\no.AiParams = {}\n"
+                   "o.s_SubClass = {Animations = {idle = {1.0, false}, walk = {1.0, true}, "
+                   "sidestep = {1.0, true, {}, 0, true}}}\n" +
+                       extra);
+}
+
+TEST(WalkMove, ARootMotionStepIsCutToEndOnTheLegOnlyWhenItPassesItByMoreThan0_2) {
+    struct Case {
+        const char* name;
+        double leg;
+        bool noDamping;
+        double move;
+    };
+    // Half a second of the walk's root motion of 1.5 a second.
+    const Case cases[] = {
+        {"within the leg", 1.0, false, 0.75},
+        {"past the end by 0.15", 0.6, false, 0.75},
+        {"past the end by 0.25", 0.5, false, 0.5},
+        {"past the end by 0.25, damping off", 0.5, true, 0.75},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        CActor& a = Plain(w, c.noDamping ? "o.doNotDampMovementIfLastStepPassesDestination = true\n" : "");
+        ASSERT_TRUE(a.WalkTo(0, 0, c.leg)) << c.name;
+        ASSERT_TRUE(a._HasMovingCurve);
+        a.UpdateWalking(0.5);
+        EXPECT_NEAR(a.Pos.z, c.move, 1e-12) << c.name;
+        EXPECT_NEAR(a.Pos.x, 0, 1e-12) << c.name;
+        EXPECT_NEAR(a._shouldMove, c.move, 1e-12) << c.name;
+    }
+}
+
+TEST(WalkMove, RootMotionFollowsTheLegOrTheHeadingAndIsScaled) {
+    struct Case {
+        const char* name;
+        std::string data;
+        bool backward, withAngle;
+        Vec3 move;
+    };
+    // The actor faces +x; the goal lies ahead along +z.
+    const Case cases[] = {
+        {"along the leg", "", false, false, {0, 0, 0.15}},
+        {"scaled", "o._overrideMovingCurve = 2\n", false, false, {0, 0, 0.3}},
+        {"backward: the animation runs backward and the motion is turned round", "", true, false, {0, 0, 0.15}},
+        {"along the heading in a walk with angle", "", false, true, {0.15, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        CActor& a = Plain(w, "o.angle = 1.5707963267948966\n" + c.data);
+        ASSERT_TRUE(a.WalkTo(0, 0, 10, false, {}, {}, false, c.withAngle, c.backward)) << c.name;
+        a._distToAngle = 0;  // as if the turn had ended
+        a._isRotating = true;
+        a.UpdateWalking(0.1);
+        EXPECT_NEAR(a.Pos.x, c.move.x, 1e-12) << c.name;
+        EXPECT_NEAR(a.Pos.y, c.move.y, 1e-12) << c.name;
+        EXPECT_NEAR(a.Pos.z, c.move.z, 1e-12) << c.name;
+    }
+}
+
+TEST(WalkMove, AnAnimationThatMovesTheActorOutsideWalksMovesItFlatAlongItsHeading) {
+    struct Case {
+        const char* name;
+        std::string data;
+        Vec3 perFrame;
+    };
+    // Sidestep: 1 a second to the model's side and 1 up; the actor started it facing +z and
+    // then turned to face +x.
+    const Case cases[] = {
+        {"along the heading now", "", {0, 0, -1.0 / 30}},
+        {"along the heading it started with", "o._moveWithAnimationDoNotUpdateAngle = true\n", {1.0 / 30, 0, 0}},
+        {"scaled", "o._overrideMovingCurve = 3\n", {0, 0, -3.0 / 30}},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        CActor& a = Plain(w, c.data);
+        ASSERT_TRUE(a.SetAnim("sidestep", true));
+        ASSERT_TRUE(a._moveWithAnimation);
+        a.angle = a._angleDest = 1.5707963267948966;
+        w.Steps(3);
+        EXPECT_NEAR(a.Pos.x, 3 * c.perFrame.x, 1e-12) << c.name;
+        EXPECT_NEAR(a.Pos.y, 0, 1e-12) << c.name;
+        EXPECT_NEAR(a.Pos.z, 3 * c.perFrame.z, 1e-12) << c.name;
+    }
+}
+
 TEST(WalkObstacle, AWalkStopsOnTheThirdDetectionInConsecutiveBrainSteps) {
     struct Case {
         const char* name;
