@@ -4,14 +4,16 @@
 //
 // How it is composed: each engine library of src/platform is one class of its own file pair here
 // (HeadlessEntity is ENTITY, HeadlessWorld is WORLD, HeadlessFiles is FS, ...). The libraries that
-// read or change entities share one EntityStore; one library that needs another (the world reads
-// its maps through FS, the world and the files log through SYSTEM) is handed that library's
-// contract interface when it is made. HeadlessEngine owns the store and every library as members, in the order they depend on
-// each other, fills the `Engine` record with them, and drives the frame. To add a library: write
-// its class, add it as a member after what it needs, set its field of `Engine` in the constructor,
-// and give its state readers to tests through its accessor below (Entity(), World(), ...). A
-// library that keeps its own records per entity drops them when the store reports the entity's
-// release (EntityStore::OnRelease).
+// read or change entities share one EntityStore; those that need the loaded level share its fixed
+// geometry (LevelGeometry: boxes and floors, which traces hit) and its WaypointGraph, both filled
+// by WORLD's LoadMap. One library that needs another (the world reads its maps through FS, the
+// world and the files log through SYSTEM) is handed that library's contract interface when it is
+// made. HeadlessEngine owns the store, the level data and every library as members, in the order
+// they depend on each other, fills the `Engine` record with them, and drives the frame. To add a
+// library: write its class, add it as a member after what it needs, set its field of `Engine` in
+// the constructor, and give its state readers to tests through its accessor below (Entity(),
+// World(), ...). A library that keeps its own records per entity drops them when the store
+// reports the entity's release (EntityStore::OnRelease).
 //
 // The frame, as RunFrame runs it with the frame time (real seconds x the time multiplier):
 // Game_Tick; then the physics step, which advances every animation clock by the frame time x its
@@ -53,6 +55,8 @@
 #include "headless/HeadlessSound.h"
 #include "headless/HeadlessSystem.h"
 #include "headless/HeadlessWorld.h"
+#include "headless/LevelGeometry.h"
+#include "headless/WaypointGraph.h"
 #include "platform/Engine.h"
 
 namespace grim::headless {
@@ -92,6 +96,9 @@ public:
     HeadlessScores& Scores() { return scores_; }
     HeadlessParticles& Particles() { return particles_; }
     HeadlessPaths& Paths() { return paths_; }
+    // The loaded level's fixed geometry and waypoints, as LoadMap left them.
+    const LevelGeometry& Geometry() const { return geometry_; }
+    const WaypointGraph& Waypoints() const { return waypoints_; }
 
     // ---- driving the frame, as the engine does ----
     // Runs one frame of `realDelta` real seconds: the input of the frame is latched, real time
@@ -204,8 +211,10 @@ private:
     HeadlessSystem system_{store_, onConsoleMessage, onLog};
     HeadlessFiles files_;
     HeadlessModels models_{store_, files_, system_};
+    LevelGeometry geometry_;
+    WaypointGraph waypoints_;
     HeadlessEntity entity_{store_, models_};
-    HeadlessWorld world_{store_, files_, system_};
+    HeadlessWorld world_{store_, files_, system_, geometry_, waypoints_};
     HeadlessInput input_;
     HeadlessMouse mouse_;
     HeadlessCamera camera_;

@@ -1,5 +1,4 @@
-// WORLD of the headless engine. The map format: one named world entity a line, "name x y z";
-// "#" starts a comment.
+// WORLD of the headless engine: a map's faults are logged with its path and line.
 #include "headless/HeadlessWorld.h"
 
 #include <algorithm>
@@ -7,12 +6,14 @@
 #include <utility>
 
 #include "headless/Geometry.h"
-#include "headless/NamedNumberLines.h"
+#include "headless/MapFile.h"
 #include "platform/Codes.h"
 
 namespace grim::headless {
 
-HeadlessWorld::HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys) : store_(store), fs_(fs), sys_(sys) {
+HeadlessWorld::HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys, LevelGeometry& geometry,
+                             WaypointGraph& waypoints)
+    : store_(store), fs_(fs), sys_(sys), geometry_(geometry), waypoints_(waypoints) {
     store_.OnRelease([this](EntityHandle e, const EntityState& s) {
         if (s.mapEntity) ForgetMapEntity(e);
     });
@@ -41,6 +42,8 @@ void HeadlessWorld::ClearMap() {
     const std::vector<EntityHandle> old = std::exchange(mapEntities_, {});
     mapByName_.clear();
     loadedMap_.clear();
+    geometry_.Clear();
+    waypoints_.Clear();
     for (EntityHandle e : old) store_.Remove(e);
 }
 
@@ -50,22 +53,24 @@ bool HeadlessWorld::LoadMap(const std::string& path) {
     auto text = fs_.ReadFile(path);
     if (!text) return false;
     loadedMap_ = path;
-    const auto entries = ReadNamedNumberLines(*text, 3, [&](int line) {
-        sys_.Log(path + ":" + std::to_string(line) + ": not a map entity line");
-    });
-    for (const NamedNumbers& entry : entries) {
+    auto report = [&](int line, const std::string& why) { sys_.Log(path + ":" + std::to_string(line) + ": " + why); };
+    const MapData map = ReadMap(*text, report);
+    for (const MapData::Entity& entry : map.entities) {
         const std::string& name = entry.name;
         if (mapByName_.count(name)) {
-            sys_.Log(path + ":" + std::to_string(entry.line) + ": map entity " + name + " given twice");
+            report(entry.line, "map entity " + name + " given twice");
             continue;
         }
         auto [e, s] = store_.Add(ETypes::Mesh, name);
-        s.pos = {entry.numbers[0], entry.numbers[1], entry.numbers[2]};
+        s.pos = entry.pos;
         s.inWorld = true;
         s.mapEntity = true;
         mapEntities_.push_back(e);
         mapByName_.emplace(name, e);
     }
+    for (const Box& b : map.boxes) geometry_.AddBox(b);
+    for (double h : map.floors) geometry_.AddFloor(h);
+    waypoints_.Build(map.waypoints, map.links, report);
     return true;
 }
 
@@ -85,6 +90,15 @@ void HeadlessWorld::EnableOcclude(bool on) { switches_.occlude = on; }
 void HeadlessWorld::SetWorldSpeed(double speed) { switches_.worldSpeed = speed; }
 
 WORLD::TraceHit HeadlessWorld::LineTrace(Vec3 from, Vec3 to) {
+    TraceHit hit = geometry_.Trace(from, to);
+    TraceHit body = TraceSpheres(from, to);
+    if (body.hit && (!hit.hit || body.distance < hit.distance)) hit = body;
+    return hit;
+}
+
+WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) { return geometry_.Trace(from, to); }
+
+WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
     TraceHit best;
     const Vec3 d = to - from;
     const double len2 = Dot(d, d);
@@ -109,7 +123,5 @@ WORLD::TraceHit HeadlessWorld::LineTrace(Vec3 from, Vec3 to) {
     });
     return best;
 }
-
-WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3, Vec3) { return {}; }
 
 }  // namespace grim::headless

@@ -1,6 +1,7 @@
-// WORLD of the headless engine: membership of entities, the loaded map and its named entities,
-// the world-wide switches as the layer last set them, and line traces: against the sphere of each
-// pawn in the world and in the intersection solver; the level's fixed geometry has no shapes yet.
+// WORLD of the headless engine: membership of entities, the loaded map with its named entities,
+// fixed geometry and waypoints (headless/MapFile.h), the world-wide switches as the layer last set
+// them, and line traces against the fixed geometry and the sphere of each pawn in the world and
+// in the intersection solver.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "headless/LevelGeometry.h"
+#include "headless/WaypointGraph.h"
 #include "platform/FS.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
@@ -24,8 +27,9 @@ struct WorldSwitches {
 
 class HeadlessWorld final : public WORLD {
 public:
-    // Maps are read through `fs`; their bad lines go to the log of `sys`.
-    HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys);
+    // Maps are read through `fs`, their bad lines go to the log of `sys`; a map's geometry and
+    // waypoints replace what `geometry` and `waypoints` held.
+    HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys, LevelGeometry& geometry, WaypointGraph& waypoints);
     HeadlessWorld(const HeadlessWorld&) = delete;
     HeadlessWorld& operator=(const HeadlessWorld&) = delete;
 
@@ -44,9 +48,11 @@ public:
     void SetupFog(double density) override;
     void EnableOcclude(bool on) override;
     void SetWorldSpeed(double speed) override;
-    // The nearest pawn sphere that the segment enters; one that holds `from` is not hit (a trace
-    // leaving a body does not hit that body).
+    // The nearest of the fixed geometry (LevelGeometry::Trace) and the pawn spheres that the
+    // segment enters; a sphere that holds `from` is not hit (a trace leaving a body does not hit
+    // that body); at equal distances the geometry is hit.
     TraceHit LineTrace(Vec3 from, Vec3 to) override;
+    // The fixed geometry only.
     TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
 
     std::size_t MapEntityCount() const { return mapEntities_.size(); }
@@ -55,12 +61,15 @@ public:
 
 private:
     void ClearMap();
+    TraceHit TraceSpheres(Vec3 from, Vec3 to) const;
     // Drops a map entity that ENTITY released from the map's lists.
     void ForgetMapEntity(EntityHandle e);
 
     EntityStore& store_;
     const FS& fs_;
     SYSTEM& sys_;
+    LevelGeometry& geometry_;
+    WaypointGraph& waypoints_;
     std::unordered_map<std::string, EntityHandle> mapByName_;
     std::vector<EntityHandle> mapEntities_;
     std::string loadedMap_;

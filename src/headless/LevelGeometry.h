@@ -1,0 +1,39 @@
+// The level's fixed geometry in the headless engine, as the loaded map gives it: axis-aligned boxes,
+// solid from every side, and floor planes: endless horizontal planes, solid from above only (what
+// stands or falls above one rests on it; below it nothing is held or hit). Pawns move against it
+// (headless/PawnPhysics.h) and line traces hit it (WORLD).
+#pragma once
+
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/WORLD.h"
+
+namespace grim::headless {
+
+struct Box {
+    Vec3 min, max;  // min below max on every axis
+};
+
+class LevelGeometry {
+public:
+    void Clear();
+    // The caller gives finite values, a box with min below max on each axis.
+    void AddBox(const Box& b) { boxes_.push_back(b); }
+    void AddFloor(double height) { floors_.push_back(height); }
+
+    const std::vector<Box>& Boxes() const { return boxes_; }
+    const std::vector<double>& Floors() const { return floors_; }
+
+    // The nearest surface the segment enters, with NoEntity as what was hit; a box that holds
+    // `from` inside is not hit (a trace leaving it passes), a floor is hit only from above (a
+    // start on the floor going down hits it at distance 0). Equal distances go to the box
+    // listed first, and to a box before a floor.
+    WORLD::TraceHit Trace(Vec3 from, Vec3 to) const;
+
+private:
+    std::vector<Box> boxes_;
+    std::vector<double> floors_;
+};
+
+}  // namespace grim::headless

@@ -1,0 +1,118 @@
+// The map reader: the first word of a line picks its form from one table; any other word names a
+// world entity.
+#include "headless/MapFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "headless/Geometry.h"
+#include "headless/NamedNumberLines.h"
+
+namespace grim::headless {
+
+namespace {
+
+using Fields = std::vector<std::string_view>;
+using Bad = std::function<void(int line, const std::string& why)>;
+
+// The numbers fields[from] .. fields[from + N - 1], when each is a number.
+template <std::size_t N>
+std::optional<std::array<double, N>> Numbers(const Fields& fields, std::size_t from) {
+    std::array<double, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto n = ParseNumber(fields[from + i]);
+        if (!n) return std::nullopt;
+        out[i] = *n;
+    }
+    return out;
+}
+
+template <std::size_t N>
+bool AllFinite(const std::array<double, N>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+// Each reader is handed a line of the right number of fields; false when its values do not read.
+bool ReadBox(const Fields& f, int line, MapData& map, const Bad& bad) {
+    const auto n = Numbers<6>(f, 1);
+    if (!n) return false;
+    if (!AllFinite(*n)) {
+        bad(line, "box values must be finite numbers; left out");
+    } else if (!((*n)[3] > 0 && (*n)[4] > 0 && (*n)[5] > 0)) {
+        bad(line, "box sizes must be above 0; left out");
+    } else {
+        const Vec3 corner{(*n)[0], (*n)[1], (*n)[2]};
+        const Box b{corner, corner + Vec3{(*n)[3], (*n)[4], (*n)[5]}};
+        if (IsFinite(b.max)) {
+            map.boxes.push_back(b);
+        } else {
+            bad(line, "box values must be finite numbers; left out");
+        }
+    }
+    return true;
+}
+
+bool ReadFloor(const Fields& f, int line, MapData& map, const Bad& bad) {
+    const auto n = Numbers<1>(f, 1);
+    if (!n) return false;
+    if (AllFinite(*n)) {
+        map.floors.push_back((*n)[0]);
+    } else {
+        bad(line, "floor height must be a finite number; left out");
+    }
+    return true;
+}
+
+bool ReadWaypoint(const Fields& f, int line, MapData& map, const Bad&) {
+    const auto n = Numbers<3>(f, 2);
+    if (!n) return false;
+    map.waypoints.push_back({line, std::string(f[1]), {(*n)[0], (*n)[1], (*n)[2]}});
+    return true;
+}
+
+bool ReadLink(const Fields& f, int line, MapData& map, const Bad&) {
+    map.links.push_back({line, std::string(f[1]), std::string(f[2])});
+    return true;
+}
+
+struct LineForm {
+    std::string_view word;
+    std::size_t fields;  // with the word
+    const char* shape;
+    bool (*read)(const Fields&, int, MapData&, const Bad&);
+};
+constexpr LineForm kForms[] = {
+    {"box", 7, "box x y z width height depth", &ReadBox},
+    {"floor", 2, "floor height", &ReadFloor},
+    {"waypoint", 5, "waypoint name x y z", &ReadWaypoint},
+    {"link", 3, "link name name", &ReadLink},
+};
+
+}  // namespace
+
+MapData ReadMap(const std::string& text, const Bad& bad) {
+    MapData map;
+    ForEachFieldLine(text, [&](int line, const Fields& f) {
+        const auto* form = std::find_if(std::begin(kForms), std::end(kForms),
+                                        [&](const LineForm& lf) { return lf.word == f[0]; });
+        if (form != std::end(kForms)) {
+            if (f.size() != form->fields || !form->read(f, line, map, bad))
+                bad(line, std::string("not a line \"") + form->shape + "\"");
+            return;
+        }
+        const auto n = f.size() == 4 ? Numbers<3>(f, 1) : std::nullopt;
+        if (!n) {
+            bad(line, "not a map entity line");
+        } else if (!AllFinite(*n)) {
+            bad(line, "map entity " + std::string(f[0]) + " is not at a finite point; left out");
+        } else {
+            map.entities.push_back({line, std::string(f[0]), {(*n)[0], (*n)[1], (*n)[2]}});
+        }
+    });
+    return map;
+}
+
+}  // namespace grim::headless
