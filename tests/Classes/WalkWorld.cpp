@@ -1,6 +1,8 @@
 // The walking fixture: its model and its actors.
 #include "Classes/WalkWorld.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace grim::test {
@@ -25,6 +27,11 @@ Walker& WalkWorld::Make(const std::string& extra, bool rootMotion, const std::st
                              "}, fly = {1.0, false}, flyFast = {1.0, false}, sidestep = {1.0, true, {}, 0, true}}, "
                              "flyWalk = \"fly\", flyRun = \"flyFast\"" +
                              subClass + "}\n" + extra);
+}
+
+void WalkWorld::LoadMap(const std::string& lines) {
+    Write("Maps/walk.map", lines);
+    EXPECT_TRUE(eng.World().LoadMap("../Data/Maps/walk.map"));
 }
 
 Vec3 WalkWorld::PawnVelocity(const CActor& a) const {

@@ -20,6 +20,8 @@ struct WalkWorld : ActorWorld {
     // its s_SubClass), then `extra`. The walk moves at the actor's own speed, unless
     // `rootMotion` gives it a moving curve.
     Walker& Make(const std::string& extra = "", bool rootMotion = false, const std::string& subClass = "");
+    // Loads a map of the given lines (boxes, floors, waypoints) into the world.
+    void LoadMap(const std::string& lines);
     // The velocity the actor's pawn was last told to walk at.
     Vec3 PawnVelocity(const CActor& a) const;
     // Places the actor's entity (for an actor without pawn: its ground point).

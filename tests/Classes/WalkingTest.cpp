@@ -191,6 +191,63 @@ TEST(WalkRequest, AFlyingModeActorFliesWhereItIsToldToWalk) {
     EXPECT_EQ(a.Animation, "flyFast");
 }
 
+TEST(WalkFloor, AFloorMustLieLessThanOneAndAHalfSpheresAboveOrBelow) {
+    struct Case {
+        const char* name;
+        std::string map;
+        bool floor;
+    };
+    // A sphere of 0.5: the trace runs from 1.5 above the point to 1.5 below it.
+    const Case cases[] = {
+        {"at the point", "floor 0\n", true},
+        {"a little less than the band below", "floor -0.7\n", true},
+        {"exactly at the band's lower end", "floor -0.75\n", false},
+        {"a little less than the band above", "floor 0.7\n", true},
+        {"exactly at the band's upper end", "floor 0.75\n", false},
+        {"a box top below", "box -1 -1 -1 2 0.6 2\n", true},
+        {"none", "", false},
+        {"only above the trace", "floor 2\n", false},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        w.LoadMap(c.map);
+        Walker& a = w.Make("o.CreatePO = true\no.s_Physics = {BodyType = 1}\n");
+        ASSERT_EQ(a._SphereSize, 0.5);
+        EXPECT_EQ(a.CheckYLevel(0, 0, 0), c.floor) << c.name;
+        EXPECT_FALSE(a.CheckYLevel(kNaN, 0, 0)) << c.name;
+    }
+    // Without a physics body there is always a floor.
+    WalkWorld w;
+    Walker& a = w.Make();
+    EXPECT_TRUE(a.CheckYLevel(0, 0, 0));
+}
+
+TEST(WalkFloor, AStraightWalkThatAsksForFloorNeedsOneAtTheGoalOrJustBeyondIt) {
+    struct Case {
+        const char* name;
+        std::string map;
+        bool walks;
+    };
+    // The goal lies 5 ahead; the pawn's sphere of 0.5 looks 0.25 beyond it.
+    const Case cases[] = {
+        {"floor at the goal", "box -1 -1 4.9 2 1 0.2\n", true},
+        {"floor just beyond it", "box -1 -1 5.1 2 1 0.2\n", true},
+        {"floor beyond the look", "box -1 -1 5.3 2 1 0.2\n", false},
+        {"no floor", "", false},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        w.LoadMap(c.map);
+        Walker& a = w.Make("o.CreatePO = true\no.s_Physics = {BodyType = 1}\n");
+        a.Brain()->_currentTime = 7;
+        EXPECT_EQ(a.WalkTo(0, 0, 5, false, {}, {}, true), c.walks) << c.name;
+        EXPECT_EQ(a._forceMove, c.walks) << c.name;
+        EXPECT_EQ(a._lastCantMoveTime, c.walks ? -100 : 7) << c.name;
+        // Without the request for floor the walk goes anyway.
+        EXPECT_TRUE(a.WalkTo(0, 0, 5)) << c.name;
+    }
+}
+
 // Frames of an actor without pawn, whose move goes to Pos.
 std::vector<double> StepsAlongZ(WalkWorld& w, CActor& a, int frames) {
     std::vector<double> steps;
