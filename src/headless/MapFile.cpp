@@ -96,8 +96,8 @@ constexpr LineForm kForms[] = {
 MapData ReadMap(const std::string& text, const Bad& bad) {
     MapData map;
     ForEachFieldLine(text, [&](int line, const Fields& f) {
-        const auto* form = std::find_if(std::begin(kForms), std::end(kForms),
-                                        [&](const LineForm& lf) { return lf.word == f[0]; });
+        const auto* form =
+            std::find_if(std::begin(kForms), std::end(kForms), [&](const LineForm& lf) { return lf.word == f[0]; });
         if (form != std::end(kForms)) {
             if (f.size() != form->fields || !form->read(f, line, map, bad))
                 bad(line, std::string("not a line \"") + form->shape + "\"");

@@ -14,20 +14,20 @@ using ::testing::HasSubstr;
 
 TEST(HeadlessMapGeometry, BoxAndFloorLinesLoadAndBadOnesAreLoggedWithTheirLine) {
     MapEngine m(
-        "Gate 1 2 3\n"                 // 1: a world entity, as before
-        "box 0 0 0 1 2 3  # a crate\n"  // 2
-        "floor -1.5\n"                 // 3
-        "box 0 0 0 -1 2 3\n"           // 4: a negative size
-        "box 0 0 0 1 0 3\n"            // 5: a flat one
-        "box 0 nan 0 1 1 1\n"          // 6
-        "box 1e999 0 0 1 1 1\n"        // 7: past the largest number
-        "box 1 2 3\n"                  // 8: too few values
-        "floor inf\n"                  // 9
-        "floor\n"                      // 10
-        "floor up\n"                   // 11
-        "Tower nan 0 0\n"              // 12
+        "Gate 1 2 3\n"                                                 // 1: a world entity, as before
+        "box 0 0 0 1 2 3  # a crate\n"                                 // 2
+        "floor -1.5\n"                                                 // 3
+        "box 0 0 0 -1 2 3\n"                                           // 4: a negative size
+        "box 0 0 0 1 0 3\n"                                            // 5: a flat one
+        "box 0 nan 0 1 1 1\n"                                          // 6
+        "box 1e999 0 0 1 1 1\n"                                        // 7: past the largest number
+        "box 1 2 3\n"                                                  // 8: too few values
+        "floor inf\n"                                                  // 9
+        "floor\n"                                                      // 10
+        "floor up\n"                                                   // 11
+        "Tower nan 0 0\n"                                              // 12
         "box 1.7976931348623157e308 0 0 1.7976931348623157e308 1 1\n"  // 13: its far corner is not finite
-        "box +2 0 0 1 1 1\n");         // 14: a leading plus is a number
+        "box +2 0 0 1 1 1\n");                                         // 14: a leading plus is a number
     ASSERT_TRUE(m.loaded);
     const headless::LevelGeometry& g = m.eng.Geometry();
     ASSERT_EQ(g.Boxes().size(), 2u);
@@ -78,15 +78,29 @@ TEST(HeadlessMapGeometry, TracesHitBoxesFloorsAndSpheresAtTheNearestPoint) {
     const Case cases[] = {
         {"down onto the floor", {0, 5, -5}, {0, -5, -5}, false, true, 5, {0, 0, -5}, {0, 1, 0}, NoEntity},
         {"up through the floor from below", {0, -5, -5}, {0, 5, -5}, false, false, 0, {}, {}, NoEntity},
-        {"from below the floor down to the next", {0, -5, -5}, {0, -15, -5}, false, true, 5, {0, -10, -5},
-         {0, 1, 0}, NoEntity},
+        {"from below the floor down to the next",
+         {0, -5, -5},
+         {0, -15, -5},
+         false,
+         true,
+         5,
+         {0, -10, -5},
+         {0, 1, 0},
+         NoEntity},
         {"starting on the floor, going down", {1, 0, 1}, {1, -1, 1}, false, true, 0, {1, 0, 1}, {0, 1, 0}, NoEntity},
         {"along the floor, just above it", {0, 0.1, -5}, {0, 0.1, -9}, false, false, 0, {}, {}, NoEntity},
         {"into the box's side", {0, 1, 0}, {10, 1, 0}, false, true, 2, {2, 1, 0}, {-1, 0, 0}, NoEntity},
         {"into the box's far side", {10, 1, 0.5}, {0, 1, 0.5}, false, true, 6, {4, 1, 0.5}, {1, 0, 0}, NoEntity},
         {"down onto the box's top", {3, 5, 0}, {3, -5, 0}, false, true, 3, {3, 2, 0}, {0, 1, 0}, NoEntity},
-        {"slanting over the box's side onto its top", {0, 4, 0}, {6, 0, 0}, false, true, std::sqrt(52.0) / 2,
-         {3, 2, 0}, {0, 1, 0}, NoEntity},
+        {"slanting over the box's side onto its top",
+         {0, 4, 0},
+         {6, 0, 0},
+         false,
+         true,
+         std::sqrt(52.0) / 2,
+         {3, 2, 0},
+         {0, 1, 0},
+         NoEntity},
         {"out of the box from inside", {3, 1, 0}, {3, 1, 10}, false, false, 0, {}, {}, NoEntity},
         {"short of the box", {0, 1, 0}, {1.5, 1, 0}, false, false, 0, {}, {}, NoEntity},
         {"past the box's edge", {0, 2.5, 0}, {10, 2.5, 0}, false, false, 0, {}, {}, NoEntity},
@@ -99,7 +113,8 @@ TEST(HeadlessMapGeometry, TracesHitBoxesFloorsAndSpheresAtTheNearestPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const WORLD::TraceHit h = c.all ? m.eng.World().LineTrace(c.from, c.to) : m.eng.World().LineTraceFixedGeom(c.from, c.to);
+        const WORLD::TraceHit h =
+            c.all ? m.eng.World().LineTrace(c.from, c.to) : m.eng.World().LineTraceFixedGeom(c.from, c.to);
         ASSERT_EQ(h.hit, c.hit);
         if (!c.hit) continue;
         EXPECT_NEAR(h.distance, c.distance, 1e-9);
