@@ -5,15 +5,15 @@
 // How it is composed: each engine library of src/platform is one class of its own file pair here
 // (HeadlessEntity is ENTITY, HeadlessWorld is WORLD, HeadlessFiles is FS, ...). The libraries that
 // read or change entities share one EntityStore; those that need the loaded level share its fixed
-// geometry (LevelGeometry: boxes and floors, which traces hit) and its WaypointGraph, both filled
-// by WORLD's LoadMap. One library that needs another (the world reads its maps through FS, the
-// world and the files log through SYSTEM) is handed that library's contract interface when it is
-// made. HeadlessEngine owns the store, the level data and every library as members, in the order
-// they depend on each other, fills the `Engine` record with them, and drives the frame. To add a
-// library: write its class, add it as a member after what it needs, set its field of `Engine` in
-// the constructor, and give its state readers to tests through its accessor below (Entity(),
-// World(), ...). A library that keeps its own records per entity drops them when the store
-// reports the entity's release (EntityStore::OnRelease).
+// geometry (LevelGeometry: boxes and floors, which traces hit) and its WaypointGraph (which PATH
+// searches), both filled by WORLD's LoadMap. One library that needs another (the world reads its
+// maps through FS, the world and the files log through SYSTEM) is handed that library's contract
+// interface when it is made. HeadlessEngine owns the store, the level data and every library as
+// members, in the order they depend on each other, fills the `Engine` record with them, and drives
+// the frame. To add a library: write its class, add it as a member after what it needs, set its
+// field of `Engine` in the constructor, and give its state readers to tests through its accessor
+// below (Entity(), World(), ...). A library that keeps its own records per entity drops them when
+// the store reports the entity's release (EntityStore::OnRelease).
 //
 // The frame, as RunFrame runs it with the frame time (real seconds x the time multiplier):
 // Game_Tick; then the physics step, which advances every animation clock by the frame time x its
@@ -227,7 +227,7 @@ private:
     HeadlessMenus menus_;
     HeadlessScores scores_;
     HeadlessParticles particles_{store_};
-    HeadlessPaths paths_;
+    HeadlessPaths paths_{waypoints_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

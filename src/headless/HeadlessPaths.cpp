@@ -1,10 +1,127 @@
-// PATH of the headless engine.
+// PATH of the headless engine: A* over the waypoint graph. The straight-line estimate never
+// exceeds a route's length (and never drops by more than a link's length along it), so each node
+// settles at its shortest route the first time it comes to the top of the heap, the goal too.
 #include "headless/HeadlessPaths.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "headless/Geometry.h"
 
 namespace grim::headless {
 
+namespace {
+
+double Distance(Vec3 a, Vec3 b) {
+    const Vec3 d = a - b;
+    return std::sqrt(Dot(d, d));
+}
+
+// A distance that is not a number counts as not given.
+std::optional<double> Given(std::optional<double> d) {
+    return d && std::isnan(*d) ? std::nullopt : d;
+}
+
+}  // namespace
+
+PathHandle HeadlessPaths::Create() {
+    paths_[++lastPath_];
+    return lastPath_;
+}
+
+void HeadlessPaths::GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<double> minDist,
+                                std::optional<double> maxDist) {
+    auto it = paths_.find(p);
+    if (it == paths_.end()) return;
+    Path& path = it->second;
+    path.points.clear();
+    path.next = 0;
+    if (nextPath_) {
+        path.points = std::move(*nextPath_);
+        nextPath_.reset();
+        return;
+    }
+    if (!IsFinite(from) || !IsFinite(to)) return;
+    minDist = Given(minDist);
+    maxDist = Given(maxDist);
+    const auto start = graph_.Nearest(from, maxDist), goal = graph_.Nearest(to, maxDist);
+    if (!start || !goal || !Search(*start, *goal)) return;
+    std::size_t head = 0;
+    while (minDist && head < route_.size() && Distance(graph_.Position(route_[head]), from) < *minDist) ++head;
+    for (std::size_t i = head; i < route_.size(); ++i) path.points.push_back(graph_.Position(route_[i]));
+}
+
+bool HeadlessPaths::Search(int start, int goal) {
+    const std::size_t n = graph_.Size();
+    if (state_.size() != n) {
+        state_.assign(n, NodeState{});
+        route_.reserve(n);
+    }
+    if (heap_.capacity() < graph_.EdgeCount() + 1) heap_.reserve(graph_.EdgeCount() + 1);
+    if (++query_ == 0) {  // the stamps wrapped: every old one must read as stale
+        for (NodeState& s : state_) s.stamp = 0;
+        query_ = 1;
+    }
+    const std::uint32_t q = query_;
+    const Vec3 target = graph_.Position(goal);
+    heap_.clear();
+    route_.clear();
+    const auto later = [](const Open& a, const Open& b) { return b < a; };
+    const double startEstimate = Distance(graph_.Position(start), target);
+    state_[static_cast<std::size_t>(start)] = {0, startEstimate, -1, false, q};
+    heap_.push_back({startEstimate, start});
+    while (!heap_.empty()) {
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        const int node = heap_.back().node;
+        heap_.pop_back();
+        NodeState& u = state_[static_cast<std::size_t>(node)];
+        if (u.settled) continue;  // an entry left from before a shorter route was found
+        u.settled = true;
+        if (node == goal) break;
+        for (const WaypointGraph::Edge& e : graph_.Edges(node)) {
+            NodeState& v = state_[static_cast<std::size_t>(e.to)];
+            const double cost = u.cost + e.length;
+            if (v.stamp != q) {
+                v = {cost, Distance(graph_.Position(e.to), target), node, false, q};
+            } else if (!v.settled && cost < v.cost) {
+                v.cost = cost;
+                v.from = node;
+            } else {
+                continue;
+            }
+            heap_.push_back({cost + v.estimate, e.to});
+            std::push_heap(heap_.begin(), heap_.end(), later);
+        }
+    }
+    const NodeState& g = state_[static_cast<std::size_t>(goal)];
+    if (g.stamp != q || !g.settled) return false;
+    for (int node = goal; node >= 0; node = state_[static_cast<std::size_t>(node)].from) route_.push_back(node);
+    std::reverse(route_.begin(), route_.end());
+    return true;
+}
+
+bool HeadlessPaths::IsFinished(PathHandle p) const {
+    auto it = paths_.find(p);
+    return it == paths_.end() || it->second.next >= it->second.points.size();
+}
+
+Vec3 HeadlessPaths::GetNextPoint(PathHandle p) {
+    auto it = paths_.find(p);
+    if (it == paths_.end() || it->second.next >= it->second.points.size()) return {};
+    return it->second.points[it->second.next++];
+}
+
 void HeadlessPaths::Release(PathHandle p) {
-    if (p != NoPath) released_.push_back(p);
+    if (p == NoPath) return;
+    released_.push_back(p);
+    paths_.erase(p);
+}
+
+std::optional<std::vector<Vec3>> HeadlessPaths::Remaining(PathHandle p) const {
+    auto it = paths_.find(p);
+    if (it == paths_.end()) return std::nullopt;
+    const Path& path = it->second;
+    return std::vector<Vec3>(path.points.begin() + static_cast<std::ptrdiff_t>(path.next), path.points.end());
 }
 
 }  // namespace grim::headless

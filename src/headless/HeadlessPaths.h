@@ -1,28 +1,86 @@
-// PATH of the headless engine: no path finder yet; the releases the layer asks for are recorded.
+// PATH of the headless engine: shortest routes over the level's waypoint graph
+// (headless/WaypointGraph.h), found by A* with the straight-line distance as its estimate and a
+// binary heap of the open waypoints. A query allocates nothing but the path it fills. A path
+// hands its waypoints out one by one; a test can set the route the next query gives.
+//
+// GetShortest (from, to, minDist, maxDist): the route runs from the waypoint nearest `from` to the
+// waypoint nearest `to`, both ends included. With maxDist, a start or a goal farther than maxDist
+// from its nearest waypoint gives no route. With minDist, the waypoints at the head of the route
+// that lie nearer than minDist to `from` are left out (the actor does not walk back to a waypoint
+// it is standing at); a route left with none gives no path. A start or goal that is not finite,
+// a goal no link leads to, an empty graph and a released handle give no path. A distance that is
+// not a number counts as not given.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "headless/WaypointGraph.h"
 #include "platform/PATH.h"
 
 namespace grim::headless {
 
 class HeadlessPaths final : public PATH {
 public:
-    // Paths over the level's waypoints come with the waypoint graph; until then every path is
-    // empty.
-    PathHandle Create() override { return ++lastPath_; }
-    void GetShortest(PathHandle, Vec3, Vec3, std::optional<double>, std::optional<double>) override {}
-    bool IsFinished(PathHandle) const override { return true; }
-    Vec3 GetNextPoint(PathHandle) override { return {}; }
+    explicit HeadlessPaths(const WaypointGraph& graph) : graph_(graph) {}
+    HeadlessPaths(const HeadlessPaths&) = delete;
+    HeadlessPaths& operator=(const HeadlessPaths&) = delete;
+
+    PathHandle Create() override;
+    void GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<double> minDist,
+                     std::optional<double> maxDist) override;
+    bool IsFinished(PathHandle p) const override;
+    Vec3 GetNextPoint(PathHandle p) override;
     void Release(PathHandle p) override;
 
+    // ---- for tests ----
+    // The next GetShortest on a live path gives these waypoints instead of searching.
+    void SetNextPath(std::vector<Vec3> points) { nextPath_ = std::move(points); }
+    // The waypoints not yet taken off a path; nothing for an unknown handle.
+    std::optional<std::vector<Vec3>> Remaining(PathHandle p) const;
     // Every handle other than NoPath given to Release, in order.
     const std::vector<PathHandle>& Released() const { return released_; }
 
 private:
+    struct Path {
+        std::vector<Vec3> points;
+        std::size_t next = 0;
+    };
+    // The nodes of the shortest route from `start` to `goal` into route_, start first; false
+    // when no link leads there.
+    bool Search(int start, int goal);
+
+    const WaypointGraph& graph_;
+    std::unordered_map<PathHandle, Path> paths_;
+    std::optional<std::vector<Vec3>> nextPath_;
     std::vector<PathHandle> released_;
     PathHandle lastPath_ = NoPath;
+
+    // The search's working state, kept between queries and grown only with the graph; a node's
+    // entry counts for the current query only when its stamp is the query's.
+    struct NodeState {
+        double cost = 0;       // of the best route found so far from the start
+        double estimate = 0;   // the straight line to the goal
+        int from = -1;         // the node before it on that route
+        bool settled = false;  // its shortest route is known
+        std::uint32_t stamp = 0;
+    };
+    // An entry of the heap: a node with the cost + estimate it had when it was put in; an entry
+    // whose node has settled since is dropped when it comes to the top. Ties go by number, so
+    // that equal routes come out the same every run.
+    struct Open {
+        double rank;
+        int node;
+        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && node < o.node); }
+    };
+
+    std::vector<NodeState> state_;
+    std::uint32_t query_ = 0;
+    std::vector<Open> heap_;  // at most one entry per link end and the start: reserved to that
+    std::vector<int> route_;
 };
 
 }  // namespace grim::headless

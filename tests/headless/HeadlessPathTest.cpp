@@ -1,0 +1,241 @@
+// The headless engine's path finder: the map's waypoint graph, the shortest route between the
+// waypoints nearest the two ends, what minDist and maxDist do, a path handed out point by point,
+// and the graph lines that are left out with a message.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HeadlessTestSupport.h"
+
+namespace grim::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// A wall stands between A and D, so every route from one to the other goes round by B and C;
+// the way by G is longer than the link B-C, the way by F longer than A-B-C. Z and W are a group
+// of their own.
+const char* const kGraph =
+    "waypoint A 0 0 0\n"
+    "waypoint B 0 0 10\n"
+    "waypoint C 10 0 10\n"
+    "waypoint D 10 0 0\n"
+    "waypoint E 20 0 0\n"
+    "waypoint G 5 0 12\n"
+    "waypoint F -5 0 20\n"
+    "waypoint Z 100 0 100\n"
+    "waypoint W 110 0 100\n"
+    "link A B\nlink B C\nlink C D\nlink D E\nlink B G\nlink G C\nlink A F\nlink F C\nlink Z W\n";
+
+// The names of the waypoints of a route, by their positions in the graph.
+std::vector<std::string> Names(const headless::WaypointGraph& g, const std::vector<Vec3>& points) {
+    std::vector<std::string> names;
+    for (const Vec3& p : points) {
+        std::string name = "?";
+        for (std::size_t i = 0; i < g.Size(); ++i) {
+            if (g.Position(static_cast<int>(i)) == p) name = g.Name(static_cast<int>(i));
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(HeadlessPaths, TheShortestRouteRunsBetweenTheWaypointsNearestItsEnds) {
+    const double nan = std::nan("");
+    const std::optional<double> none;
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        std::optional<double> minDist, maxDist;
+        std::vector<std::string> route;
+    };
+    const std::vector<Case> cases = {
+        {"round the wall", {0, 0, -1}, {10, 0, -1}, none, none, {"A", "B", "C", "D"}},
+        {"and back", {10, 0, -1}, {0, 0, -1}, none, none, {"D", "C", "B", "A"}},
+        {"on to the end", {0, 0, -1}, {25, 0, 0}, none, none, {"A", "B", "C", "D", "E"}},
+        {"both ends at one waypoint", {1, 0, 0}, {-1, 0, 0}, none, none, {"A"}},
+        {"minDist leaves out the waypoint it stands at", {0, 0, 0}, {10, 0, -1}, 0.5, none, {"B", "C", "D"}},
+        {"minDist leaves out every near one at the head", {0, 0, 0}, {10, 0, -1}, 10.5, none, {"C", "D"}},
+        {"minDist past the whole route", {0, 0, 0}, {10, 0, -1}, 1000, none, {}},
+        {"maxDist that holds both ends", {0, 0, -1}, {10, 0, -1}, none, 1.5, {"A", "B", "C", "D"}},
+        {"a start beyond maxDist", {0, 0, -5}, {10, 0, -1}, none, 2, {}},
+        {"a goal beyond maxDist", {0, 0, -1}, {10, 0, -5}, none, 2, {}},
+        {"a negative maxDist", {0, 0, 0}, {10, 0, 0}, none, -1, {}},
+        {"a goal in another group", {0, 0, -1}, {105, 0, 100}, none, none, {}},
+        {"a goal that is not finite", {0, 0, -1}, {nan, 0, 0}, none, none, {}},
+        {"a start that is not finite", {0, std::numeric_limits<double>::infinity(), 0}, {10, 0, -1}, none, none, {}},
+        {"distances that are not numbers count as not given", {0, 0, 0}, {10, 0, -1}, nan, nan, {"A", "B", "C", "D"}},
+    };
+    MapEngine m(kGraph);
+    headless::HeadlessPaths& paths = m.eng.Paths();
+    const PathHandle p = paths.Create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paths.GetShortest(p, c.from, c.to, c.minDist, c.maxDist);
+        EXPECT_EQ(Names(m.eng.Waypoints(), *paths.Remaining(p)), c.route);
+        EXPECT_EQ(paths.IsFinished(p), c.route.empty());
+    }
+    EXPECT_THAT(m.Log(), HasSubstr("test.map:8: waypoint Z has no route to waypoint A"));
+}
+
+TEST(HeadlessPaths, APathHandsOutItsWaypointsOneByOneUntilItIsFinished) {
+    MapEngine m(kGraph);
+    headless::HeadlessPaths& paths = m.eng.Paths();
+    const PathHandle p = paths.Create();
+    const PathHandle other = paths.Create();
+    EXPECT_NE(p, other);
+    EXPECT_TRUE(paths.IsFinished(p));  // empty until a query fills it
+    paths.GetShortest(p, {0, 0, -1}, {10, 0, 11}, std::nullopt, std::nullopt);
+    std::vector<Vec3> got;
+    while (!paths.IsFinished(p)) got.push_back(paths.GetNextPoint(p));
+    EXPECT_THAT(got, ElementsAre(Vec3{0, 0, 0}, Vec3{0, 0, 10}, Vec3{10, 0, 10}));
+    EXPECT_EQ(paths.GetNextPoint(p), (Vec3{}));  // the origin once none is left
+    EXPECT_TRUE(paths.IsFinished(other));
+
+    // A new query replaces what was left; the test hook gives the next query's route once.
+    paths.GetShortest(p, {0, 0, -1}, {10, 0, -1}, std::nullopt, std::nullopt);
+    paths.GetNextPoint(p);
+    paths.SetNextPath({{1, 2, 3}, {4, 5, 6}});
+    paths.GetShortest(p, {0, 0, -1}, {10, 0, -1}, std::nullopt, std::nullopt);
+    EXPECT_THAT(*paths.Remaining(p), ElementsAre(Vec3{1, 2, 3}, Vec3{4, 5, 6}));
+    paths.GetShortest(p, {0, 0, -1}, {0, 0, 11}, std::nullopt, std::nullopt);
+    EXPECT_THAT(*paths.Remaining(p), ElementsAre(Vec3{0, 0, 0}, Vec3{0, 0, 10}));
+
+    // A released or unknown handle holds nothing and takes no query.
+    paths.Release(p);
+    paths.Release(NoPath);
+    EXPECT_TRUE(paths.IsFinished(p));
+    paths.GetShortest(p, {0, 0, -1}, {10, 0, -1}, std::nullopt, std::nullopt);
+    EXPECT_EQ(paths.Remaining(p), std::nullopt);
+    EXPECT_EQ(paths.GetNextPoint(p), (Vec3{}));
+    EXPECT_TRUE(paths.IsFinished(999));
+    EXPECT_THAT(paths.Released(), ElementsAre(p));
+    EXPECT_NE(paths.Create(), p);  // handles are never given twice
+}
+
+TEST(HeadlessPaths, BadGraphLinesAreLeftOutWithTheirFileAndLine) {
+    MapEngine m(
+        "waypoint A 0 0 0\n"        // 1
+        "waypoint B 10 0 0\n"       // 2
+        "waypoint A 5 5 5\n"        // 3
+        "waypoint N nan 0 0\n"      // 4
+        "waypoint Q 1 2\n"          // 5
+        "link A B\n"                // 6
+        "link B A\n"                // 7
+        "link A A\n"                // 8
+        "link A X\n"                // 9
+        "link N B\n"                // 10
+        "waypoint L 50 0 0\n"       // 11
+        "link A\n"                  // 12
+        "waypoint C 0 0 10\n"       // 13
+        "waypoint D 0 0 20\n"       // 14
+        "link C D\n"                // 15
+        "waypoint R 1e999 0 0\n");  // 16
+    ASSERT_TRUE(m.loaded);
+    const std::string log = m.Log();
+    for (const char* line : {
+             "test.map:3: waypoint A given twice; left out",
+             "test.map:4: waypoint N is not at a finite point; left out",
+             "test.map:5: not a line \"waypoint name x y z\"",
+             "test.map:7: link B A given twice (first on line 6); left out",
+             "test.map:8: link A A joins a waypoint to itself; left out",
+             "test.map:9: link A X: no waypoint X; left out",
+             "test.map:10: link N B: no waypoint N; left out",
+             "test.map:11: waypoint L has no link; left out",
+             "test.map:12: not a line \"link name name\"",
+             "test.map:13: waypoint C has no route to waypoint A: the waypoints fall into separate groups",
+             "test.map:16: waypoint R is not at a finite point; left out",
+         })
+        EXPECT_THAT(log, HasSubstr(line));
+    EXPECT_EQ(m.eng.LogLines().size(), 11u);
+    const headless::WaypointGraph& g = m.eng.Waypoints();
+    ASSERT_EQ(g.Size(), 4u);
+    EXPECT_EQ(g.Name(0), "A");
+    EXPECT_EQ(g.Position(0), (Vec3{0, 0, 0}));  // the first of the two A's
+    EXPECT_EQ(g.EdgeCount(), 4u);               // A-B and C-D, from each end
+    const PathHandle p = m.eng.Paths().Create();
+    m.eng.Paths().GetShortest(p, {4, 4, 4}, {10, 0, 1}, std::nullopt, std::nullopt);
+    EXPECT_THAT(Names(g, *m.eng.Paths().Remaining(p)), ElementsAre("A", "B"));
+
+    // The next map's graph replaces this one; a map without waypoints gives no paths.
+    Write(m.data.path() / "Maps/bare.map", "floor 0\n");
+    ASSERT_TRUE(m.eng.World().LoadMap("../Data/Maps/bare.map"));
+    EXPECT_EQ(g.Size(), 0u);
+    m.eng.Paths().GetShortest(p, {4, 4, 4}, {10, 0, 1}, std::nullopt, std::nullopt);
+    EXPECT_TRUE(m.eng.Paths().IsFinished(p));
+}
+
+TEST(HeadlessPaths, RoutesOnARandomGraphAreAsShortAsEveryPairsShortestDistance) {
+    // 40 waypoints at whole-number points, each linked to three others drawn at random; the
+    // lengths of all shortest routes come from Floyd-Warshall.
+    constexpr int kNodes = 40;
+    std::mt19937 rng(7);
+    std::vector<Vec3> at;
+    std::string map;
+    for (int i = 0; i < kNodes; ++i) {
+        Vec3 v;
+        do {  // no two at one point, so that the waypoint nearest a point is that point's
+            v = {static_cast<double>(rng() % 100), static_cast<double>(rng() % 5), static_cast<double>(rng() % 100)};
+        } while (std::find(at.begin(), at.end(), v) != at.end());
+        at.push_back(v);
+        map += "waypoint N" + std::to_string(i) + " " + std::to_string(at[i].x) + " " + std::to_string(at[i].y) + " " +
+               std::to_string(at[i].z) + "\n";
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> d(kNodes, std::vector<double>(kNodes, inf));
+    std::set<std::pair<int, int>> links;
+    auto length = [&](int a, int b) { return std::hypot(at[a].x - at[b].x, at[a].y - at[b].y, at[a].z - at[b].z); };
+    for (int i = 0; i < kNodes; ++i) {
+        d[i][i] = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int j = static_cast<int>(rng() % (kNodes / 2)) + (i < kNodes / 2 ? 0 : kNodes / 2);  // two halves
+            if (j == i || !links.insert(std::minmax(i, j)).second) continue;
+            map += "link N" + std::to_string(i) + " N" + std::to_string(j) + "\n";
+            d[i][j] = d[j][i] = length(i, j);
+        }
+    }
+    for (int k = 0; k < kNodes; ++k)
+        for (int i = 0; i < kNodes; ++i)
+            for (int j = 0; j < kNodes; ++j) d[i][j] = std::min(d[i][j], d[i][k] + d[k][j]);
+
+    MapEngine m(map);
+    const headless::WaypointGraph& g = m.eng.Waypoints();
+    ASSERT_EQ(g.Size(), static_cast<std::size_t>(kNodes));  // the draws leave no waypoint alone
+    headless::HeadlessPaths& paths = m.eng.Paths();
+    const PathHandle p = paths.Create();
+    int reachable = 0;
+    for (int a = 0; a < kNodes; ++a) {
+        for (int b = 0; b < kNodes; ++b) {
+            paths.GetShortest(p, at[a], at[b], std::nullopt, std::nullopt);
+            const std::vector<Vec3> route = *paths.Remaining(p);
+            if (d[a][b] == inf) {
+                EXPECT_THAT(route, IsEmpty()) << a << " " << b;
+                continue;
+            }
+            ++reachable;
+            ASSERT_FALSE(route.empty()) << a << " " << b;
+            EXPECT_EQ(route.front(), at[a]);
+            EXPECT_EQ(route.back(), at[b]);
+            double sum = 0;
+            for (std::size_t i = 1; i < route.size(); ++i) {
+                sum +=
+                    std::hypot(route[i].x - route[i - 1].x, route[i].y - route[i - 1].y, route[i].z - route[i - 1].z);
+            }
+            EXPECT_NEAR(sum, d[a][b], 1e-9) << a << " " << b;
+        }
+    }
+    EXPECT_GT(reachable, kNodes * kNodes / 3);  // both halves are whole groups, the pairs across them are not
+}
+
+}  // namespace
+}  // namespace grim::test
