@@ -64,7 +64,8 @@ public:
     // actor that never moves, nothing when no goal of that name exists.
     virtual std::optional<int> AddState(const std::string& name);
     virtual void PreUpdate() {}
-    virtual void OnUpdate() {}
+    // One brain step: the brain clock moves on by a step.
+    virtual void OnUpdate() { _currentTime += 1.0 / 30; }
     virtual void RotateHead(double delta) {}
     // Links the goals of a loaded game to their classes again; a goal whose class is not found
     // shows `owner` and the name in a message box and stays inert.
@@ -77,7 +78,10 @@ public:
 
     std::vector<Owned<AiGoal>> _goals;
     std::optional<int> _currentGoal;
+    // The brain clock in seconds.
     double _currentTime = 0;
+    // Whether the enemy was seen at the last sensor pass.
+    std::optional<bool> _seeEnemy;
     std::optional<double> _GuardAng;
     std::optional<bool> _forceUpdateVisibility;
 

@@ -264,6 +264,7 @@ std::shared_ptr<const ActorAiParams> ReadActorAiParams(const Value& v, const Dat
     a->viewDistance360 = Number(t->Get("viewDistance360")).value_or(0);
     a->viewAngle = Number(t->Get("viewAngle")).value_or(0);
     a->viewAnglePitch = Number(t->Get("viewAnglePitch")).value_or(0);
+    a->attackRange = Number(t->Get("attackRange"));
     return a;
 }
 

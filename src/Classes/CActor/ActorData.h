@@ -111,6 +111,7 @@ struct ActorAiParams {
     std::vector<std::string> aiGoals;
     bool alwaysSee = false;
     double viewDistance = 0, viewDistance360 = 0, viewAngle = 0, viewAnglePitch = 0;
+    std::optional<double> attackRange;
     Value raw;
 };
 

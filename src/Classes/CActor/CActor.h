@@ -107,16 +107,46 @@ public:
     // The editor's copy: `old` is the object copied, or nothing for the class record itself.
     void OnClone(const CActor* old);
 
-    // ---- operations of later concerns, declared where they live ----
-    // Walking (Locomotion.cpp), flying, damage and death, items.
-    virtual void UpdateWalking(double delta) {}
-    virtual void UpdateFlying(double delta) {}
-    virtual void MoveWithAnimation(double delta) {}
-    virtual void OnDeathUpdate() {}
+    // ---- walking (Locomotion.cpp) ----
+    // Starts a walk to a point, along the path finder's waypoints when it has a route, else
+    // straight; false when refused (a destination nearer than 0.04 or not finite, a straight leg
+    // that onlyWPmove or the floor test forbids). With flyingMode the walk becomes a flight.
+    bool WalkTo(double destx, double desty, double destz, bool run = false, std::optional<double> maxDist = {},
+                std::optional<std::string> animName = {}, bool useOnlyWP = false, bool walkWithAngle = false,
+                bool moveBackward = false);
+    // A walk over `dist` along the requested heading `_angleDest`, turned by `ang` degrees.
+    bool WalkForward(double dist, bool run = false, std::optional<double> ang = {}, std::optional<double> maxDist = {},
+                     std::optional<std::string> animName = {}, bool useOnlyWP = false, bool walkWithAngle = false,
+                     bool moveBackward = false);
+    // Takes the next leg of a walk; false when the walk cannot go on.
+    bool NextPoint();
+    // Whether level geometry lies within 1.5 sphere sizes above or below the point.
+    bool CheckYLevel(double x, double y, double z);
+    // The per-frame movement of a walk, of a flight, and by an animation's own motion.
+    virtual void UpdateWalking(double delta);
+    virtual void UpdateFlying(double delta);
+    virtual void MoveWithAnimation(double delta);
     void Stop();
     void FullStop();
     bool SetIdle(std::optional<bool> once = {});
     Vec3 GetJointPos(const std::string& name) const;
+
+    // ---- flying (Flying.cpp) ----
+    // Starts a flight straight to a point; false for a destination nearer than 0.04 or not finite.
+    bool FlyTo(double destx, double desty, double destz, bool run = false, std::optional<std::string> animName = {},
+               bool disableInitialRotate = false, std::optional<double> maxDist = {});
+    // A flight over |dist| along `_angleDest` turned by `ang` degrees (backward when dist < 0),
+    // raised by `up`.
+    bool FlyForward(double dist, std::optional<double> ang = {}, std::optional<double> up = {},
+                    std::optional<std::string> animName = {}, bool disableInitialRotate = false,
+                    std::optional<double> maxDist = {});
+    // Animation events: launch the pawn in flying physics at `_vdest`, and end that flight.
+    void SetVel();
+    void StopFlying();
+
+    // ---- operations of later concerns, declared where they live ----
+    // Damage and death, items.
+    virtual void OnDeathUpdate() {}
 
     // ---- animation (Animation.cpp) ----
     bool SetAnim(const std::string& anim, std::optional<bool> loop = {}, std::optional<double> speed = {},
@@ -277,7 +307,7 @@ public:
     std::optional<std::string> _animationBeforeHit;
     std::optional<double> _walkAnimSpeed, _walkAnimSpeedMax;
 
-    // Walking (Locomotion.cpp); most of it comes with the walking code.
+    // Walking (Locomotion.cpp) and flying (Flying.cpp).
     std::optional<bool> _isWalking, _flying;
     Vec3 _Point;
     double _Speed = 0.2;
@@ -286,6 +316,28 @@ public:
     std::optional<double> _lastPitch;
     double _lastCantMoveTime = -100, _lastlastCantMoveTime = -100;
     PathHandle _Path = NoPath;
+    // Settings of the actor or its template.
+    std::optional<bool> flyingMode, doNotDampMovementIfLastStepPassesDestination, disbleRotWhenStartWalk;
+    std::optional<bool> _doNotLoopWalkAnim, _disableRotatingWhileWalking, _moveWithAnimationDoNotUpdateAngle, _panzer;
+    std::optional<double> _displacement, _overrideMovingCurve;
+    std::optional<double> checkColInFlight, flyEmulateGravityEffect;
+    std::optional<bool> _flyWithAngle;
+    // The velocity (units per second) that the SetVel event launches the pawn at.
+    std::optional<Vec3> _vdest;
+    // The current walk or flight: true heading straight for the destination, absent following
+    // waypoints, false refused by the floor test.
+    std::optional<bool> _forceMove;
+    bool _walkWithAngle = false, _moveBackward = false, _preferWP = false, _disableInitialRotate = false;
+    double _destx = 0, _desty = 0, _destz = 0, _destAngle = 0;
+    double _distToEnd = 0, _distStart = 0;
+    std::optional<double> _walkMaxDist;
+    double _walkTotalMove = 0;
+    double _lastgroundx = 0, _lastgroundy = 0, _lastgroundz = 0;
+    // Planned and measured movement of the obstacle window, and of the window before.
+    double _shouldMove = 0, _butMove = 0;
+    std::optional<double> _lastShouldMove, _lastbutMove, _lastCheck;
+    double _lastD = 0;
+    std::optional<double> _lastDistToEnd;
 
     // Turning (Turning.cpp).
     double _angleDest = 0, _distToAngle = 0, _lastVel = 0, _angleVel = 0, _lastAngle = 0;
@@ -327,6 +379,24 @@ private:
     void AddWaterImpact();
     void TrackHead(double delta);
     void RunWatchdogs();
+    // Walking and flying: the floor at the destination or a little beyond it (with `both`, at
+    // the two), the sideways offset of a waypoint, the end of a walk or flight, a frame's move
+    // handed to the pawn, and the brain clock.
+    bool FloorAtDestination(bool both);
+    void DisplaceWaypoint(Vec3& waypoint);
+    void EndWalk();
+    void ApplyMove(Vec3 move, double delta, bool flight);
+    std::optional<double> BrainClock() const;
+    // Closes the obstacle window once per brain step, and stops the actor when it was held up
+    // in consecutive windows.
+    void ObstacleTest(double factor, bool flight);
+    // Shared by walks and flights: the request's running (NeverRun, then NeverWalk), the reset of
+    // the movement sums, and the play speed of a walk or flight animation.
+    bool RunningWalk(bool run) const;
+    void ResetWalkSums();
+    double WalkAnimSpeed(const std::string& anim);
+    // An entry of the template's model data as the data gave it; nil when absent.
+    const Value& SubClassEntry(std::string_view key) const;
 };
 
 template <class Self>
