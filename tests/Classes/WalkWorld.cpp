@@ -34,6 +34,8 @@ void WalkWorld::LoadMap(const std::string& lines) {
     EXPECT_TRUE(eng.World().LoadMap("../Data/Maps/walk.map"));
 }
 
+void WalkWorld::NextPath(std::vector<Vec3> points) { eng.Paths().SetNextPath(std::move(points)); }
+
 Vec3 WalkWorld::PawnVelocity(const CActor& a) const {
     const headless::EntityState* e = eng.FindEntity(a._Entity);
     return e && e->po ? e->po->velocity : Vec3{};

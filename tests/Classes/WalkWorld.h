@@ -22,6 +22,8 @@ struct WalkWorld : ActorWorld {
     Walker& Make(const std::string& extra = "", bool rootMotion = false, const std::string& subClass = "");
     // Loads a map of the given lines (boxes, floors, waypoints) into the world.
     void LoadMap(const std::string& lines);
+    // The waypoints the next path query gives.
+    void NextPath(std::vector<Vec3> points);
     // The velocity the actor's pawn was last told to walk at.
     Vec3 PawnVelocity(const CActor& a) const;
     // Places the actor's entity (for an actor without pawn: its ground point).

@@ -248,6 +248,109 @@ TEST(WalkFloor, AStraightWalkThatAsksForFloorNeedsOneAtTheGoalOrJustBeyondIt) {
     }
 }
 
+TEST(WalkPath, TheLastWaypointIsSkippedWhenTheGoalIsHardlyFartherThanIt) {
+    struct Case {
+        double factor;  // the goal's distance over the waypoint's
+        bool straight;
+    };
+    const Case cases[] = {{1.2, true}, {1.29, true}, {1.3, false}, {2, false}};
+    for (const Case& c : cases) {
+        WalkWorld w;
+        Walker& a = w.Make();
+        // The only waypoint lies 5 ahead, the goal off to the right.
+        w.NextPath({{0, 0, 5}});
+        const Vec3 goal{3 * c.factor, 0, 4 * c.factor};
+        ASSERT_TRUE(a.WalkTo(goal.x, goal.y, goal.z)) << c.factor;
+        if (c.straight) {
+            EXPECT_EQ(a._forceMove, true) << c.factor;
+            EXPECT_NEAR(a._distToEnd, 5 * c.factor, 1e-9) << c.factor;
+            EXPECT_NEAR(a._angleDest, std::atan2(3, 4), 1e-12) << c.factor;
+        } else {
+            EXPECT_FALSE(a._forceMove) << c.factor;
+            EXPECT_EQ(a._Point, (Vec3{0, 0, 5})) << c.factor;
+            EXPECT_NEAR(a._distToEnd, 5, 1e-12) << c.factor;
+            EXPECT_NEAR(a._angleDest, 0, 1e-12) << c.factor;
+        }
+    }
+}
+
+TEST(WalkPath, AFirstWaypointUnderFootIsPassedOverNotThePreviousWalksPoint) {
+    WalkWorld w;
+    Walker& a = w.Make();
+    w.NextPath({{3, 0, 3}, {6, 0, 6}});
+    ASSERT_TRUE(a.WalkTo(6, 0, 20));
+    ASSERT_EQ(a._Point, (Vec3{3, 0, 3}));
+    a.Stop();
+    // The second walk's first waypoint lies where the actor stands.
+    w.NextPath({{0.005, 0, 0}, {0, 0, 5}});
+    ASSERT_TRUE(a.WalkTo(0, 0, 20));
+    EXPECT_EQ(a._isWalking, true);
+    w.Steps(1);
+    EXPECT_EQ(a._Point, (Vec3{0, 0, 5}));
+    EXPECT_NEAR(a.Pos.x, 0, 1e-12);
+    EXPECT_GT(a.Pos.z, 0);
+}
+
+TEST(WalkPath, AnActorThatWalksOnlyAlongPathsStopsAtTheLastWaypoint) {
+    for (bool only : {false, true}) {
+        WalkWorld w;
+        Walker& a = w.Make(only ? "o.onlyWPmove = true\n" : "");
+        w.NextPath({{0, 0, 2}});
+        ASSERT_TRUE(a.WalkTo(0, 0, 5));
+        ASSERT_EQ(a._Point, (Vec3{0, 0, 2}));
+        a.Brain()->_currentTime = 4;
+        w.MoveEntity(a, {0, 0, 2});
+        w.Steps(1);
+        if (only) {
+            EXPECT_FALSE(a._isWalking);
+            EXPECT_EQ(a._notIsWalkingTimer, 2);  // 3, counted down by the frame's step
+            EXPECT_EQ(a._lastCantMoveTime, 4);
+        } else {
+            EXPECT_EQ(a._isWalking, true);
+            EXPECT_EQ(a._forceMove, true);
+            EXPECT_NEAR(a._distToEnd, 3, 1e-12);
+        }
+    }
+}
+
+TEST(WalkPath, IntermediateWaypointsAreDisplacedSidewaysWhileTheEnemyIsInSight) {
+    struct Case {
+        const char* name;
+        std::string map;
+        double displacement;
+        bool seeEnemy;
+        Vec3 goal;
+        double x;  // of the waypoint walked to
+    };
+    // Waypoints 5 and 10 ahead; the side to the left of the way to the goal is -x. The sphere
+    // is 0.8 (no pawn), the attack range 2.
+    const std::string floor = "floor 0\n";
+    const Case cases[] = {
+        {"to the left", floor, 1, true, {0, 0, 20}, -1},
+        {"to the right", floor, -1, true, {0, 0, 20}, 1},
+        {"the enemy not in sight", floor, 1, false, {0, 0, 20}, 0},
+        {"0.15 is no displacement", floor, 0.15, true, {0, 0, 20}, 0},
+        {"limited to half the way past the attack range", floor, 5, true, {0, 0, 6}, -2},
+        {"a goal within the attack range", floor, 1, true, {0, 0, 1.5}, 0},
+        {"a goal straight above", floor, 1, true, {0, 10, 0}, 0},
+        {"a wall near the side", floor + "box -1 0 0 0.3 3 10\n", 1, true, {0, 0, 20}, 0},
+        {"a wall farther: stops short of it", floor + "box -3 0 0 0.3 3 10\n", 3, true, {0, 0, 20}, -(2.7 - 1.6)},
+        {"no floor beyond the point", "box -0.5 -1 0 1 1 20\n", 1, true, {0, 0, 20}, 0},
+        {"no way back to the goal", floor + "box -1.5 0 8 1 3 1\n", 1, true, {0, 0, 20}, 0},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        w.LoadMap(c.map);
+        Walker& a = w.Make("o._displacement = " + std::to_string(c.displacement) + "\n");
+        a.Brain()->_seeEnemy = c.seeEnemy;
+        w.NextPath({{0, 0, 5}, {0, 0, 10}});
+        ASSERT_TRUE(a.WalkTo(c.goal.x, c.goal.y, c.goal.z)) << c.name;
+        EXPECT_NEAR(a._Point.x, c.x, 1e-9) << c.name;
+        EXPECT_EQ(a._Point.y, 0) << c.name;
+        EXPECT_EQ(a._Point.z, 5) << c.name;
+    }
+}
+
 // Frames of an actor without pawn, whose move goes to Pos.
 std::vector<double> StepsAlongZ(WalkWorld& w, CActor& a, int frames) {
     std::vector<double> steps;
