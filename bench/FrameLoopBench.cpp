@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "Main/Session.h"
 #include "headless/HeadlessEngine.h"
 #include "port/Loader.h"
@@ -25,6 +26,8 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+long long grim::bench::AllocationCount() { return gAllocations.load(); }
 
 namespace {
 

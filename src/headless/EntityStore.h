@@ -14,13 +14,15 @@
 
 namespace grim::headless {
 
-// The physics pawn of an entity (PO_Create); its velocity is what PO_Move asked for last.
+// The physics pawn of an entity (PO_Create), moved by the physics step (headless/PawnPhysics.h).
 struct PhysicsPawn {
     int bodyType = 0;
     double scale = 1;
     int collisionGroup = 0;
     double sphereRay = 0;
-    Vec3 velocity;
+    Vec3 velocity;      // what PO_Move asked for last: the pawn walks at it until the next call
+    Vec3 bodyVelocity;  // the body's own, from SetVelocity and gravity
+    bool grounded = false;  // it stood on a surface at the end of the last step
     std::optional<double> mass, friction, restitution;
     bool monsterType = false, pinned = false, active = false, flying = false;
     double havokInfluence = 0;
@@ -38,7 +40,8 @@ struct EntityState {
     int type = 0;
     std::string resource;
     std::string name;  // the entity's own name, given at creation
-    Vec3 pos, vel;
+    Vec3 pos;
+    Vec3 vel;  // as set; for a pawn, the velocity it moved at in the last physics step
     // One orientation in three forms that the setters keep in step (headless/Geometry.h).
     Vec3 rot;
     Quat quat;

@@ -41,8 +41,8 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
 
 void HeadlessEngine::PhysicsStep(double delta) {
     models_.Step(delta);
+    entity_.Step(delta);
     sound_.Step(delta);
-    entity_.Step();
 }
 
 }  // namespace grim::headless

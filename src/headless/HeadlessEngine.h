@@ -5,23 +5,26 @@
 // How it is composed: each engine library of src/platform is one class of its own file pair here
 // (HeadlessEntity is ENTITY, HeadlessWorld is WORLD, HeadlessFiles is FS, ...). The libraries that
 // read or change entities share one EntityStore; those that need the loaded level share its fixed
-// geometry (LevelGeometry: boxes and floors, which traces hit) and its WaypointGraph (which PATH
-// searches), both filled by WORLD's LoadMap. One library that needs another (the world reads its
-// maps through FS, the world and the files log through SYSTEM) is handed that library's contract
-// interface when it is made. HeadlessEngine owns the store, the level data and every library as
-// members, in the order they depend on each other, fills the `Engine` record with them, and drives
-// the frame. To add a library: write its class, add it as a member after what it needs, set its
-// field of `Engine` in the constructor, and give its state readers to tests through its accessor
-// below (Entity(), World(), ...). A library that keeps its own records per entity drops them when
-// the store reports the entity's release (EntityStore::OnRelease).
+// geometry (LevelGeometry: boxes and floors, which pawns stand on and traces hit) and its
+// WaypointGraph (which PATH searches), both filled by WORLD's LoadMap. One library that needs
+// another (the world reads its maps through FS, the world and the files log through SYSTEM) is
+// handed that library's contract interface when it is made. HeadlessEngine owns the store, the
+// level data and every library as members, in the order they depend on each other, fills the
+// `Engine` record with them, and drives the frame. To add a library: write its class, add it as a
+// member after what it needs, set its field of `Engine` in the constructor, and give its state
+// readers to tests through its accessor below (Entity(), World(), ...). A library that keeps its
+// own records per entity drops them when the store reports the entity's release
+// (EntityStore::OnRelease).
 //
 // The frame, as RunFrame runs it with the frame time (real seconds x the time multiplier):
 // Game_Tick; then the physics step, which advances every animation clock by the frame time x its
-// time scale, every playing sound by the frame time (ending those at the end of their sample or of
-// a fade to 0, releasing auto-deleted sound entities), and then moves every child to its parent's
-// joint, parents first; then Game_Tick2, Game_Tick3, Game_Render, Game_PostRender and Game_GC.
-// So what Game_Tick asks of the engine shows from Game_Tick2 on, and Game_Tick of the next frame
-// reads the clocks as the step left them.
+// time scale, moves every pawn in the world over the frame time (by its PO_Move velocity and its
+// body's own, under gravity unless it flies, stopped by the level's geometry: headless/
+// PawnPhysics.h), then moves every child to its parent's joint, parents first, and then advances
+// every playing sound by the frame time (ending those at the end of their sample or of a fade to
+// 0, releasing auto-deleted sound entities); then Game_Tick2, Game_Tick3, Game_Render,
+// Game_PostRender and Game_GC. So what Game_Tick asks of the engine shows from Game_Tick2 on, and
+// Game_Tick of the next frame reads the clocks and positions as the step left them.
 #pragma once
 
 #include <array>
@@ -213,7 +216,7 @@ private:
     HeadlessModels models_{store_, files_, system_};
     LevelGeometry geometry_;
     WaypointGraph waypoints_;
-    HeadlessEntity entity_{store_, models_};
+    HeadlessEntity entity_{store_, models_, geometry_};
     HeadlessWorld world_{store_, files_, system_, geometry_, waypoints_};
     HeadlessInput input_;
     HeadlessMouse mouse_;

@@ -1,5 +1,6 @@
 // ENTITY of the headless engine: a call on a released or unknown handle reaches nothing, and
-// neither does a PO_ setting on an entity without a pawn.
+// neither does a PO_ setting on an entity without a pawn; a position or velocity that is not
+// finite is refused.
 #include "headless/HeadlessEntity.h"
 
 #include <cmath>
@@ -25,7 +26,8 @@ constexpr BodyRay kBodyRays[] = {
 
 }  // namespace
 
-HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl) : store_(store), mdl_(mdl) {
+HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGeometry& geometry)
+    : store_(store), mdl_(mdl), physics_(geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { trails_.erase(e); });
 }
 
@@ -42,7 +44,7 @@ void HeadlessEntity::Release(EntityHandle e) { store_.Remove(e); }
 bool HeadlessEntity::Exists(EntityHandle e) const { return store_.Contains(e); }
 
 void HeadlessEntity::SetPosition(EntityHandle e, Vec3 p) {
-    if (auto* s = store_.Find(e)) s->pos = p;
+    if (auto* s = store_.Find(e); s && IsFinite(p)) s->pos = p;
 }
 Vec3 HeadlessEntity::GetPosition(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -86,7 +88,10 @@ Quat HeadlessEntity::GetQuaternion(EntityHandle e) const {
 }
 
 void HeadlessEntity::SetVelocity(EntityHandle e, Vec3 v) {
-    if (auto* s = store_.Find(e)) s->vel = v;
+    auto* s = store_.Find(e);
+    if (!s || !IsFinite(v)) return;
+    s->vel = v;
+    if (s->po) s->po->bodyVelocity = v;
 }
 Vec3 HeadlessEntity::GetVelocity(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -182,7 +187,12 @@ Vec3 HeadlessEntity::GetWorldPosition(EntityHandle e) const {
     }
 }
 
-void HeadlessEntity::Step() {
+void HeadlessEntity::Step(double delta) {
+    if (std::isfinite(delta) && delta > 0) {
+        store_.ForEach([&](EntityHandle, EntityState& s) {
+            if (s.po && s.inWorld && !s.po->pinned && s.parent == NoEntity) physics_.Move(s, *s.po, delta);
+        });
+    }
     std::vector<EntityHandle>& work = stepWork_;
     work.clear();
     store_.ForEach([&](EntityHandle e, const EntityState& s) {

@@ -1,6 +1,7 @@
 // ENTITY of the headless engine: entities by handle, kept in the shared store; their orientation
 // in step across yaw, Euler angles and quaternion; children that follow a parent's joint; physics
-// pawns (a sphere ray by body shape, the settings the layer made) and trails bound to joints.
+// pawns (a sphere ray by body shape, the settings the layer made), moved by the physics step
+// against the level's geometry; and trails bound to joints.
 #pragma once
 
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "headless/LevelGeometry.h"
+#include "headless/PawnPhysics.h"
 #include "platform/ENTITY.h"
 #include "platform/MDL.h"
 
@@ -21,8 +24,8 @@ struct TrailBinding {
 
 class HeadlessEntity final : public ENTITY {
 public:
-    // Joint positions of parents come from `mdl`.
-    HeadlessEntity(EntityStore& store, const MDL& mdl);
+    // Joint positions of parents come from `mdl`; pawns move against `geometry`.
+    HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGeometry& geometry);
     HeadlessEntity(const HeadlessEntity&) = delete;
     HeadlessEntity& operator=(const HeadlessEntity&) = delete;
 
@@ -75,8 +78,10 @@ public:
     Vec3 PO_GetPawnFloorPos(EntityHandle e) const override;
     void PO_SetFlying(EntityHandle e, bool on) override;
 
-    // The physics step's part: every child is moved to its parent's joint, parents first.
-    void Step();
+    // The physics step's part: every pawn in the world that is neither pinned nor bound to a
+    // parent moves over `delta` seconds (headless/PawnPhysics.h); then every child is moved to its
+    // parent's joint, parents first. A `delta` that is not a finite number above 0 moves no pawn.
+    void Step(double delta);
 
     int DecalSystemReloads() const { return decalReloads_; }
     // The pawn's state (what PO_ calls set), or nothing without a pawn.
@@ -94,6 +99,7 @@ private:
 
     EntityStore& store_;
     const MDL& mdl_;
+    PawnPhysics physics_;
     std::unordered_map<EntityHandle, TrailBinding> trails_;
     std::vector<EntityHandle> stepWork_;  // kept, so that a step allocates nothing once warm
     int decalReloads_ = 0;

@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include "HeadlessTestSupport.h"
+#include "headless/Geometry.h"
 
 namespace grim::test {
 namespace {
 
 using ::testing::HasSubstr;
+using headless::operator+;
 
 TEST(HeadlessMapGeometry, BoxAndFloorLinesLoadAndBadOnesAreLoggedWithTheirLine) {
     MapEngine m(
@@ -122,6 +124,65 @@ TEST(HeadlessMapGeometry, TracesHitBoxesFloorsAndSpheresAtTheNearestPoint) {
         ExpectNear(h.normal, c.normal);
         EXPECT_EQ(h.entity, c.entity);
     }
+}
+
+TEST(HeadlessMapGeometry, TheShippedCemeteryMapStandsItsMonstersAndLinksItsWaypointsClearOfWalls) {
+    headless::HeadlessEngine eng(std::filesystem::path(GRIMVANE_SOURCE_DIR) / "data");
+    ASSERT_TRUE(eng.World().LoadMap("../Data/Maps/C1L4_Cemetery.map"));
+    EXPECT_THAT(eng.LogLines(), ::testing::IsEmpty());
+    EXPECT_FALSE(eng.Geometry().Boxes().empty());
+    EXPECT_NE(eng.FindEntityByName("Chapel_Door"), NoEntity);
+
+    // Monsters of the level's shape (ray 0.8) where the level puts them: a ghoul in the yard
+    // stands up on the ground, the hanged one on the scaffold, the hound on the crypt's floor.
+    struct Stand {
+        const char* who;
+        Vec3 at;
+        double foot;
+    };
+    const Stand stands[] = {
+        {"Ghoul_Gate", {4, 0, -18}, 0},     {"Ghoul_Chapel", {-6, 0, 12}, 0}, {"Ghoul_Hanged", {-12, 2.5, -6}, 1.7},
+        {"Hound_Crypt", {2, -4, 30}, -4.8}, {"the player", {0, 1.8, -32}, 0},
+    };
+    NullCallbacks g;
+    std::vector<EntityHandle> pawns;
+    for (const Stand& s : stands) {
+        const EntityHandle e = eng.Entity().Create(ETypes::Model, "m", s.who, 1);
+        eng.Entity().SetPosition(e, s.at);
+        eng.Entity().PO_Create(e, BodyTypes::Fatter, 1, ECollisionGroups::Normal);
+        eng.World().AddEntity(e);
+        pawns.push_back(e);
+    }
+    for (int i = 0; i < 60; ++i) eng.RunFrame(g, 1.0 / 30);
+    for (std::size_t i = 0; i < pawns.size(); ++i) {
+        SCOPED_TRACE(stands[i].who);
+        EXPECT_DOUBLE_EQ(eng.Entity().PO_GetPawnFloorPos(pawns[i]).y, stands[i].foot);
+        EXPECT_DOUBLE_EQ(eng.GetPosition(pawns[i]).x, stands[i].at.x);
+        EXPECT_DOUBLE_EQ(eng.GetPosition(pawns[i]).z, stands[i].at.z);
+    }
+
+    // Every link is clear of the walls and graves at knee height, also a monster's half width
+    // to either side.
+    const headless::WaypointGraph& w = eng.Waypoints();
+    ASSERT_GE(w.Size(), 10u);
+    for (int a = 0; a < static_cast<int>(w.Size()); ++a) {
+        for (const auto& e : w.Edges(a)) {
+            const Vec3 p = w.Position(a), q = w.Position(e.to);
+            const double dx = q.x - p.x, dz = q.z - p.z, len = std::hypot(dx, dz);
+            for (double side : {-0.8, 0.0, 0.8}) {
+                const Vec3 off{-dz / len * side, 0.5, dx / len * side};
+                EXPECT_FALSE(eng.World().LineTraceFixedGeom(p + off, q + off).hit)
+                    << w.Name(a) << " - " << w.Name(e.to) << " at " << side;
+            }
+        }
+    }
+    const PathHandle path = eng.Paths().Create();
+    eng.Paths().GetShortest(path, {0, 0.8, -27}, {0, 0.8, 19.5}, std::nullopt, std::nullopt);
+    const std::vector<Vec3> route = *eng.Paths().Remaining(path);
+    ASSERT_GE(route.size(), 3u);
+    EXPECT_EQ(route.front(), (Vec3{0, 0, -25}));            // the gate
+    EXPECT_EQ(route[route.size() - 2], (Vec3{-6, 0, 17}));  // in by the chapel's door
+    EXPECT_EQ(route.back(), (Vec3{0, 0, 19}));              // before the altar
 }
 
 }  // namespace

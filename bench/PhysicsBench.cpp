@@ -1,0 +1,89 @@
+// Benchmark of the headless engine's physics step: 500 pawns walking among 100 boxes (an outer
+// wall and a field of pillars) on a floor, one frame per iteration.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "headless/HeadlessEngine.h"
+
+namespace {
+
+struct NoGame : grim::FrameCallbacks {
+    void Game_Tick(double) override {}
+    void Game_Tick2(double) override {}
+    void Game_Tick3(double) override {}
+    void Game_Render(double) override {}
+    void Game_PostRender(double) override {}
+    void Game_GC() override {}
+};
+
+// A data folder holding one map: a floor, four walls round a 100 x 100 yard, and 96 pillars
+// 1 x 3 x 1 on a grid; removed at the end.
+class PillarYard {
+public:
+    PillarYard() {
+        root_ =
+            std::filesystem::temp_directory_path() /
+            ("grimvane-bench-physics-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(root_ / "Maps");
+        std::ofstream map(root_ / "Maps/yard.map");
+        map << "floor 0\nbox -51 0 -51 102 4 1\nbox -51 0 50 102 4 1\nbox -51 0 -50 1 4 100\nbox 50 0 -50 1 4 100\n";
+        int pillars = 0;
+        for (int i = 0; i < 10 && pillars < 96; ++i) {
+            for (int j = 0; j < 10 && pillars < 96; ++j, ++pillars) {
+                map << "box " << (-45 + i * 10) << " 0 " << (-45 + j * 10) << " 1 3 1\n";
+            }
+        }
+    }
+    ~PillarYard() { std::filesystem::remove_all(root_); }
+    const std::filesystem::path& path() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+void BM_PhysicsStep500PawnsAmong100Boxes(benchmark::State& state) {
+    PillarYard data;
+    grim::headless::HeadlessEngine engine(data.path());
+    if (!engine.World().LoadMap("../Data/Maps/yard.map") || engine.Geometry().Boxes().size() != 100) {
+        state.SkipWithError("the yard's map did not load");
+        return;
+    }
+    grim::headless::HeadlessEntity& ent = engine.Entity();
+    std::uint32_t seed = 99;
+    auto draw = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 500; ++i) {
+        const grim::EntityHandle e = ent.Create(grim::ETypes::Model, "m", "m", 1);
+        // Between the pillars' rows and columns, a little above the floor, walking 2 units a second.
+        ent.SetPosition(e, {-40 + 10 * (i % 9) + draw() * 4, 1 + draw(), -40 + 10 * ((i / 9) % 9) + draw() * 4});
+        ent.PO_Create(e, grim::BodyTypes::Fatter, 1, grim::ECollisionGroups::Normal);
+        engine.World().AddEntity(e);
+        const double a = draw() * 6.283185307179586;
+        ent.PO_Move(e, {2 * std::sin(a), 0, 2 * std::cos(a)});
+    }
+    NoGame game;
+    constexpr double kDelta = 1.0 / 30;
+    for (int i = 0; i < 30; ++i) engine.RunFrame(game, kDelta);
+    const long long before = grim::bench::AllocationCount();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.RunFrame(game, kDelta);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(grim::bench::AllocationCount() - before) / static_cast<double>(frames ? frames : 1);
+    state.counters["ns_per_pawn"] = benchmark::Counter(static_cast<double>(frames) * 500,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PhysicsStep500PawnsAmong100Boxes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
