@@ -100,6 +100,30 @@ TEST(FlyRequest, FlyingForwardGoesAlongTheRequestedHeadingAndBackwardForANegativ
     }
 }
 
+TEST(FlyMove, AStraightFlightOfFiveAtSpeedTwoEndsAtTheGoal) {
+    WalkWorld w;
+    w.LoadMap("floor 0\n");
+    Walker& a = w.Make("o.CreatePO = true\no.Pos = {0, 0.8, 0}\no.FlySpeed = 2\n");
+    w.eng.engine().entity->PO_SetFlying(a._Entity, true);  // as a flying template's pawn is
+    ASSERT_TRUE(a.FlyTo(0, 3, 4));
+    int ended = 0;
+    for (int frame = 1; frame <= 120 && !ended; ++frame) {
+        w.Steps(1);
+        if (!a._isWalking) ended = frame;
+        if (!ended) {
+            const Vec3 v = w.eng.engine().entity->GetVelocity(a._Entity);
+            EXPECT_NEAR(v.y, 2 * 0.6, 1e-9) << frame;
+            EXPECT_NEAR(v.z, 2 * 0.8, 1e-9) << frame;
+        }
+    }
+    // Five at 2/30 a frame: the flight has covered 4.98 in frame 76.
+    EXPECT_EQ(ended, 76);
+    EXPECT_FALSE(a._flying);
+    EXPECT_NEAR(a._groundx, 0, 1e-9);
+    EXPECT_NEAR(a._groundy, 3, 1e-6);
+    EXPECT_NEAR(a._groundz, 4, 1e-6);
+}
+
 TEST(FlyMove, APitchSteeredFlightChangesItsPitchByAtMostSmoothFlyASecond) {
     for (double smooth : {1.0, 3.0}) {
         WalkWorld w;
@@ -144,6 +168,36 @@ TEST(FlyMove, ADescentSteeredByTheHeadingIsSpedUpByTheGravityDivisor) {
         w.Steps(1);
         EXPECT_NEAR(Length(a.Pos), 1.5 / 30 * c.factor, 1e-12) << c.name;
         EXPECT_TRUE(IsFinite(a.Pos)) << c.name;
+    }
+}
+
+TEST(FlyMove, APitchSteeredFlightEndsNearTheGoalOrFarPastIt) {
+    struct Case {
+        const char* name;
+        std::vector<Vec3> places;  // of the flyer in its frames; the goal is 10 ahead
+        int endFrame;
+    };
+    const Case cases[] = {
+        {"turning away within a unit of the goal", {{0, 0, 9.5}, {0.5, 0, 10.3}}, 2},
+        {"turning away farther than a unit", {{0, 0, 8.5}, {0.5, 0, 8.4}, {0.6, 0, 8.3}}, 0},
+        {"within 0.05 of the goal", {{0, 0, 9}, {0, 0, 9.96}}, 2},
+        {"three times the way flown", {{0, 0, -31}}, 1},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        Walker& a = w.Make("o._flyWithAngle = true\n");
+        ASSERT_TRUE(a.FlyTo(0, 0, 10));
+        int ended = 0;
+        for (std::size_t i = 0; i < c.places.size() && !ended; ++i) {
+            w.MoveEntity(a, c.places[i]);
+            w.Steps(1);
+            if (!a._isWalking) ended = static_cast<int>(i) + 1;
+        }
+        EXPECT_EQ(ended, c.endFrame) << c.name;
+        if (ended) {
+            EXPECT_FALSE(a._flying) << c.name;
+            EXPECT_EQ(a._state, "WALKING") << c.name;  // ended, not stopped
+        }
     }
 }
 

@@ -478,6 +478,103 @@ TEST(WalkMove, AnAnimationThatMovesTheActorOutsideWalksMovesItFlatAlongItsHeadin
     }
 }
 
+// A walker with a pawn (sphere 0.8) standing on a floor at y 0.
+Walker& OnFloor(WalkWorld& w, const std::string& extra = "", const std::string& map = "floor 0\n") {
+    w.LoadMap(map);
+    return w.Make("o.CreatePO = true\no.Pos = {0, 0.8, 0}\n" + extra);
+}
+
+TEST(WalkMove, AStraightWalkOfTenAtSpeedOneEndsInFrame300AtTheGoal) {
+    WalkWorld w;
+    Walker& a = OnFloor(w);
+    ASSERT_EQ(a._groundy, 0);
+    ASSERT_TRUE(a.WalkTo(0, 0, 10));
+    int ended = 0;
+    for (int frame = 1; frame <= 330 && !ended; ++frame) {
+        w.Steps(1);
+        if (!a._isWalking) ended = frame;
+    }
+    EXPECT_EQ(ended, 300);
+    EXPECT_GE(a._groundz, 9.95);
+    EXPECT_LE(a._groundz, 10.05);
+    w.Steps(10);  // the pawn stands
+    const Vec3 p = w.eng.engine().entity->PO_GetPawnFloorPos(a._Entity);
+    EXPECT_GE(p.z, 9.95);
+    EXPECT_LE(p.z, 10.05);
+    EXPECT_NEAR(p.x, 0, 1e-9);
+    EXPECT_EQ(w.PawnVelocity(a), (Vec3{}));
+}
+
+TEST(WalkMove, AWalkFarOffTheHeadingTurnsOnTheSpotFirst) {
+    WalkWorld w;
+    Walker& a = OnFloor(w);
+    ASSERT_TRUE(a.WalkTo(10, 0, 0));  // 90 degrees to the right
+    int still = 0;
+    bool walked = false;
+    for (int frame = 1; frame <= 60 && !walked; ++frame) {
+        w.Steps(1);
+        const Vec3 v = w.PawnVelocity(a);
+        if (std::abs(a._distToAngle) > 60 * 3.14 / 180) {
+            EXPECT_EQ(v, (Vec3{})) << frame;
+            ++still;
+        } else {
+            // It walks toward the goal while it finishes the turn.
+            EXPECT_GT(v.x, 0) << frame;
+            EXPECT_NEAR(v.z, 0, 1e-9) << frame;
+            EXPECT_GT(std::abs(a._distToAngle), 0.005) << frame;
+            walked = true;
+        }
+    }
+    EXPECT_TRUE(walked);
+    EXPECT_GT(still, 3);
+}
+
+TEST(WalkMove, BrakingWithAnAccelerationLimitTakesNineFrames) {
+    struct Case {
+        std::string data;
+        int braking;
+    };
+    const Case cases[] = {{"o.maxWalkAcc = 10\n", 9}, {"", 0}};
+    for (const Case& c : cases) {
+        WalkWorld w;
+        Walker& a = OnFloor(w, c.data);
+        ASSERT_TRUE(a.WalkTo(0, 0, 2));
+        while (a._isWalking) w.Steps(1);
+        // The frame that ends the walk sends nothing new; then the pawn slows down by a fifth
+        // a frame until its step is no longer than 0.005.
+        int braking = 0;
+        double last = 1;
+        for (int frame = 1; frame <= 20; ++frame) {
+            w.Steps(1);
+            const double v = w.PawnVelocity(a).z;
+            if (v == 0) break;
+            EXPECT_NEAR(v, last * 0.8, 1e-9) << frame;
+            last = v;
+            ++braking;
+        }
+        EXPECT_EQ(braking, c.braking) << c.data;
+    }
+}
+
+TEST(WalkPath, AWalkFollowsItsWaypointsLegByLegAndEndsAtTheGoal) {
+    WalkWorld w;
+    Walker& a = OnFloor(w);
+    w.NextPath({{0, 0, 3}, {3, 0, 3}});
+    ASSERT_TRUE(a.WalkTo(3, 0, 8));
+    std::vector<Vec3> points{a._Point};
+    for (int frame = 0; frame < 600 && a._isWalking; ++frame) {
+        w.Steps(1);
+        if (!a._forceMove && !(a._Point == points.back())) points.push_back(a._Point);
+        ASSERT_TRUE(IsFinite(a.Pos));
+    }
+    EXPECT_EQ(points, (std::vector<Vec3>{{0, 0, 3}, {3, 0, 3}}));
+    EXPECT_FALSE(a._isWalking);
+    EXPECT_EQ(a._forceMove, true);
+    // A leg ends within 0.05 of its end, measured up to a frame's step late.
+    EXPECT_NEAR(a._groundx, 3, 0.05 + 1.0 / 30);
+    EXPECT_NEAR(a._groundz, 8, 0.05 + 1.0 / 30);
+}
+
 TEST(WalkObstacle, AWalkStopsOnTheThirdDetectionInConsecutiveBrainSteps) {
     struct Case {
         const char* name;
@@ -523,6 +620,36 @@ TEST(WalkObstacle, StepsInWhichTheBrainDoesNotRunCloseNoWindow) {
     w.Steps(1);
     EXPECT_NEAR(*a._lastShouldMove, 4.0 / 30, 1e-12);
     EXPECT_EQ(a._shouldMove, 0);
+}
+
+TEST(WalkStop, AWalkOrFlightEndsPastItsLimitAndAWalkWithAngleWithItsTurn) {
+    struct Case {
+        const char* name;
+        std::function<bool(CActor&)> request;
+        std::string data;
+        int endFrame;
+        const char* anim;  // playing after the end
+    };
+    // The actor is moved by half a unit a frame.
+    const Case cases[] = {
+        {"a walk past its limit idles", [](CActor& a) { return a.WalkTo(0, 0, 10, false, 1.2); }, "", 3, "idle"},
+        {"a flight past its limit stops",
+         [](CActor& a) { return a.FlyTo(0, 0, 10, false, {}, false, 1.2); }, "", 3, "fly"},
+        {"a walk with angle idles when the turn is done",
+         [](CActor& a) { return a.WalkTo(0, 0, 10, false, {}, {}, false, true); }, "", 1, "idle"},
+        {"unless the actor is a panzer",
+         [](CActor& a) { return a.WalkTo(0, 0, 10, false, {}, {}, false, true); }, "o._panzer = true\n", 0, "walk"},
+    };
+    for (const Case& c : cases) {
+        WalkWorld w;
+        Walker& a = w.Make(c.data);
+        ASSERT_TRUE(c.request(a)) << c.name;
+        EXPECT_EQ(w.FramesUntilStopped(a, {0.5, 0.5, 0.5, 0.5}), c.endFrame) << c.name;
+        EXPECT_EQ(a.Animation, c.anim) << c.name;
+        if (c.endFrame) {
+            EXPECT_EQ(a._state, "IDLE") << c.name;
+        }
+    }
 }
 
 TEST(WalkStop, StopsAndTheIdleFallback) {

@@ -2,7 +2,7 @@
 // model entity with an optional physics pawn, an animation state with timed events, an optional
 // AI brain, walking, turning, damage and death, and the effect and sound helpers.
 // The class is split by concern: CActor.cpp (life cycle), Animation.cpp, Effects.cpp,
-// Turning.cpp, Locomotion.cpp; later concerns add their files.
+// Turning.cpp, Locomotion.cpp, Flying.cpp; later concerns add their files.
 #pragma once
 
 #include <array>
