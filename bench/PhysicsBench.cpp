@@ -14,14 +14,7 @@
 
 namespace {
 
-struct NoGame : grim::FrameCallbacks {
-    void Game_Tick(double) override {}
-    void Game_Tick2(double) override {}
-    void Game_Tick3(double) override {}
-    void Game_Render(double) override {}
-    void Game_PostRender(double) override {}
-    void Game_GC() override {}
-};
+using grim::headless::NoGame;
 
 // A data folder holding one map: a floor, four walls round a 100 x 100 yard, and 96 pillars
 // 1 x 3 x 1 on a grid; removed at the end.

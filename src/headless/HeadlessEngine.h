@@ -65,6 +65,16 @@
 
 namespace grim::headless {
 
+// Frames with no game in them, for drivers that run only the engine (its clocks and physics).
+struct NoGame final : FrameCallbacks {
+    void Game_Tick(double) override {}
+    void Game_Tick2(double) override {}
+    void Game_Tick3(double) override {}
+    void Game_Render(double) override {}
+    void Game_PostRender(double) override {}
+    void Game_GC() override {}
+};
+
 class HeadlessEngine {
 public:
     // `dataDir` holds the game's data ("../Data/..." paths), `homeDir` the working folder

@@ -120,15 +120,7 @@ TEST(StartUp, InitOnAPlayersMachine) {
     EXPECT_GE(w.eng.FullCollections(), 1);
 }
 
-// Frames with no game in them: only the engine's real clock moves.
-struct NoGame final : FrameCallbacks {
-    void Game_Tick(double) override {}
-    void Game_Tick2(double) override {}
-    void Game_Tick3(double) override {}
-    void Game_Render(double) override {}
-    void Game_PostRender(double) override {}
-    void Game_GC() override {}
-};
+using headless::NoGame;
 
 TEST(StartUp, InitReloadsTheTunablesAndSeedsTheDrawsFromTheRealClock) {
     // The first draw after Init, with the real clock at a given time when Init runs.

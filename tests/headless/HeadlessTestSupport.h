@@ -31,14 +31,7 @@ inline void ExpectNear(Vec3 got, Vec3 want, double eps = 1e-9) {
     EXPECT_NEAR(got.z, want.z, eps);
 }
 
-struct NullCallbacks : FrameCallbacks {
-    void Game_Tick(double) override {}
-    void Game_Tick2(double) override {}
-    void Game_Tick3(double) override {}
-    void Game_Render(double) override {}
-    void Game_PostRender(double) override {}
-    void Game_GC() override {}
-};
+using NullCallbacks = headless::NoGame;
 
 // An engine on a data folder of its own, with the map it is given loaded as "../Data/Maps/test.map".
 struct MapEngine {
