@@ -16,6 +16,7 @@
 #include "platform/Types.h"
 #include "stock/ClassInfo.h"
 #include "stock/Fields.h"
+#include "stock/ObjectEvents.h"
 #include "stock/Value.h"
 
 namespace grim {
@@ -104,6 +105,17 @@ public:
     virtual void Apply() {}
     virtual void AfterLoad() {}
     virtual bool IsActor() const { return false; }
+
+    // ---- the damage call and the engine's events; an object answers those whose bits
+    // `Answers()` gives, and the base answers none ----
+    virtual unsigned Answers() const { return 0; }
+    bool TakesDamage() const { return (Answers() & AnswersDamage) != 0; }
+    virtual void OnDamage(const DamageCall& hit) {}
+    virtual void OnCollision(const CollisionReport& report) {}
+    virtual void InDeathZone(Vec3 at, const std::string& zone) {}
+    virtual void OnEnter(const Value& arg) {}
+    virtual void OnHitGround(double speed) {}
+    virtual void OnBreak() {}
 
     // ---- fields by name: the declared fields of the class and its bases, else the bag ----
     Value GetField(std::string_view name) const;

@@ -138,7 +138,7 @@ TEST(RocketJump, TakesTwoTicksTheRequestThenTheLiftAndTheRocket) {
 }
 
 struct PoisonedPlayer : Derived<PoisonedPlayer, CPlayer> {
-    void OnDamage(double damage, CObject*, int type) override { hits.push_back(step); }
+    void OnDamage(const DamageCall&) override { hits.push_back(step); }
     int step = 0;
     std::vector<int> hits;
 };

@@ -106,8 +106,8 @@ public:
     void Update() override;
     void Synchronize(double delta = 0) override;
 
-    // ---- damage, built with the damage rules; virtual so that callers can be shown calling it ----
-    virtual void OnDamage(double damage, CObject* attacker, int attackType) {}
+    // ---- damage, built with the damage rules ----
+    void OnDamage(const DamageCall& hit) override {}
     // Footsteps and head bob, built with the damage rules.
     virtual void Steps(double delta) {}
 

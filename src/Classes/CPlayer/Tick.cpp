@@ -197,7 +197,7 @@ void CPlayer::UpdatePoison() {
         const PoisonRecord poison = _poison.value_or(PoisonRecord{});
         // A poison without a frequency ticks every step, never at no interval at all.
         _poisonedTime = std::max(1.0, poison.Freq.value_or(1));
-        if (poison.DamageHp) OnDamage(*poison.DamageHp, nullptr, AttackTypes::Poison);
+        if (poison.DamageHp) OnDamage({.damage = *poison.DamageHp, .attackType = AttackTypes::Poison});
         if (poison.SlowDown) {
             _slowDown = true;
             s.E.sys->GetPlayerSpeed(speed, jump);
