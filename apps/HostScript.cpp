@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 
 #include "Classes/CActor/CActor.h"
 #include "HUD/Levels.h"
 #include "HostPaths.h"
+#include "MainJob.h"
 #include "Main/Cfg.h"
 #include "ScriptText.h"
 #include "port/Loader.h"
@@ -32,16 +34,6 @@ std::string Upper(std::string s) {
 std::optional<std::string> LoadLevel(Host& h, const std::string& level) {
     if (h.S().Game.LoadLevel(level)) return "the game refused to load level " + level;
     return std::nullopt;
-}
-
-// The actors that play an animation, or whose animation clock ran before it stopped.
-int ActorsAnimated(const Session& S) {
-    int n = 0;
-    S.GObjects.Actors([&](const CObject& o) {
-        const auto& a = static_cast<const CActor&>(o);
-        if (a._isAnimating.value_or(false) || a._CurAnimTime > 0) ++n;
-    });
-    return n;
 }
 
 }  // namespace
@@ -91,6 +83,7 @@ void Host::SetAction(const KeyAction& a, bool down) {
 void Host::RunFrames(int n, double delta) {
     for (int i = 0; i < n; ++i) {
         engine_.RunFrame(*session_, delta);
+        ++framesRun_;
         for (int code : keysToRelease_) engine_.ReleaseKey(code);
         keysToRelease_.clear();
         for (const KeyAction& a : actionsToRelease_)
@@ -323,15 +316,21 @@ bool Host::RunMainJob() {
         out_ << "grimvane: level " << level << " not found in the data folder " << opt_.dataDir << "\n";
         return false;
     }
+    std::ifstream plan(opt_.dataDir + "/" + std::string(kMainJobPlan));
+    if (!plan) {
+        out_ << "grimvane: the main job's plan " << kMainJobPlan << " is missing from the data folder " << opt_.dataDir
+             << "\n";
+        return false;
+    }
     g.OnPlay(true);
-    const int frames = static_cast<int>(std::llround(5 * opt_.fps));
-    RunFrames(frames, 1.0 / opt_.fps);
+    const std::uint64_t framesBefore = framesRun_;
+    if (!RunScript(plan)) return false;
     out_ << "grimvane: level " << level << ", " << g.ObjectFilesLoaded << " objects loaded; totals: actors "
          << g.TotalActors << ", souls " << g.TotalSouls << ", secrets " << g.TotalSecrets << ", money " << g.TotalMoney
          << ", holy items " << g.TotalHolyItems << ", ammo " << g.TotalAmmo << ", armor " << g.TotalArmor
-         << ", destroyed " << g.TotalDestroyed << "; actors animated " << ActorsAnimated(*session_)
-         << ", animation events " << session_->AnimEventsFired << "; " << frames << " frames, level time "
-         << FormatNumber(g.LevelTime) << " s\n";
+         << ", destroyed " << g.TotalDestroyed;
+    for (const SummaryPart& part : SummaryParts()) out_ << "; " << part.report(*session_);
+    out_ << "; " << (framesRun_ - framesBefore) << " frames, level time " << FormatNumber(g.LevelTime) << " s\n";
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The program and the tests share it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     bool RunLine(std::string_view line);
     // Runs a script up to its end or to the first step that cannot run; false then.
     bool RunScript(std::istream& in);
-    // The main job: plays the bundled data for a few seconds and prints a summary line.
+    // The main job: plays the first level by the data folder's plan and prints a summary line.
     bool RunMainJob();
     // True when every `expect` held.
     bool ExpectationsHeld() const { return expectFailures_ == 0; }
@@ -82,6 +83,7 @@ private:
     std::vector<KeyAction> held_;              // held by `press`, kept when a tap of theirs ends
     int expectFailures_ = 0;
     int lineNumber_ = 0;  // of the script line running; 0 outside a script
+    std::uint64_t framesRun_ = 0;
 };
 
 }  // namespace grim::host

@@ -1,0 +1,31 @@
+// The clauses of the main job's summary.
+#include "MainJob.h"
+
+#include "Classes/CActor/CActor.h"
+#include "Main/Session.h"
+
+namespace grim::host {
+
+namespace {
+
+// The actors that play an animation, or whose animation clock ran before it stopped.
+std::string ActorsAnimated(const Session& S) {
+    int n = 0;
+    S.GObjects.Actors([&](const CObject& o) {
+        const auto& a = static_cast<const CActor&>(o);
+        if (a._isAnimating.value_or(false) || a._CurAnimTime > 0) ++n;
+    });
+    return "actors animated " + std::to_string(n) + ", animation events " + std::to_string(S.AnimEventsFired);
+}
+
+constexpr SummaryPart kParts[] = {
+    {"animation", ActorsAnimated},
+};
+
+}  // namespace
+
+std::span<const SummaryPart> SummaryParts() {
+    return kParts;
+}
+
+}  // namespace grim::host
