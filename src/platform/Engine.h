@@ -2,6 +2,7 @@
 // engine calls by name. This folder lists every engine call the layer makes.
 #pragma once
 
+#include "platform/BODY.h"
 #include "platform/CAM.h"
 #include "platform/CONSOLE.h"
 #include "platform/EDITOR.h"
@@ -43,6 +44,7 @@ struct Engine {
     PARTICLE* particle = nullptr;
     PATH* path = nullptr;
     PLAYER* player = nullptr;
+    BODY* body = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

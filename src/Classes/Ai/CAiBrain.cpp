@@ -1,10 +1,10 @@
-// CAiBrain: the goal catalogue and the brain's goal list.
+// CAiBrain: the goal catalogue, the brain's making, its goal list and the choice of the goal.
 #include "Classes/Ai/CAiBrain.h"
 
 #include <cctype>
 
 #include "Classes/CActor/CActor.h"
-#include "stock/StockContext.h"
+#include "Main/Session.h"
 
 namespace grim {
 
@@ -45,9 +45,44 @@ std::unique_ptr<AiGoal> GoalCatalogue::Make(std::string_view name) const {
     return nullptr;
 }
 
-GoalCatalogue& AiGoalClasses() {
-    static GoalCatalogue catalogue;
-    return catalogue;
+void CAiBrain::DeclareFields(FieldList<CAiBrain>& f) {
+    f.Add("_currentGoal", &CAiBrain::_currentGoal)
+        .Add("_currentTime", &CAiBrain::_currentTime)
+        .Add("_seeEnemy", &CAiBrain::_seeEnemy)
+        .Add("_distToNearestEnemy", &CAiBrain::_distToNearestEnemy)
+        .Add("_enemyLastSeenTime", &CAiBrain::_enemyLastSeenTime)
+        .Add("_enemyLastSeenPoint", &CAiBrain::_enemyLastSeenPoint)
+        .Add("_enemyLastSeenVelocity", &CAiBrain::_enemyLastSeenVelocity)
+        .Add("_enemyLastSeenVelocitySpeed", &CAiBrain::_enemyLastSeenVelocitySpeed)
+        .Add("_enemyLastSeenOrientation", &CAiBrain::_enemyLastSeenOrientation)
+        .Add("_velocityx", &CAiBrain::_velocityx)
+        .Add("_velocityy", &CAiBrain::_velocityy)
+        .Add("_velocityz", &CAiBrain::_velocityz)
+        .Add("_velocity", &CAiBrain::_velocity)
+        .Add("_GuardPos", &CAiBrain::_GuardPos)
+        .Add("_GuardAng", &CAiBrain::_GuardAng)
+        .Add("_walkAreaNo", &CAiBrain::_walkAreaNo)
+        .Add("_walkStepLocal", &CAiBrain::_walkStepLocal)
+        .Add("_lastMissedTime", &CAiBrain::_lastMissedTime)
+        .Add("_lastHitTime", &CAiBrain::_lastHitTime)
+        .Add("_lastHitFriendTime", &CAiBrain::_lastHitFriendTime)
+        .Add("_lastHitByEnemyType", &CAiBrain::_lastHitByEnemyType)
+        .Add("_lastHitByEnemyTime", &CAiBrain::_lastHitByEnemyTime)
+        .Add("_lastHitAmount", &CAiBrain::_lastHitAmount)
+        .Add("_lastDamageTime", &CAiBrain::_lastDamageTime)
+        .Add("_rotate180AfterEndWalking", &CAiBrain::_rotate180AfterEndWalking)
+        .Add("FarAttack_Prio", &CAiBrain::FarAttack_Prio)
+        .Add("timeToIdle", &CAiBrain::timeToIdle)
+        .Add("_animNameFalling", &CAiBrain::_animNameFalling)
+        .Add("_diffInangleAttackX", &CAiBrain::_diffInangleAttackX)
+        .Add("_diffInangleAttackY", &CAiBrain::_diffInangleAttackY)
+        .Add("_confuseEnemyTimer", &CAiBrain::_confuseEnemyTimer)
+        .Add("_forceUpdateVisibility", &CAiBrain::_forceUpdateVisibility)
+        .Add("_hunted", &CAiBrain::_hunted)
+        .Add("_onFloor", &CAiBrain::_onFloor)
+        .Add("_floorNormalX", &CAiBrain::_floorNormalX)
+        .Add("_floorNormalY", &CAiBrain::_floorNormalY)
+        .Add("_floorNormalZ", &CAiBrain::_floorNormalZ);
 }
 
 void CAiBrain::OnInit(CActor& actor) {
@@ -55,13 +90,86 @@ void CAiBrain::OnInit(CActor& actor) {
     _forceUpdateVisibility = true;
 }
 
+void CAiBrain::OnApply() {
+    CActor* actor = owner_;
+    if (!actor) return;
+    _GuardPos = actor->Pos;
+    if (actor->AiParams && actor->AiParams->walkArea && !actor->AiParams->walkArea->empty() && actor->HasContext()) {
+        _walkArea = Ref<CObject>(actor->Ctx().GObjects.Find(*actor->AiParams->walkArea));
+    }
+    _walkStepLocal = actor->AiParams ? actor->AiParams->walkStep : std::nullopt;
+}
+
 std::optional<int> CAiBrain::AddState(const std::string& name) {
     CActor* actor = owner_;
-    auto goal = AiGoalClasses().Make(name);
-    if (!goal) return std::nullopt;
-    if (actor && actor->NeverMove) return 3;
-    _goals.emplace_back(std::move(goal));
-    return 1;
+    if (actor && actor->NeverMove && (name == "hunt" || name == "flee" || name == "runToPlayer")) {
+        if (actor->HasContext())
+            static_cast<Session&>(actor->Ctx()).Game.Print(actor->_Name + " state ignored (nevermove): " + name);
+        return 3;
+    }
+    if (auto goal = AiGoalClasses().Make(name)) {
+        _goals.emplace_back(std::move(goal));
+        return 1;
+    }
+    if (actor && IsGoalName(name)) {
+        for (const Owned<AiGoal>& own : actor->_CustomAiStates) {
+            if (!own || own->name != name) continue;
+            _goals.push_back(own);
+            return 2;
+        }
+    }
+    if (actor && actor->HasContext()) actor->Ctx().E.sys->MsgBox(actor->_Name + " %ERROR: no goal " + name);
+    return std::nullopt;
+}
+
+AiGoal* CAiBrain::GoalAt(std::optional<int> pos) const {
+    if (!pos || *pos < 0 || static_cast<std::size_t>(*pos) >= _goals.size()) return nullptr;
+    AiGoal* g = _goals[static_cast<std::size_t>(*pos)].get();
+    return g && !g->inert ? g : nullptr;
+}
+
+std::optional<int> CAiBrain::EvaluateGoals() {
+    double best = -1;
+    std::optional<int> winner;
+    // A goal may replace the list while it runs: the walk reads the list anew at each position.
+    for (std::size_t i = 0; i < _goals.size(); ++i) {
+        AiGoal* g = _goals[i].get();
+        if (!g || g->inert) continue;
+        const double v = g->Evaluate(*this);
+        // A value that is no number (NaN) is never greater, so it never wins.
+        if (v > best) {
+            best = v;
+            winner = static_cast<int>(i);
+        }
+    }
+    return winner;
+}
+
+void CAiBrain::OnUpdate() {
+    auto hostage = [&]() -> CActor* {
+        CObject* h = Objhostage.get();
+        if (!h || !h->IsActor()) return nullptr;
+        auto* a = static_cast<CActor*>(h);
+        return a->AIenabled ? nullptr : a;
+    };
+    if (CActor* h = hostage(); h && HasContext()) Ctx().E.entity->RemoveRagdollFromIntersectionSolver(h->_Entity);
+    _currentTime += 1.0 / 30;
+    const std::optional<int> winner = EvaluateGoals();
+    if (winner != _currentGoal) {
+        if (AiGoal* old = GoalAt(_currentGoal); old && (old->ops & AiGoal::HasOnRelease)) {
+            old->OnRelease(*this);
+            if (AiGoal* still = GoalAt(_currentGoal)) still->active = false;
+        }
+        _currentGoal = winner;
+        if (AiGoal* g = GoalAt(_currentGoal); g && (g->ops & AiGoal::HasOnInit)) g->OnInit(*this);
+    }
+    if (AiGoal* g = GoalAt(_currentGoal); g && (g->ops & AiGoal::HasOnUpdate)) g->OnUpdate(*this);
+    if (CActor* h = hostage(); h && HasContext() && Ctx().E.body) Ctx().E.body->AddRagdollToIntersectionSolver(h->_Entity);
+}
+
+std::optional<Vec3> CAiBrain::LastHitByEnemyPos() const {
+    if (CObject* who = _lastHitByEnemy.get(); who && who->IsActor()) return static_cast<CActor*>(who)->Pos;
+    return _lastHitByEnemyPosAtHit;
 }
 
 void CAiBrain::RestoreGoals(const std::string& owner) {

@@ -1,8 +1,8 @@
 // CAiBrain: the AI brain an actor with AI parameters owns, and AiGoal, one goal of a brain.
 // Goals are objects of goal classes compiled into the system and found by name in one
 // catalogue; a name from a template or a saved game is checked and looked up, never run.
-// Here: the brain's protocol with its actor and its goal list; sensing and the choice of goals
-// come with the brain's own code.
+// The brain senses its enemy (Sensors.cpp), turns the actor's head (Head.cpp), and in every step
+// picks and runs one of its goals (CAiBrain.cpp); the catalogue's own goals are in Goals.cpp.
 #pragma once
 
 #include <functional>
@@ -29,17 +29,39 @@ public:
     virtual void OnUpdate(CAiBrain& brain) {}
     virtual void OnRelease(CAiBrain& brain) {}
 
+    // Which of the optional operations the goal's class has (`ops`).
+    enum Op : unsigned { HasOnInit = 1, HasOnUpdate = 2, HasOnRelease = 4 };
+    // A new goal of class G, its operations told from what G overrides.
+    template <class G>
+    static std::unique_ptr<AiGoal> New();
+
     std::string name;
     bool active = false;
     // No goal class answers for it: it keeps its data and is never evaluated or called.
     bool inert = false;
+    unsigned ops = HasOnInit | HasOnUpdate | HasOnRelease;
 };
+
+template <class G>
+std::unique_ptr<AiGoal> AiGoal::New() {
+    auto g = std::make_unique<G>();
+    unsigned o = 0;
+    if constexpr (!std::is_same_v<decltype(&G::OnInit), void (AiGoal::*)(CAiBrain&)>) o |= HasOnInit;
+    if constexpr (!std::is_same_v<decltype(&G::OnUpdate), void (AiGoal::*)(CAiBrain&)>) o |= HasOnUpdate;
+    if constexpr (!std::is_same_v<decltype(&G::OnRelease), void (AiGoal::*)(CAiBrain&)>) o |= HasOnRelease;
+    g->ops = o;
+    return g;
+}
 
 // The goal classes by name.
 class GoalCatalogue {
 public:
     using Factory = std::function<std::unique_ptr<AiGoal>()>;
     void Add(const std::string& name, Factory make);
+    template <class G>
+    void Add(const std::string& name) {
+        Add(name, [] { return AiGoal::New<G>(); });
+    }
     // A new goal of the named class; nothing for an unknown or malformed name.
     std::unique_ptr<AiGoal> Make(std::string_view name) const;
     bool Has(std::string_view name) const;
@@ -48,7 +70,7 @@ private:
     std::vector<std::pair<std::string, Factory>> classes_;
 };
 
-// The goal classes of the system.
+// The goal classes of the system, the project's own goals ("idle", "hunt", "patrol") among them.
 GoalCatalogue& AiGoalClasses();
 // A goal name is letters, digits and "_", 1 to 64 of them.
 bool IsGoalName(std::string_view name);
@@ -56,17 +78,24 @@ bool IsGoalName(std::string_view name);
 class CAiBrain : public Derived<CAiBrain, CObject> {
 public:
     CAiBrain() { _Class = "CAiBrain"; }
+    static void DeclareFields(FieldList<CAiBrain>& f);
 
     // The brain's protocol with its actor (the actor calls these).
     virtual void OnInit(CActor& actor);
-    virtual void OnApply() {}
-    // Adds a goal by name: 1 a goal of the catalogue was added, 3 the name was ignored for an
-    // actor that never moves, nothing when no goal of that name exists.
+    virtual void OnApply();
+    // Adds a goal by name: 1 a goal of the catalogue was added, 2 one of the actor's own
+    // (`_CustomAiStates`), 3 the name was ignored for an actor that never moves, nothing when no
+    // goal of that name exists (a message box says so).
     virtual std::optional<int> AddState(const std::string& name);
-    virtual void PreUpdate() {}
-    // One brain step: the brain clock moves on by a step.
-    virtual void OnUpdate() { _currentTime += 1.0 / 30; }
-    virtual void RotateHead(double delta) {}
+    // The falling test, then the sensors.
+    virtual void PreUpdate();
+    virtual void UpdateSensors();
+    // One brain step: the clock, the choice of the goal and its run.
+    virtual void OnUpdate();
+    // The position of the first goal with the highest value above -1; nothing when none.
+    std::optional<int> EvaluateGoals();
+    // Turns the actor's head toward the seen enemy by at most the frame's step.
+    virtual void RotateHead(double delta);
     // Links the goals of a loaded game to their classes again; a goal whose class is not found
     // shows `owner` and the name in a message box and stays inert.
     void RestoreGoals(const std::string& owner);
@@ -80,13 +109,60 @@ public:
     std::optional<int> _currentGoal;
     // The brain clock in seconds.
     double _currentTime = 0;
-    // Whether the enemy was seen at the last sensor pass.
+    Ref<CActor> r_closestEnemy;
+    // Whether the enemy was seen at the last visibility refresh.
     std::optional<bool> _seeEnemy;
+    double _distToNearestEnemy = -100;
+    double _enemyLastSeenTime = -100;
+    Vec3 _enemyLastSeenPoint, _enemyLastSeenVelocity;
+    double _enemyLastSeenVelocitySpeed = 0, _enemyLastSeenOrientation = 0;
+    double _velocityx = 0, _velocityy = 0, _velocityz = 0, _velocity = 0;
+    std::optional<Vec3> _GuardPos;
     std::optional<double> _GuardAng;
+    Ref<CObject> _walkArea;
+    int _walkAreaNo = 1;
+    std::optional<double> _walkStepLocal;
+    double _lastMissedTime = -100, _lastHitTime = -101, _lastHitFriendTime = -100;
+    std::optional<int> _lastHitByEnemyType;
+    double _lastHitByEnemyTime = -100;
+    // The attacker whose position the last hit remembers, and that position as it was at the
+    // hit: the attacker's own position while it lives, the copy once it is gone.
+    Ref<CObject> _lastHitByEnemy;
+    std::optional<Vec3> _lastHitByEnemyPosAtHit;
+    std::optional<double> _lastHitAmount;
+    double _lastDamageTime = -100;
+    Ref<CObject> r_lastDamageWho;
+    std::optional<bool> _rotate180AfterEndWalking;
+    Ref<CObject> Objhostage;
+    double FarAttack_Prio = 0.51;
+    double timeToIdle = 5;
+    std::optional<std::string> _animNameFalling;
+    double _diffInangleAttackX = 0, _diffInangleAttackY = 0;
+    Ref<CActor> _confuseEnemy;
+    std::optional<double> _confuseEnemyTimer;
+    Ref<CActor> _lockedEnemy;
     std::optional<bool> _forceUpdateVisibility;
+    std::optional<bool> _hunted;
+    std::optional<bool> _onFloor;
+    std::optional<double> _floorNormalX, _floorNormalY, _floorNormalZ;
+
+    // The remembered attacker's position (`_lastHitByEnemyPos`): where it stands now while it
+    // lives, where it stood at the hit once it is gone; nothing without a hit.
+    std::optional<Vec3> LastHitByEnemyPos() const;
 
 private:
+    // Drops a confusion or infighting target found dead.
+    void LoseTarget();
+    // The goal at a position, when there is one and it runs.
+    AiGoal* GoalAt(std::optional<int> pos) const;
     CActor* owner_ = nullptr;
+    // The candidates of the confusion draw, kept so that a draw allocates nothing.
+    Transient<std::vector<CActor*>> candidates_;
 };
+
+// A random step forward of the actor: a step of `_walkStepLocal` to twice it, turned up to 12
+// degrees, turned away from what the traces ahead hit.
+void Patrol(CActor& actor, CAiBrain& brain, bool run = false, bool useOnlyWP = false,
+            std::optional<double> maxDist = {}, std::optional<std::string> anim = {});
 
 }  // namespace grim

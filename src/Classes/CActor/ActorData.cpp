@@ -143,6 +143,63 @@ void ForEachRecord(const Value& v, const std::string& what, const DataWarn& warn
     }
 }
 
+std::optional<RagdollCollisionSet> CollisionSet(const Value& v, const std::string& where, const DataWarn& warn) {
+    const Table* t = v.AsTable();
+    if (!t) return std::nullopt;
+    RagdollCollisionSet set;
+    set.MinTime = Number(t->Get("MinTime")).value_or(0);
+    set.MinStren = Number(t->Get("MinStren")).value_or(0);
+    if (const Table* rows = t->Get("Bones").AsTable()) {
+        for (std::size_t i = 0; i < rows->list.size(); ++i) {
+            const Table* r = rows->list[i].AsTable();
+            const auto joint = r ? String(r->At(1)) : std::nullopt;
+            if (!joint) {
+                warn(where + " bone " + std::to_string(i + 1) + " has no joint; passed over");
+                continue;
+            }
+            set.Bones.push_back({*joint, String(r->At(2)), r->At(3).Truthy()});
+        }
+    }
+    return set;
+}
+
+// The body's part of the model data: head tracking limits, hits, falling, death joints, ragdoll
+// bones and the gib model's effects.
+void ReadBodyData(ActorSubClass& s, const Table& t, const DataWarn& warn) {
+    s.rotateHeadAngle = Number(t.Get("rotateHead"));
+    s.rotateHeadMaxSpeed = Number(t.Get("rotateHeadMaxSpeed")).value_or(0);
+    s.Falling = Strings(t.Get("Falling"), "falling animation", warn);
+    s.Hits = Strings(t.Get("Hits"), "hit animation", warn);
+    if (t.Get("DeathJoints").AsTable()) s.DeathJoints = Strings(t.Get("DeathJoints"), "death joint", warn);
+    if (const Table* nb = t.Get("notBleedingJoints").AsTable()) {
+        s.notBleedingJoints = Strings(t.Get("notBleedingJoints"), "not bleeding joint", warn);
+        for (const auto& [name, on] : nb->fields) {
+            if (on.Truthy()) s.notBleedingJoints.push_back(name);
+        }
+    }
+    s.ragdollJoint = String(t.Get("ragdollJoint"));
+    s.gibFX = String(t.Get("gibFX"));
+    s.gibShader = String(t.Get("gibShader"));
+    s.CollidableRagdoll = t.Get("CollidableRagdoll").Truthy();
+    s.RagdollCollisions = CollisionSet(t.Get("RagdollCollisions"), "RagdollCollisions", warn);
+    s.RagdollCollisionsGib = CollisionSet(t.Get("RagdollCollisionsGib"), "RagdollCollisionsGib", warn);
+    if (const Table* rows = t.Get("GibEmitters").AsTable()) {
+        for (std::size_t i = 0; i < rows->list.size(); ++i) {
+            const Table* r = rows->list[i].AsTable();
+            const auto joint = r ? String(r->At(1)) : std::nullopt;
+            const auto effect = r ? String(r->At(2)) : std::nullopt;
+            if (!joint || !effect) {
+                warn("GibEmitters " + std::to_string(i + 1) + " needs a joint and an effect; passed over");
+                continue;
+            }
+            s.GibEmitters.push_back({*joint, *effect, r->At(3)});
+        }
+    }
+    s.GibExplosionStrength = Number(t.Get("GibExplosionStrength"));
+    s.GibExplosionRange = Number(t.Get("GibExplosionRange"));
+    s.GibExplosionDeltaY = Number(t.Get("GibExplosionDeltaY"));
+}
+
 }  // namespace
 
 std::shared_ptr<const ActorSubClass> ReadActorSubClass(const Value& v, const DataWarn& warn) {
@@ -229,6 +286,7 @@ std::shared_ptr<const ActorSubClass> ReadActorSubClass(const Value& v, const Dat
     s->rotate90L = String(t->Get("rotate90L"));
     s->rotate90R = String(t->Get("rotate90R"));
     s->Ambients = Strings(t->Get("Ambients"), "ambient", warn);
+    ReadBodyData(*s, *t, warn);
     return s;
 }
 
@@ -265,6 +323,14 @@ std::shared_ptr<const ActorAiParams> ReadActorAiParams(const Value& v, const Dat
     a->viewAngle = Number(t->Get("viewAngle")).value_or(0);
     a->viewAnglePitch = Number(t->Get("viewAnglePitch")).value_or(0);
     a->attackRange = Number(t->Get("attackRange"));
+    a->updateSpeed = Number(t->Get("updateSpeed")).value_or(0);
+    a->huntPlayer = t->Get("huntPlayer").Truthy();
+    a->seeThruWalls = t->Get("seeThruWalls").Truthy();
+    a->forceRotateHead = t->Get("forceRotateHead").Truthy();
+    a->madonnaFX = t->Get("madonnaFX").Truthy();
+    a->walkArea = String(t->Get("walkArea"));
+    a->walkStep = Number(t->Get("walkStep"));
+    a->immortalBodiesCounter = Number(t->Get("immortalBodiesCounter"));
     return a;
 }
 

@@ -79,6 +79,24 @@ struct BindLightDefinition {
     std::string joint;
 };
 
+// A bone list of a ragdoll or gib (`RagdollCollisions`, `RagdollCollisionsGib`): rows (joint,
+// sound, bleeds) and the engine's limits of its reports.
+struct RagdollCollisionSet {
+    struct Bone {
+        std::string joint;
+        std::optional<std::string> sound;
+        bool bleeds = false;
+    };
+    std::vector<Bone> Bones;
+    double MinTime = 0, MinStren = 0;
+};
+
+// A row of `GibEmitters`: an effect bound to a joint of the gib.
+struct GibEmitter {
+    std::string joint, effect;
+    Value rotateWithJoint;
+};
+
 struct ActorSubClass {
     std::map<std::string, AnimRecord, std::less<>> Animations;
     std::map<std::string, std::vector<AnimEvent>, std::less<>> SoundsDefinitionsBindings;
@@ -97,6 +115,16 @@ struct ActorSubClass {
     std::map<std::string, FresnelDefinition, std::less<>> RefractFresnel;
     std::optional<std::string> rotate45L, rotate45R, rotate90L, rotate90R;
     std::vector<std::string> Ambients;
+    // The brain, damage and the dead body (Classes/Ai, Damage.cpp, Ragdoll.cpp).
+    std::optional<double> rotateHeadAngle;  // the number `rotateHead` gives: the head's limit
+    double rotateHeadMaxSpeed = 0;
+    std::vector<std::string> Falling, Hits, notBleedingJoints;
+    std::optional<std::vector<std::string>> DeathJoints;
+    std::optional<std::string> ragdollJoint, gibFX, gibShader;
+    bool CollidableRagdoll = false;
+    std::optional<RagdollCollisionSet> RagdollCollisions, RagdollCollisionsGib;
+    std::vector<GibEmitter> GibEmitters;
+    std::optional<double> GibExplosionStrength, GibExplosionRange, GibExplosionDeltaY;
     // The table as the data gave it, for the entries that later code reads.
     Value raw;
 };
@@ -112,6 +140,11 @@ struct ActorAiParams {
     bool alwaysSee = false;
     double viewDistance = 0, viewDistance360 = 0, viewAngle = 0, viewAnglePitch = 0;
     std::optional<double> attackRange;
+    // The senses and the body (Classes/Ai, Damage.cpp).
+    double updateSpeed = 0;
+    bool huntPlayer = false, seeThruWalls = false, forceRotateHead = false, madonnaFX = false;
+    std::optional<std::string> walkArea;
+    std::optional<double> walkStep, immortalBodiesCounter;
     Value raw;
 };
 

@@ -214,6 +214,7 @@ void CActor::DeclareFields(FieldList<CActor>& f) {
         .Add("_animRotName", &CActor::_animRotName)
         .Add("_rotateWithAnimgStepAngle", &CActor::_rotateWithAnimgStepAngle)
         .Add("_sndHitName", &CActor::_sndHitName);
+    DeclareDamageFields(f);
 }
 
 namespace {

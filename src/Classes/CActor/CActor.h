@@ -55,6 +55,11 @@ struct CActorHooks : ObjectHooks {
     void (*CustomOnFreeze)(CActor&) = nullptr;
     std::optional<Quat> (*GetThrowItemRotation)(CActor&) = nullptr;
     void (*OnThrow)(CActor&, Vec3 velocity, double yaw, double pitch) = nullptr;
+    // The brain dropped its confusion or infighting target.
+    void (*OnConfuseEnemyLost)(CActor&) = nullptr;
+    // (point, normal, joint, own speed, other's speed) of a bone collision of the ragdoll or gib.
+    void (*CustomOnRagdollCollision)(CActor&, Vec3 at, Vec3 normal, int joint, double velocityMe,
+                                     double velocityOther) = nullptr;
 
     template <class Self>
     void Fill();
@@ -79,6 +84,7 @@ public:
     CActor() { _Class = "CActor"; }
     bool IsActor() const override { return true; }
     static void DeclareFields(FieldList<CActor>& f);
+    static void DeclareDamageFields(FieldList<CActor>& f);
     static void DeclareMethods(MethodList<CActor>& m);
     const CActorHooks& ActorHooks() const { return *static_cast<const CActorHooks*>(Info().hooks); }
     // The actor's brain, bound to this actor; nothing without one.
@@ -144,9 +150,66 @@ public:
     void SetVel();
     void StopFlying();
 
-    // ---- operations of later concerns, declared where they live ----
-    // Damage and death, items.
-    virtual void OnDeathUpdate() {}
+    // ---- damage, death and the dead body (Damage.cpp, Ragdoll.cpp) ----
+    unsigned Answers() const override;
+    // The damage entry: the card, frozen and cheat rules, the template's hooks, the hit reaction
+    // or the death; a dead body loses `_HealthAfterDeath` and may turn into gibs. A damage that
+    // is not finite is ignored.
+    void OnDamage(const DamageCall& hit) override;
+    // Routed to StdRagdollOnCollision once a ragdoll with registered bones is on.
+    void OnCollision(const CollisionReport& report) override;
+    void InDeathZone(Vec3 at, const std::string& zone) override;
+    // One logic step of a dead actor, until its body ends.
+    virtual void OnDeathUpdate();
+    void ThrowHeart();
+    void ExplodeBody();
+    void Freeze();
+    // Switches the body to a ragdoll, or to its gib model when the gib rules say so.
+    void EnableRagdoll(bool enable, bool disablePO);
+    // Replaces the body by its gib model: the gib entity, Refused when gibs are switched off for
+    // the actor, NoGib when the engine makes none.
+    enum class GibResult { Made, Refused, NoGib };
+    GibResult CreateGib(const std::optional<std::string>& newModel = {});
+    void StdRagdollOnCollision(const CollisionReport& report);
+    // Starts, or restarts once it has ended, the electric shaking of a dead ragdoll.
+    void Electrize();
+    // The dead actor's per-step shaking and delayed gib burst.
+    void ShakeStep();
+    void GibBurstStep();
+    // Spawns one of the rings under a body gibbed in the air.
+    void RingDrop();
+    // Steps of OnDamage: the death sequence (false when a hook cancelled it), infighting, the
+    // hit reaction and blood; and the release of the bound process's entity.
+    bool Die(const DamageCall& hit);
+    void Infighting(CObject* attacker);
+    void HitReaction(const DamageCall& hit, double damage);
+    void Bleed(const DamageCall& hit);
+    void ReleaseProcBind(bool kill);
+    // Lets the engine report the set's bones and installs StdRagdollOnCollision.
+    void RegisterBones(const RagdollCollisionSet& set);
+
+    bool Immortal = false, NotCountable = false, disableFreeze = false, notBleeding = false;
+    bool disableRotateHeadToZero = false;
+    std::optional<double> deathBlendTime, minimumTimeBetweenHitAnimation, forceMonsterCanAttackAnotherMonsterChance;
+    std::optional<double> RagdollCollDamage, _forceGibExplosionStrength;
+    std::optional<bool> _disableGibSound;
+    std::optional<std::string> _forceGibFX;
+    std::optional<Vec3> _gibbedByDemon;
+    std::optional<int> _diedByAttackType;
+    std::optional<double> _deathTimer, _hitDelaySND, _inertiaTensorDelayedEnable, _ragdollShockTime, _shakeStr;
+    std::optional<double> _enableMovedByExplosions;
+    std::optional<bool> _shakeStrUp;
+    int _shakeJoint = -1;
+    EntityHandle _electroFX = NoEntity, _electroSound = NoEntity, _fx = NoEntity;
+    std::optional<Vec3> _A;  // the gib's self-explosion centre (`_Ax`, `_Ay`, `_Az`)
+    // Joint index to (sound, bleeds) of the registered bones.
+    std::map<int, std::pair<std::optional<std::string>, bool>> _raggDollPrecomputedCollData;
+    std::vector<EntityHandle> _pfxWhenFrozen;
+    Ref<CObject> _procBind;
+    // The template's own goals (`_CustomAiStates`), by their names.
+    std::vector<Owned<AiGoal>> _CustomAiStates;
+    // StdRagdollOnCollision stands in the collision slot.
+    bool _ragdollCollisions = false;
 
     // ---- animation (Animation.cpp) ----
     bool SetAnim(const std::string& anim, std::optional<bool> loop = {}, std::optional<double> speed = {},
@@ -451,6 +514,12 @@ void CActorHooks::Fill() {
         GetThrowItemRotation = [](CActor& a) -> std::optional<Quat> { return static_cast<Self&>(a).GetThrowItemRotation(); };
     if constexpr (requires(Self& s) { s.OnThrow(Vec3{}, 0.0, 0.0); })
         OnThrow = [](CActor& a, Vec3 v, double yaw, double pitch) { static_cast<Self&>(a).OnThrow(v, yaw, pitch); };
+    if constexpr (requires(Self& s) { s.OnConfuseEnemyLost(); })
+        OnConfuseEnemyLost = [](CActor& a) { static_cast<Self&>(a).OnConfuseEnemyLost(); };
+    if constexpr (requires(Self& s) { s.CustomOnRagdollCollision(Vec3{}, Vec3{}, 0, 0.0, 0.0); })
+        CustomOnRagdollCollision = [](CActor& a, Vec3 at, Vec3 n, int j, double me, double other) {
+            static_cast<Self&>(a).CustomOnRagdollCollision(at, n, j, me, other);
+        };
 }
 
 }  // namespace grim

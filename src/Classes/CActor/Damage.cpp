@@ -1,0 +1,386 @@
+// CActor's damage and death: the damage entry with the card, frozen and cheat rules and the
+// template's hooks, infighting, the hit reaction and blood; the death sequence with the body
+// count; damage to a dead body and the rings it drops; the dead actor's steps until its body
+// ends with its soul and its burst; death zones and freezing.
+#include <cmath>
+
+#include "Classes/CActor/CActor.h"
+#include "Classes/CActor/FrozenObject.h"
+#include "Classes/CPlayer/CPlayer.h"
+#include "Classes/CWeapon/CWeapon.h"
+#include "Main/Definitions.h"
+#include "Main/Session.h"
+
+namespace grim {
+
+namespace {
+
+Session& SessionOf(const CActor& a) { return static_cast<Session&>(a.Ctx()); }
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsExplosive(int type) {
+    return type == AttackTypes::Explosion || type == AttackTypes::Rocket || type == AttackTypes::Grenade ||
+           type == AttackTypes::GrimvaneRotor;
+}
+
+// Where an object stands: an actor's position, else its entity's.
+Vec3 PositionOf(const CObject& o) {
+    if (o.IsActor()) return static_cast<const CActor&>(o).Pos;
+    return o.HasContext() && o._Entity != NoEntity ? o.Ctx().E.entity->GetPosition(o._Entity) : Vec3{};
+}
+
+// A number of the table, when it holds a finite one.
+std::optional<double> NumberOf(const Table* t, std::string_view key) {
+    if (!t) return std::nullopt;
+    const Value& v = t->Get(key);
+    if (v.IsNumber() && std::isfinite(v.AsNumber())) return v.AsNumber();
+    return std::nullopt;
+}
+
+// A whole number drawn from a to b.
+int DrawWhole(Session& S, int a, int b) {
+    return std::min(b, a + static_cast<int>(S.Rng.Uniform01() * (b - a + 1)));
+}
+
+}  // namespace
+
+void CActor::DeclareDamageFields(FieldList<CActor>& f) {
+    f.Add("Immortal", &CActor::Immortal)
+        .Add("NotCountable", &CActor::NotCountable)
+        .Add("disableFreeze", &CActor::disableFreeze)
+        .Add("notBleeding", &CActor::notBleeding)
+        .Add("disableRotateHeadToZero", &CActor::disableRotateHeadToZero)
+        .Add("deathBlendTime", &CActor::deathBlendTime)
+        .Add("minimumTimeBetweenHitAnimation", &CActor::minimumTimeBetweenHitAnimation)
+        .Add("forceMonsterCanAttackAnotherMonsterChance", &CActor::forceMonsterCanAttackAnotherMonsterChance)
+        .Add("RagdollCollDamage", &CActor::RagdollCollDamage)
+        .Add("_forceGibExplosionStrength", &CActor::_forceGibExplosionStrength)
+        .Add("_disableGibSound", &CActor::_disableGibSound)
+        .Add("_forceGibFX", &CActor::_forceGibFX)
+        .Add("_gibbedByDemon", &CActor::_gibbedByDemon)
+        .Add("_diedByAttackType", &CActor::_diedByAttackType)
+        .Add("_deathTimer", &CActor::_deathTimer)
+        .Add("_hitDelaySND", &CActor::_hitDelaySND)
+        .Add("_inertiaTensorDelayedEnable", &CActor::_inertiaTensorDelayedEnable)
+        .Add("_ragdollShockTime", &CActor::_ragdollShockTime)
+        .Add("_shakeStr", &CActor::_shakeStr)
+        .Add("_shakeStrUp", &CActor::_shakeStrUp)
+        .Add("_shakeJoint", &CActor::_shakeJoint)
+        .Add("_enableMovedByExplosions", &CActor::_enableMovedByExplosions);
+}
+
+unsigned CActor::Answers() const {
+    return AnswersDamage | AnswersDeathZone | (_ragdollCollisions ? AnswersCollision : 0u);
+}
+
+void CActor::OnDamage(const DamageCall& call) {
+    // A damage that is no number, or a hit point that is none, must not reach health or effects.
+    if (!std::isfinite(call.damage) || !HasContext()) return;
+    DamageCall hit = call;
+    if (hit.at && !Finite(*hit.at)) hit.at.reset();
+    if (hit.normal && !Finite(*hit.normal)) hit.normal.reset();
+    if (Immortal) return;
+    Session& S = SessionOf(*this);
+    const bool frozen = _frozen.value_or(false);
+    if (frozen && _died && !_gibbed.value_or(false) && enableGibWhenHPBelow) CreateGib();
+    double damage = hit.damage;
+    if (!_died) {
+        if (S.Game.Cheat_WeakEnemies) Health = 1;
+        if (S.Game.WeakEnemies && !IsBoss) Health = 1;
+        // A death a hook cancelled leaves health at or below 0: three times nothing, not less.
+        if (frozen) damage = std::max(Health, 0.0) * 3;
+        CPlayer* player = S.Player.get();
+        if (player && hit.attacker == player) {
+            damage *= S.Game.DamageFactor;
+            if (S.Game.StealHealth && player->Health < 250 && !IsBoss && !NotCountable)
+                player->Health = std::min(player->Health + damage * 0.025, 250.0);
+        }
+        if (S.Game.ConfuseEnemies && hit.attacker && hit.attacker->IsActor()) {
+            CAiBrain* theirs = static_cast<CActor*>(hit.attacker)->Brain();
+            if (theirs && theirs->_lockedEnemy.get() == this) damage *= 4;
+        }
+        const bool outOfLevel = hit.attackType == AttackTypes::OutOfLevel;
+        if (auto hook = ActorHooks().CustomOnDamage) {
+            const DamageOverride r = hook(*this, hit.body.value_or(-1), hit.at.value_or(Vec3{}), hit.attacker, damage,
+                                          hit.attackType.value_or(0), hit.normal.value_or(Vec3{}));
+            if (r.skip && !outOfLevel) return;
+            if (r.damage && std::isfinite(*r.damage)) damage = *r.damage;
+        }
+        Health -= damage;
+        if (CAiBrain* b = Brain(); b && AIenabled) {
+            b->_lastDamageTime = b->_currentTime;
+            b->r_lastDamageWho = Ref<CObject>(hit.attacker);
+        }
+        if (Health <= 0) {
+            if (!Die(hit)) return;
+        } else {
+            Infighting(hit.attacker);
+            HitReaction(hit, damage);
+        }
+    } else if (hit.attackType && !_gibbed.value_or(false)) {
+        _HealthAfterDeath = _HealthAfterDeath.value_or(0) - damage;
+        if (enableGibWhenHPBelow && IsExplosive(*hit.attackType) && *_HealthAfterDeath < *enableGibWhenHPBelow) {
+            CreateGib();
+            if (_gibbed.value_or(false)) RingDrop();
+        }
+    }
+    Bleed(hit);
+}
+
+bool CActor::Die(const DamageCall& hit) {
+    Session& S = SessionOf(*this);
+    ENTITY& ent = *S.E.entity;
+    const bool outOfLevel = hit.attackType == AttackTypes::OutOfLevel;
+    if (auto hook = ActorHooks().CustomOnDeath; hook && hook(*this, hit.attacker) && !outOfLevel) return false;
+    ent.Release(_trail);
+    _trail = NoEntity;
+    EndTrailSword();
+    if (auto hook = ActorHooks().EndTrailSword2) hook(*this);
+    StopLastSound();
+    StopSoundHitBinded();
+    if (CObject* p = _proc.get()) S.GObjects.ToKill(p);
+    _proc.reset();
+    ReleaseProcBind(true);
+    ent.Release(_fx);
+    _fx = NoEntity;
+    _sndHitId = NoSound;
+    if (!NotCountable && !_died) {
+        S.Game.BodyCountTotal += 1;
+        S.GObjects.Actors([&](CObject& o) {
+            auto& a = static_cast<CActor&>(o);
+            if (a.Model != "preacher" || !a.AiParams || !a.AiParams->immortalBodiesCounter ||
+                *a.AiParams->immortalBodiesCounter < 0)
+                return;
+            if (auto hook = a.ActorHooks().SomeoneDied) hook(a, *this);
+        });
+        if (S.Game.IsDemon) S.Game.KilledInDemonMode += 1;
+    }
+    _died = true;
+    _diedByAttackType = hit.attackType;
+    for (EntityHandle fx : _pfxWhenFrozen) ent.Release(fx);
+    _pfxWhenFrozen.clear();
+    _deathTimer = std::isfinite(DeathTimer) ? DeathTimer : 100.0;
+    if (*_deathTimer > 10) _deathTimer = *_deathTimer * S.FRand(1.0, 1.2);
+    if (!Killed()) {
+        Stop();
+        EnableRagdoll(true, true);
+        if (s_SubClass->SoundsDefinitions.contains("death") && !_disableDeathSounds.value_or(false))
+            BindRandomSound(Value("death"), {}, {}, Value(GetAnyJoint()));
+    }
+    if (hit.attackType == AttackTypes::Electro) Electrize();
+    Health = 0;
+    if (auto hook = ActorHooks().CustomOnDeathAfterRagdoll) hook(*this);
+    return true;
+}
+
+void CActor::ReleaseProcBind(bool kill) {
+    CObject* p = _procBind.get();
+    if (p && HasContext()) {
+        const Value target = p->GetField("_targetEntity");
+        if (target.IsNumber() && target.AsNumber() >= 1 && target.AsNumber() < 9e15)
+            Ctx().E.entity->Release(static_cast<EntityHandle>(target.AsNumber()));
+        if (kill) Ctx().GObjects.ToKill(p);
+    }
+    _procBind.reset();
+}
+
+void CActor::Infighting(CObject* attacker) {
+    Session& S = SessionOf(*this);
+    const auto chance = NumberOf(S.Tweak.AsTable(), "MonsterCanAttackAnotherMonsterChance");
+    CAiBrain* b = Brain();
+    if (!chance || disableFreeze || !b || b->_confuseEnemy || S.Game.ConfuseEnemies) return;
+    if (!attacker || attacker == this || attacker->_Class != "CActor" || !attacker->IsActor()) return;
+    auto* a = static_cast<CActor*>(attacker);
+    if (a->Health <= 0 || !a->_AIBrain || !a->AIenabled || a->disableFreeze || a->NotCountable) return;
+    if (forceMonsterCanAttackAnotherMonsterChance && !(S.Rng.Uniform01() < *forceMonsterCanAttackAnotherMonsterChance))
+        return;
+    if (!(S.Rng.Uniform01() < *chance)) return;
+    b->_confuseEnemyTimer = 30;
+    b->_confuseEnemy = Ref<CActor>(a);
+    b->_forceUpdateVisibility = true;
+    b->_enemyLastSeenPoint = {a->_groundx, a->_groundy, a->_groundz};
+    Stop();
+}
+
+void CActor::HitReaction(const DamageCall& hit, double damage) {
+    Session& S = SessionOf(*this);
+    if (CAiBrain* b = Brain()) {
+        _state = "HIT";
+        if (hit.attacker) {
+            b->_lastHitByEnemy = Ref<CObject>(hit.attacker);
+            b->_lastHitByEnemyPosAtHit = PositionOf(*hit.attacker);
+        } else if (hit.at) {
+            b->_lastHitByEnemy.reset();
+            b->_lastHitByEnemyPosAtHit = *hit.at;
+        }
+        b->_lastHitByEnemyType = hit.attackType;
+        b->_lastHitByEnemyTime = b->_currentTime;
+        b->_lastHitAmount = damage;
+    }
+    if (_hitDelay && *_hitDelay > 0) return;
+    if (!_hitDelay) _lastHitAnim.reset();
+    const ActorSubClass& sub = *s_SubClass;
+    if (sub.SoundsDefinitions.contains("hurt") &&
+        (!_hitDelaySND || *_hitDelaySND + DrawWhole(S, 8, 12) < S.Game.currentTime)) {
+        PlaySoundHit("hurt");
+        _hitDelaySND = S.Game.currentTime;
+    }
+    if (auto hook = ActorHooks().CustomOnHit) hook(*this, damage);
+    if (sub.Hits.empty() || _disableHits.value_or(false)) return;
+    const std::size_t n = sub.Hits.size();
+    const std::string& name = sub.Hits[std::min(n - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(n)))];
+    if (!AIenabled && _isAnimating.value_or(false)) _animationBeforeHit = Animation;
+    if (!ForceAnim(name, false)) return;
+    _lastHitAnim = name;
+    _hitDelay = minimumTimeBetweenHitAnimation.value_or(4);
+    if (AIenabled) {
+        Stop();
+    } else {
+        _hitDelay = 99999;
+    }
+}
+
+void CActor::Bleed(const DamageCall& hit) {
+    if (!hit.at || notBleeding) return;
+    Session& S = SessionOf(*this);
+    const ActorSubClass& sub = *s_SubClass;
+    if (hit.body && !sub.notBleedingJoints.empty() && S.E.body) {
+        if (auto info = S.E.body->GetHavokBodyInfo(*hit.body)) {
+            const std::string joint = S.E.body->GetJointName(info->entity, info->joint);
+            for (const std::string& n : sub.notBleedingJoints) {
+                if (n == joint) return;
+            }
+        }
+    }
+    if (!(_lastBlood + 2 < S.Game.currentTime)) return;
+    const Vec3 at = hit.msg == "EXPLOSION" ? Pos : *hit.at;
+    _lastBlood = S.Game.currentTime;
+    BloodFX(at, hit.normal);
+}
+
+void CActor::RingDrop() {
+    Session& S = SessionOf(*this);
+    const int joint = GetAnyJoint();
+    const Vec3 p = S.E.mdl->GetJointPos(_Entity, joint);
+    if (S.E.world->LineTraceFixedGeom(p, {p.x, p.y - 1.5, p.z}).hit) return;  // the body lies on the ground
+    static constexpr const char* kRings[] = {"RingR.CItem", "RingG.CItem", "RingB.CItem"};
+    const char* key = kRings[DrawWhole(S, 0, 2)];
+    const Vec3 at{p.x + S.FRand(-0.2, 0.2), p.y, p.z + S.FRand(-0.2, 0.2)};
+    const Vec3 rot{S.FRand(-3.14, 3.14), S.FRand(-3.14, 3.14), S.FRand(-3.14, 3.14)};
+    if (CObject* ring = S.AddObject(key, 1, at, rot, true)) ring->Synchronize(0);
+}
+
+void CActor::OnDeathUpdate() {
+    if (!HasContext() || Killed()) return;
+    Session& S = SessionOf(*this);
+    if (auto hook = ActorHooks().CustomOnDeathUpdate) hook(*this);
+    ShakeStep();
+    GibBurstStep();
+    if (_deathTimer.value_or(0) > 0) {
+        if (S.Game.Cheat_KeepBodies) return;
+        _deathTimer = *_deathTimer - 1;
+        if (_inertiaTensorDelayedEnable) {
+            _inertiaTensorDelayedEnable = *_inertiaTensorDelayedEnable - 1;
+            if (*_inertiaTensorDelayedEnable < 0) {
+                if (!_gibbed.value_or(false) && _enabledRD && s_Physics && s_Physics->InertiaTensorMultiplier && S.E.body)
+                    S.E.body->PO_ScaleInertiaTensor(_Entity, *s_Physics->InertiaTensorMultiplier);
+                _inertiaTensorDelayedEnable.reset();
+            }
+        }
+        return;
+    }
+    // The body ends, once: the registry gives a killed actor no further step.
+    _AIBrain.reset();
+    if (S.Player.get() != this) ThrowHeart();
+    ReleaseProcBind(false);
+    ExplodeBody();
+    S.GObjects.ToKill(this);
+    if (_Entity != NoEntity && S.E.body) {
+        const double blend = deathBlendTime && std::isfinite(*deathBlendTime) ? *deathBlendTime : 0.25;
+        S.E.body->SetTimeToDie(_Entity, blend);
+    }
+}
+
+void CActor::ThrowHeart() {
+    Session& S = SessionOf(*this);
+    if (S.Lev && S.Lev->_Name == "C2L6_Swamp" && S.Cfg.Get("Shadows").IsNumber() && S.Cfg.Get("Shadows").AsNumber() == 1 && _Entity != NoEntity)
+        S.E.entity->EnableDraw(_Entity, false);
+    if (S.Game.Difficulty == 3) return;
+    if (!throwHeart.Truthy()) return;
+    const bool red = throwHeart.IsString() && throwHeart.AsString() == "red";
+    const Vec3 j = GetJointPos(s_SubClass->ragdollJoint.value_or("root"));
+    // A soul whose template is missing is left out.
+    S.AddObject(red ? "Energyred.CItem" : "Energy.CItem", 1, {j.x, j.y + 0.9, j.z}, {}, true);
+}
+
+void CActor::ExplodeBody() {
+    const ActorSubClass& sub = *s_SubClass;
+    if (!sub.DeathJoints) return;
+    Session& S = SessionOf(*this);
+    const double sphere = _SphereSize.value_or(0.8);
+    const bool madonna = AiParams && AiParams->madonnaFX;
+    for (const std::string& joint : *sub.DeathJoints) {
+        const Vec3 at = GetJointPos(joint);
+        if (madonna && !_gibbed.value_or(false)) {
+            auto raven = S.Templates.CloneTemplate("Raven_EscapeAfterCreate.CActor");
+            if (!raven) continue;
+            raven->SetField("angle", angle);
+            raven->SetField("_angleDest", _angleDest);
+            CObject* r = S.AddObject(std::move(raven), 1, at, {}, true);
+            const Value ttl = r->GetField("TimeToLive");
+            if (ttl.IsNumber()) r->SetField("TimeToLive", ttl.AsNumber() * S.FRand(0.9, 1.1));
+            r->Synchronize(0);
+        } else {
+            AddPFX("BodyExplosion", sphere * 0.4, at);
+        }
+    }
+    if (madonna) {
+        AddPFX("but", sphere * 0.6, GetJointPos("root"));
+        if (sub.SoundsDefinitions.contains("OnDisapear")) PlaySoundHit("OnDisapear");
+    } else {
+        PlaySound("monsterExplosion");
+    }
+}
+
+void CActor::InDeathZone(Vec3 at, const std::string& zone) {
+    if (!HasContext()) return;
+    Session& S = SessionOf(*this);
+    if (zone.find("wat") != std::string::npos && Finite(at)) {
+        S.AddObject("FX_splash.CActor", 1.5, at, {}, true);
+        S.E.sound->Play3D("waterSplash", at, 10, 50);
+    }
+    if (_Entity != NoEntity) S.E.entity->RemoveFromIntersectionSolver(_Entity);
+    if (!_died) {
+        Immortal = false;
+        Health = 1;
+        DamageCall kill;
+        kill.damage = 99999;
+        kill.attackType = AttackTypes::OutOfLevel;
+        OnDamage(kill);
+        S.GObjects.ToKill(this);
+    } else if (_deathTimer && *_deathTimer > 1) {
+        _deathTimer = 1;
+    }
+}
+
+void CActor::Freeze() {
+    if (_frozen.value_or(false) || disableFreeze || !HasContext()) return;
+    Session& S = SessionOf(*this);
+    double time = 5, fadeIn = 0.5, fadeOut = 0.5;
+    {
+        if (const auto* w = dynamic_cast<const CWeapon*>(S.Templates.Find("Shotgun.CWeapon"))) {
+            const Table* t = w->GetSubClass().AsTable();
+            time = NumberOf(t, "FrozenTime").value_or(time);
+            fadeIn = NumberOf(t, "FrozenFadeInTime").value_or(fadeIn);
+            fadeOut = NumberOf(t, "FrozenFadeOutTime").value_or(fadeOut);
+        }
+    }
+    if (CPlayer* p = S.Player.get(); p && p->HasWeaponModifier) time *= 2;
+    auto proc = std::make_unique<FrozenObject>(*this, time, fadeIn, fadeOut);
+    CObject* o = S.GObjects.Add(S.TempObjName(), std::move(proc));
+    o->Apply();
+    if (auto hook = ActorHooks().CustomOnFreeze) hook(*this);
+}
+
+}  // namespace grim
