@@ -18,8 +18,17 @@ std::string ActorsAnimated(const Session& S) {
     return "actors animated " + std::to_string(n) + ", animation events " + std::to_string(S.AnimEventsFired);
 }
 
+// What the monsters' brains did over the play (sightings of the player, goal changes, frames of
+// head turning), the body count and the souls that bodies left.
+std::string Brains(const Session& S) {
+    return "brain sightings " + std::to_string(S.BrainSightings) + ", goal changes " + std::to_string(S.GoalChanges) +
+           ", head turns " + std::to_string(S.HeadTurns) + ", body count " + std::to_string(S.Game.BodyCountTotal) +
+           ", souls dropped " + std::to_string(S.SoulsDropped);
+}
+
 constexpr SummaryPart kParts[] = {
     {"animation", ActorsAnimated},
+    {"brains", Brains},
 };
 
 }  // namespace

@@ -105,6 +105,10 @@ public:
     bool GOD = false;
     // Animation events that actors have run this session (the host's summary reports it).
     std::uint64_t AnimEventsFired = 0;
+    // The brains' work and the bodies' souls over the session (the host's summary reports them):
+    // visibility refreshes that saw the enemy, changes of a current goal, frames in which a
+    // tracking head turned, souls left by bodies.
+    std::uint64_t BrainSightings = 0, GoalChanges = 0, HeadTurns = 0, SoulsDropped = 0;
 
     // ---- start-up ----
     // The launcher's language code, put ahead of the loader by the host; absent without one.

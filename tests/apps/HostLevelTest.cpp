@@ -27,8 +27,9 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     ASSERT_TRUE(h.RunMainJob());
     EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 19 objects loaded; totals: actors 10, souls 9, "
                                      "secrets 1, money 35, holy items 1, ammo 1, armor 1, destroyed 2; actors "
-                                     "animated 3, animation events 15; 150 frames, level time 5 s\n"));
-    EXPECT_EQ(h.S().Game.currentTime, 150);
+                                     "animated 2, animation events 18; brain sightings 54, goal changes 3, head turns "
+                                     "112, body count 1, souls dropped 1; 270 frames, level time 9 s\n"));
+    EXPECT_EQ(h.S().Game.currentTime, 270);
     EXPECT_TRUE(h.S().Player);
 }
 

@@ -161,6 +161,7 @@ void CAiBrain::OnUpdate() {
             if (AiGoal* still = GoalAt(_currentGoal)) still->active = false;
         }
         _currentGoal = winner;
+        if (HasContext()) ++static_cast<Session&>(Ctx()).GoalChanges;
         if (AiGoal* g = GoalAt(_currentGoal); g && (g->ops & AiGoal::HasOnInit)) g->OnInit(*this);
     }
     if (AiGoal* g = GoalAt(_currentGoal); g && (g->ops & AiGoal::HasOnUpdate)) g->OnUpdate(*this);

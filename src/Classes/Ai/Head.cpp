@@ -47,6 +47,7 @@ void CAiBrain::RotateHead(double delta) {
         actor->_angleAttackX += LimitSize(_diffInangleAttackX, step);
         _diffInangleAttackY = AngDist(actor->_angleAttackY, pitch);
         actor->_angleAttackY += LimitSize(_diffInangleAttackY, step);
+        if (step > 0 && (_diffInangleAttackX != 0 || _diffInangleAttackY != 0)) ++S.HeadTurns;
     } else if (!actor->disableRotateHeadToZero) {
         TowardZero(actor->_angleAttackY, _diffInangleAttackY, step);
         TowardZero(actor->_angleAttackX, _diffInangleAttackX, step);

@@ -168,6 +168,7 @@ void CAiBrain::UpdateSensors() {
     } else if (S.E.body) {
         seen = S.E.body->SeesEntity(actor->_Entity, candidate->_Entity);
     }
+    if (seen) ++S.BrainSightings;
     bool record = false;
     if (ai && ai->huntPlayer && !_hunted) {
         if (seen) {

@@ -311,7 +311,7 @@ void CActor::ThrowHeart() {
     const bool red = throwHeart.IsString() && throwHeart.AsString() == "red";
     const Vec3 j = GetJointPos(s_SubClass->ragdollJoint.value_or("root"));
     // A soul whose template is missing is left out.
-    S.AddObject(red ? "Energyred.CItem" : "Energy.CItem", 1, {j.x, j.y + 0.9, j.z}, {}, true);
+    if (S.AddObject(red ? "Energyred.CItem" : "Energy.CItem", 1, {j.x, j.y + 0.9, j.z}, {}, true)) ++S.SoulsDropped;
 }
 
 void CActor::ExplodeBody() {

@@ -19,6 +19,7 @@ namespace grim::test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const std::filesystem::path kData = std::filesystem::path(GRIMVANE_SOURCE_DIR) / "data";
@@ -135,7 +136,8 @@ TEST(CryptGhoulData, EveryNameInTheTemplateIsKnownToItsModelItsClassAndTheSample
         EXPECT_TRUE(sub.Animations.contains(*turn)) << *turn;
     }
     ASSERT_TRUE(ghoul->AiParams);
-    EXPECT_THAT(ghoul->AiParams->aiGoals, IsEmpty());
+    EXPECT_THAT(ghoul->AiParams->aiGoals, ElementsAre("idle", "hunt"));
+    for (const std::string& goal : ghoul->AiParams->aiGoals) EXPECT_TRUE(AiGoalClasses().Has(goal)) << goal;
 }
 
 TEST(CryptGhoulOnTheLevel, ThreeGhoulsStandAnimatingWithTheirBrainsAndTheHangedOneHangsStill) {
@@ -143,7 +145,11 @@ TEST(CryptGhoulOnTheLevel, ThreeGhoulsStandAnimatingWithTheirBrainsAndTheHangedO
     ASSERT_TRUE(c.loaded);
     c.Seconds(5);
     int standing = 0;
-    for (const char* name : {"Ghoul_Gate", "Ghoul_Chapel", "Ghoul_Graves"}) {
+    // The ghoul at the gate sees the player at the gate and hunts it; the other two see nobody.
+    CryptGhoul* gate = c.Ghoul("Ghoul_Gate");
+    ASSERT_TRUE(gate && gate->Brain() && gate->Brain()->_currentGoal);
+    EXPECT_EQ(gate->Brain()->_goals[static_cast<std::size_t>(*gate->Brain()->_currentGoal)]->name, "hunt");
+    for (const char* name : {"Ghoul_Chapel", "Ghoul_Graves"}) {
         CryptGhoul* g = c.Ghoul(name);
         ASSERT_TRUE(g) << name;
         ++standing;
@@ -157,11 +163,11 @@ TEST(CryptGhoulOnTheLevel, ThreeGhoulsStandAnimatingWithTheirBrainsAndTheHangedO
         EXPECT_EQ(e->po->sight->distance, 24);
         EXPECT_EQ(e->po->sight->angle, 110);
     }
-    EXPECT_EQ(standing, 3);
-    // Five seconds of idle (2 s a pass, the brain's spread of 3% on the speed): each ghoul growls
-    // at 1.2 s and 3.2 s and breathes, by chance, at 0.3, 2.3 and 4.3 s; 5 events each.
-    EXPECT_EQ(c.Played("actor/crypt_ghoul/growl"), 6);
-    EXPECT_EQ(c.s.AnimEventsFired, 15u);
+    EXPECT_EQ(standing, 2);
+    // Five seconds of idle (2 s a pass, the brain's spread of 3% on the speed): each standing
+    // ghoul growls at 1.2 s and 3.2 s and breathes, by chance, at 0.3, 2.3 and 4.3 s; 5 events each.
+    EXPECT_EQ(c.Played("actor/crypt_ghoul/growl"), 4);
+    EXPECT_EQ(c.s.AnimEventsFired, 10u);
     int breaths = 0;
     for (const auto& b : c.eng.Sound().BoundSounds()) {
         if (b.name.rfind("actor/crypt_ghoul/breath", 0) != 0) continue;
@@ -184,6 +190,7 @@ TEST(CryptGhoulOnTheLevel, WalkAttackAndDeathMakeTheirDustEffectsAndSounds) {
     CryptGhoul* g = c.Ghoul("Ghoul_Graves");
     ASSERT_TRUE(g);
     c.s.Rng.Script(std::vector<double>(4000, 0.5));  // the breath's chance and the draws at their middle
+    g->AIenabled = false;                              // its goals would set it idle again
 
     ASSERT_TRUE(g->ForceAnim("walk", true));
     c.Seconds(0.9);
