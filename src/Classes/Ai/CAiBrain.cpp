@@ -128,14 +128,30 @@ AiGoal* CAiBrain::GoalAt(std::optional<int> pos) const {
     return g && !g->inert ? g : nullptr;
 }
 
+template <class F>
+auto CAiBrain::CallGoal(std::size_t pos, F&& call) {
+    // The goal is held here while it runs, so that a goal (or its template) that replaces the
+    // list during the call does not destroy the goal under its own feet; when the list still
+    // has its place, the goal goes back there.
+    Owned<AiGoal> held = std::move(_goals[pos]);
+    struct PutBack {
+        CAiBrain& b;
+        std::size_t pos;
+        Owned<AiGoal>& held;
+        ~PutBack() {
+            if (pos < b._goals.size() && !b._goals[pos]) b._goals[pos] = std::move(held);
+        }
+    } putBack{*this, pos, held};
+    return call(*held);
+}
+
 std::optional<int> CAiBrain::EvaluateGoals() {
     double best = -1;
     std::optional<int> winner;
     // A goal may replace the list while it runs: the walk reads the list anew at each position.
     for (std::size_t i = 0; i < _goals.size(); ++i) {
-        AiGoal* g = _goals[i].get();
-        if (!g || g->inert) continue;
-        const double v = g->Evaluate(*this);
+        if (!GoalAt(static_cast<int>(i))) continue;
+        const double v = CallGoal(i, [&](AiGoal& g) { return g.Evaluate(*this); });
         // A value that is no number (NaN) is never greater, so it never wins.
         if (v > best) {
             best = v;
@@ -155,16 +171,23 @@ void CAiBrain::OnUpdate() {
     if (CActor* h = hostage(); h && HasContext()) Ctx().E.entity->RemoveRagdollFromIntersectionSolver(h->_Entity);
     _currentTime += 1.0 / 30;
     const std::optional<int> winner = EvaluateGoals();
+    // Each call below finds the goal at the current position anew: the one before may have
+    // replaced the list.
+    auto run = [&](unsigned op, auto&& call) {
+        AiGoal* g = GoalAt(_currentGoal);
+        if (!g || !(g->ops & op)) return false;
+        CallGoal(static_cast<std::size_t>(*_currentGoal), call);
+        return true;
+    };
     if (winner != _currentGoal) {
-        if (AiGoal* old = GoalAt(_currentGoal); old && (old->ops & AiGoal::HasOnRelease)) {
-            old->OnRelease(*this);
+        if (run(AiGoal::HasOnRelease, [&](AiGoal& g) { g.OnRelease(*this); })) {
             if (AiGoal* still = GoalAt(_currentGoal)) still->active = false;
         }
         _currentGoal = winner;
         if (HasContext()) ++static_cast<Session&>(Ctx()).GoalChanges;
-        if (AiGoal* g = GoalAt(_currentGoal); g && (g->ops & AiGoal::HasOnInit)) g->OnInit(*this);
+        run(AiGoal::HasOnInit, [&](AiGoal& g) { g.OnInit(*this); });
     }
-    if (AiGoal* g = GoalAt(_currentGoal); g && (g->ops & AiGoal::HasOnUpdate)) g->OnUpdate(*this);
+    run(AiGoal::HasOnUpdate, [&](AiGoal& g) { g.OnUpdate(*this); });
     if (CActor* h = hostage(); h && HasContext() && Ctx().E.body) Ctx().E.body->AddRagdollToIntersectionSolver(h->_Entity);
 }
 

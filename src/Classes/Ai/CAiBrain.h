@@ -155,6 +155,9 @@ private:
     void LoseTarget();
     // The goal at a position, when there is one and it runs.
     AiGoal* GoalAt(std::optional<int> pos) const;
+    // Runs `call` on the goal at a position, keeping the goal alive through the call.
+    template <class F>
+    auto CallGoal(std::size_t pos, F&& call);
     CActor* owner_ = nullptr;
     // The candidates of the confusion draw, kept so that a draw allocates nothing.
     Transient<std::vector<CActor*>> candidates_;

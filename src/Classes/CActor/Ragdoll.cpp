@@ -63,7 +63,8 @@ void CActor::EnableRagdoll(bool enable, bool disablePO) {
     const int group = sub.CollidableRagdoll ? ECollisionGroups::RagdollColliding : ECollisionGroups::RagdollNonColliding;
     std::optional<double> threshold = enableGibWhenHPBelow;
     if (threshold && _enableGibWhenHPBonusHP) *threshold += *_enableGibWhenHPBonusHP;
-    const bool gib = (threshold && *threshold > Health) || _frozen.value_or(false) || S.Game.Cheat_AlwaysGib;
+    // The always-gib cheat gibs only actors that have a gib threshold at all.
+    const bool gib = (threshold && (*threshold > Health || S.Game.Cheat_AlwaysGib)) || _frozen.value_or(false);
     if (!gib || CreateGib() != GibResult::Made) body.EnableRagdoll(_Entity, enable, group);
     const bool gibbed = _gibbed.value_or(false);
     if (!gibbed && sub.RagdollCollisions) RegisterBones(*sub.RagdollCollisions);
