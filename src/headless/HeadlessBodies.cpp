@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "headless/Geometry.h"
 
@@ -11,6 +12,35 @@ namespace grim::headless {
 namespace {
 // Eyes stand this far above an entity's origin for the sight line.
 constexpr double kEyeHeight = 1.0;
+
+// Whether the segment passes through any of the boxes: the first one found answers, and a box
+// away from the segment's own bounds is passed over at once.
+bool Occluded(const std::vector<Box>& boxes, Vec3 from, Vec3 to) {
+    const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
+    const Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
+    const double d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    const double o[3] = {from.x, from.y, from.z};
+    for (const Box& b : boxes) {
+        if (b.max.x < lo.x || b.min.x > hi.x || b.max.y < lo.y || b.min.y > hi.y || b.max.z < lo.z || b.min.z > hi.z)
+            continue;
+        const double bmin[3] = {b.min.x, b.min.y, b.min.z}, bmax[3] = {b.max.x, b.max.y, b.max.z};
+        double t0 = 0, t1 = 1;
+        bool miss = false;
+        for (int k = 0; k < 3 && !miss; ++k) {
+            if (d[k] == 0) {
+                miss = o[k] < bmin[k] || o[k] > bmax[k];
+                continue;
+            }
+            double a = (bmin[k] - o[k]) / d[k], c = (bmax[k] - o[k]) / d[k];
+            if (a > c) std::swap(a, c);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, c);
+            miss = t0 > t1;
+        }
+        if (!miss) return true;
+    }
+    return false;
+}
 }  // namespace
 
 HeadlessBodies::HeadlessBodies(EntityStore& store, ModelCatalogue& models, const LevelGeometry& geometry)
@@ -55,7 +85,7 @@ bool HeadlessBodies::SeesEntity(EntityHandle e, EntityHandle target) const {
         off = std::remainder(off, 2 * std::numbers::pi);
         inView = std::abs(off) * 180 / std::numbers::pi <= sight.angle / 2;
     }
-    return inView && !geometry_.Trace(eye, to).hit;
+    return inView && !Occluded(geometry_.Boxes(), eye, to);
 }
 
 void HeadlessBodies::PO_Enable(EntityHandle e, bool on) {

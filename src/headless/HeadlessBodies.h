@@ -1,5 +1,5 @@
 // BODY of the headless engine: the floor test reads the pawn's last physics step, the sight test
-// measures entity positions and traces the level's fixed geometry between them; ragdolls, gib
+// measures entity positions and tests the level's boxes between them; ragdolls, gib
 // models, joint velocities, pinned models and bone-collision registrations are kept per entity
 // for tests to read, and an entity given a time to die is released once that time has run.
 #pragma once
