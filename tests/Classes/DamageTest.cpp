@@ -43,6 +43,12 @@ TEST(ActorDamage, DamageThatIsNoNumberIsIgnored) {
         EXPECT_EQ(a.Health, 100) << bad;
         EXPECT_FALSE(a._died) << bad;
     }
+    // A finite hit that the double-damage card carries past what a number holds.
+    BrainWorld w;
+    Brute& a = w.Make();
+    w.s->Game.DamageFactor = 2;
+    a.OnDamage(Hit(1.5e308, &w.P()));
+    EXPECT_EQ(a.Health, 100);
 }
 
 struct WeakCase {
@@ -307,6 +313,41 @@ TEST(ActorDamage, AnEmptyHitListPlaysNoHitAnimation) {
     Brute& a = w.Make("brute", "o.s_SubClass = {Animations = {idle = {1.0, false, {}}}, Hits = {}}\n");
     a.OnDamage(Hit(10));
     EXPECT_FALSE(a._hitDelay);
+    EXPECT_EQ(a.Health, 90);
+}
+
+}  // namespace
+}  // namespace grim::test
+
+namespace grim::test {
+namespace {
+
+TEST(ActorFreeze, AFrozenActorDiesOfTheNextHitAndItsBodyShattersOnTheOneAfter) {
+    BrainWorld w;
+    Brute& a = w.Make("brute", "o.enableGibWhenHPBelow = -1000\n");
+    a.Freeze();
+    ASSERT_TRUE(a._frozen);
+    EXPECT_EQ(a._pfxWhenFrozen.size(), 1u);
+    a.OnDamage(Hit(1));
+    EXPECT_TRUE(a._died) << "three times the health left";
+    EXPECT_TRUE(a._gibbed) << "a frozen body gibs at death";
+    EXPECT_TRUE(a._pfxWhenFrozen.empty());
+
+    Brute& b = w.Make("thawing", "o.disableFreeze = true\n");
+    b.Freeze();
+    EXPECT_FALSE(b._frozen) << "cannot be frozen";
+}
+
+TEST(ActorFreeze, TheFreezeEndsAfterItsTimeAndTheActorThaws) {
+    BrainWorld w;
+    Brute& a = w.Make();
+    a.Freeze();  // no freezing weapon's template: five seconds
+    w.Steps(149);
+    EXPECT_TRUE(a._frozen);
+    w.Steps(2);
+    EXPECT_FALSE(a._frozen);
+    EXPECT_TRUE(a._pfxWhenFrozen.empty());
+    a.OnDamage(Hit(10));
     EXPECT_EQ(a.Health, 90);
 }
 

@@ -100,6 +100,8 @@ void CActor::OnDamage(const DamageCall& call) {
             CAiBrain* theirs = static_cast<CActor*>(hit.attacker)->Brain();
             if (theirs && theirs->_lockedEnemy.get() == this) damage *= 4;
         }
+        // The card factors can carry a huge damage past what a number holds.
+        if (!std::isfinite(damage)) return;
         const bool outOfLevel = hit.attackType == AttackTypes::OutOfLevel;
         if (auto hook = ActorHooks().CustomOnDamage) {
             const DamageOverride r = hook(*this, hit.body.value_or(-1), hit.at.value_or(Vec3{}), hit.attacker, damage,
@@ -233,7 +235,8 @@ void CActor::HitReaction(const DamageCall& hit, double damage) {
     if (!AIenabled && _isAnimating.value_or(false)) _animationBeforeHit = Animation;
     if (!ForceAnim(name, false)) return;
     _lastHitAnim = name;
-    _hitDelay = minimumTimeBetweenHitAnimation.value_or(4);
+    const double stun = minimumTimeBetweenHitAnimation.value_or(4);
+    _hitDelay = std::isfinite(stun) ? stun : 4;
     if (AIenabled) {
         Stop();
     } else {
@@ -277,7 +280,9 @@ void CActor::OnDeathUpdate() {
     if (auto hook = ActorHooks().CustomOnDeathUpdate) hook(*this);
     ShakeStep();
     GibBurstStep();
-    if (_deathTimer.value_or(0) > 0) {
+    // A body whose death sequence never ran (`_died` set by hand) has no timer to run out.
+    if (!_deathTimer) return;
+    if (*_deathTimer > 0) {
         if (S.Game.Cheat_KeepBodies) return;
         _deathTimer = *_deathTimer - 1;
         if (_inertiaTensorDelayedEnable) {

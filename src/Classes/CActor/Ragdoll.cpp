@@ -149,7 +149,7 @@ void CActor::StdRagdollOnCollision(const CollisionReport& r) {
     if (auto hook = ActorHooks().CustomOnRagdollCollision) hook(*this, r.at, r.normal, joint, r.ownSpeed, r.otherSpeed);
     // Damage needs the other entity and both speeds; a report without them deals none.
     const bool speeds = std::isfinite(r.ownSpeed) && std::isfinite(r.otherSpeed);
-    if (r.other != NoEntity && RagdollCollDamage && speeds) {
+    if (r.other != NoEntity && RagdollCollDamage && std::isfinite(*RagdollCollDamage) && speeds) {
         CObject* other = S.EntityToObject.Find(r.other);
         const bool brainless = other && (!other->IsActor() || !static_cast<CActor*>(other)->_AIBrain);
         if (other && other != this && other->TakesDamage() && brainless && r.ownSpeed + 2.0 > r.otherSpeed) {
