@@ -195,12 +195,16 @@ TEST(ActorDeath, TheBodyEndsOnTheFirstUpdateAtWhichTheTimerHasRunOut) {
         a.OnDamage(Hit(500));
         ASSERT_TRUE(a._died);
         const Ref<CActor> body(&a);
+        const EntityHandle entity = a._Entity;
         int ended = 0;
         for (int update = 1; update <= 130 && !ended; ++update) {
             w.Steps(1);
             if (!body) ended = update;
         }
         EXPECT_EQ(ended, c.endsOnUpdate) << c.deathTimer;
+        EXPECT_TRUE(w.eng.Exists(entity)) << "the entity fades out over 0.25 s";
+        w.Steps(8);
+        EXPECT_FALSE(w.eng.Exists(entity));
     }
 }
 

@@ -302,8 +302,11 @@ void CActor::OnDeathUpdate() {
     ExplodeBody();
     S.GObjects.ToKill(this);
     if (_Entity != NoEntity && S.E.body) {
+        // The engine fades the entity out and releases it; the actor's Delete must not cut the fade.
         const double blend = deathBlendTime && std::isfinite(*deathBlendTime) ? *deathBlendTime : 0.25;
         S.E.body->SetTimeToDie(_Entity, blend);
+        S.EntityToObject.Erase(_Entity);
+        _Entity = NoEntity;
     }
 }
 
