@@ -24,6 +24,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.particle = &particles_;
     engine_.path = &paths_;
     engine_.player = &player_;
+    engine_.bodies = &bodies_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
@@ -47,6 +48,7 @@ void HeadlessEngine::PhysicsStep(double delta) {
     player_.Step(delta);
     entity_.Step(delta);
     sound_.Step(delta);
+    bodies_.Step(delta);
 }
 
 }  // namespace grim::headless

@@ -61,6 +61,7 @@
 #include "headless/HeadlessWorld.h"
 #include "headless/LevelGeometry.h"
 #include "headless/WaypointGraph.h"
+#include "headless/HeadlessBodies.h"
 #include "platform/Engine.h"
 
 namespace grim::headless {
@@ -111,6 +112,7 @@ public:
     HeadlessParticles& Particles() { return particles_; }
     HeadlessPaths& Paths() { return paths_; }
     HeadlessPlayer& Player() { return player_; }
+    HeadlessBodies& Bodies() { return bodies_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -244,6 +246,7 @@ private:
     HeadlessParticles particles_{store_};
     HeadlessPaths paths_{waypoints_};
     HeadlessPlayer player_{store_, system_};
+    HeadlessBodies bodies_{store_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -20,6 +20,7 @@
 #include "platform/SOUND.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
+#include "platform/BODIES.h"
 
 namespace grim {
 
@@ -43,6 +44,7 @@ struct Engine {
     PARTICLE* particle = nullptr;
     PATH* path = nullptr;
     PLAYER* player = nullptr;
+    BODIES* bodies = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.
