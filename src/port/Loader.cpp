@@ -136,6 +136,7 @@ void RunLoader(Session& S) {
     for (const ClassEntry& t : kTemplateClasses) S.Classes.AddTemplateClass(std::string(t.name), t.make);
     RegisterPlayerNetMethods(S);
     RegisterItemNetMethods(S);
+    RegisterPlayerDamageNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.
