@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "Classes/CActor/CActor.h"
+#include "Classes/CPlayer/CPlayer.h"
 #include "HUD/Levels.h"
 #include "HostPaths.h"
 #include "MainJob.h"
@@ -120,6 +121,16 @@ std::span<const Host::Operation> Host::Operations() {
              std::string text;
              for (const auto& w : a) text += (text.empty() ? "" : " ") + w;
              h.S().Game.Print(text);
+             return std::nullopt;
+         }},
+        {"Object:OnDamage", "NAME DAMAGE",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             // The damage call of a registered object (or of "Player"), as a weapon's hit makes it.
+             double damage = 0;
+             if (a.size() != 2 || !ParseFinite(a[1], damage)) return "usage: call Object:OnDamage NAME DAMAGE";
+             CObject* o = a[0] == "Player" ? static_cast<CObject*>(h.S().Player.get()) : h.S().GObjects.Find(a[0]);
+             if (!o || !o->TakesDamage()) return "no object " + a[0] + " that takes damage";
+             o->OnDamage({.damage = damage});
              return std::nullopt;
          }},
         {"GrimMenu:LoadLevel", "NAME",

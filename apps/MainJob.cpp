@@ -2,6 +2,7 @@
 #include "MainJob.h"
 
 #include "Classes/CActor/CActor.h"
+#include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 
 namespace grim::host {
@@ -18,8 +19,16 @@ std::string ActorsAnimated(const Session& S) {
     return "actors animated " + std::to_string(n) + ", animation events " + std::to_string(S.AnimEventsFired);
 }
 
+// What the hero found and broke, and the health it ends with.
+std::string ItemsFound(const Session& S) {
+    const CPlayer* p = S.Player.get();
+    return "money " + std::to_string(S.Game.PlayerMoney) + ", health " + FormatNumber(p ? p->Health : 0) +
+           ", destroyed items " + std::to_string(S.Game.PlayerDestroyedItems);
+}
+
 constexpr SummaryPart kParts[] = {
     {"animation", ActorsAnimated},
+    {"items", ItemsFound},
 };
 
 }  // namespace

@@ -35,8 +35,10 @@ struct ItemWorld : PlayerWorld {
         item->Apply(nullptr);
         return *item;
     }
-    // Puts the player's pawn at a point.
-    void PlaceHero(Vec3 p) { eng.Entity().SetPosition(P()._Entity, p); }
+    // Puts the player's pawn with its foot at a point.
+    void PlaceHero(Vec3 p) {
+        eng.Entity().SetPosition(P()._Entity, {p.x, p.y + eng.Entity().PO_GetMaxSphereRay(P()._Entity), p.z});
+    }
     // Runs n logic steps of the registry alone (updates, then timers), as the frame loop does.
     void Steps(int n) {
         for (int i = 0; i < n; ++i) {

@@ -25,10 +25,11 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     std::ostringstream out;
     host::Host h(Bundled(home), out);
     ASSERT_TRUE(h.RunMainJob());
-    EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 19 objects loaded; totals: actors 10, souls 9, "
-                                     "secrets 1, money 35, holy items 1, ammo 1, armor 1, destroyed 2; actors "
-                                     "animated 3, animation events 15; 150 frames, level time 5 s\n"));
-    EXPECT_EQ(h.S().Game.currentTime, 150);
+    EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 21 objects loaded; totals: actors 10, souls 9, "
+                                     "secrets 1, money 46, holy items 1, ammo 1, armor 1, destroyed 3; actors "
+                                     "animated 3, animation events 18; money 12, health 100, destroyed items 1; "
+                                     "186 frames, level time 6.2 s\n"));
+    EXPECT_EQ(h.S().Game.currentTime, 186);
     EXPECT_TRUE(h.S().Player);
 }
 

@@ -12,10 +12,11 @@ namespace {
 
 constexpr double kDefaultTakeDistance = 2.0;
 
-// Whether a player's pawn is within `dist` of a point.
+// Whether a player's pawn is within `dist` of a point, measured from the pawn's foot (the
+// engine's GetDistanceFromPoint of a player's pawn).
 bool WithinReach(const Session& S, const CPlayer& p, Vec3 point, double dist) {
     if (p._Entity == NoEntity) return false;
-    const Vec3 at = S.E.entity->GetPosition(p._Entity);
+    const Vec3 at = S.E.entity->PO_GetPawnFloorPos(p._Entity);
     return Dist3D(at.x, at.y, at.z, point.x, point.y, point.z) <= dist;
 }
 

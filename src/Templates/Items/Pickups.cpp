@@ -47,15 +47,14 @@ bool AmmoItem::OnTake(CPlayer& player, std::optional<double>) {
     const bool mega = BaseObj == "MegaPack.CItem";
     if (!add && !mega) return true;
     const double factor = std::isfinite(s.Game.AmmoFoundFactor) ? s.Game.AmmoFoundFactor : 1;
-    const AmmoTable& full = CPlayer::s_SubClass().Ammo;
-    for (auto& [kind, count] : player.Ammo) {
-        double n = 0;
-        if (mega) {
-            if (auto it = full.find(kind); it != full.end()) n = it->second;
-        } else {
-            n = Amount(add->Get(kind));
-        }
-        if (n > 0) count += std::round(n * factor);
+    auto give = [&](const std::string& kind, double n) {
+        if (n > 0 && std::isfinite(n)) player.Ammo[kind] += std::round(n * factor);
+    };
+    if (mega) {
+        for (const auto& [kind, n] : CPlayer::s_SubClass().Ammo) give(kind, n);
+    } else {
+        // Only the kinds of ammunition there are; any other name in the data is passed over.
+        for (const auto& [kind, n] : CPlayer::s_SubClass().Ammo) give(kind, Amount(add->Get(kind)));
     }
     player.CheckMaxAmmo();
     ++s.Game.PlayerAmmoFound;
