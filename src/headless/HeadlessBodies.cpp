@@ -91,6 +91,18 @@ void HeadlessBodies::Explosion(Vec3 at, double strength, double radius) {
     });
 }
 
+BODIES::JointVelocities HeadlessBodies::GetVelocitiesFromJoint(EntityHandle e, int) const {
+    JointVelocities v;
+    const EntityState* s = store_.Find(e);
+    if (!s) return v;
+    auto length = [](Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); };
+    v.linear = s->vel;
+    v.linearLength = length(v.linear);
+    if (const BodyState* b = Find(e)) v.angular = b->angularVelocity;
+    v.angularLength = length(v.angular);
+    return v;
+}
+
 void HeadlessBodies::Step(double delta) {
     std::vector<EntityHandle> expired;
     for (Part& p : parts_) {

@@ -28,6 +28,8 @@ public:
     std::span<const EntityHandle> GetLastExplodedEntities() const override { return lastParts_; }
     EntityHandle GetPtrByIndex(int index) const override;
     void Explosion(Vec3 at, double strength, double radius) override;
+    // Every joint moves as the whole body: the entity's velocity and the body's spin.
+    JointVelocities GetVelocitiesFromJoint(EntityHandle e, int joint) const override;
 
     // Ages the parts by a frame and releases those past their lifetime (the physics step).
     void Step(double delta);

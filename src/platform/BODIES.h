@@ -33,6 +33,14 @@ public:
     virtual std::span<const EntityHandle> GetLastExplodedEntities() const = 0;
     // GetPtrByIndex of ENTITY: the part entity of an index that ExplodeItem gave; NoEntity else.
     virtual EntityHandle GetPtrByIndex(int index) const = 0;
+    // GetVelocitiesFromJoint of MDL: a joint's linear and angular velocity and their lengths.
+    struct JointVelocities {
+        Vec3 linear;
+        double linearLength = 0;
+        Vec3 angular;
+        double angularLength = 0;
+    };
+    virtual JointVelocities GetVelocitiesFromJoint(EntityHandle e, int joint) const = 0;
     // Explosion of WORLD: pushes the bodies within `radius` of the point away from it.
     virtual void Explosion(Vec3 at, double strength, double radius) = 0;
 };

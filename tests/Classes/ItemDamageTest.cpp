@@ -230,3 +230,36 @@ TEST(ItemCollision, DamageOnCollisionIsGivenOnceAndKillOnCollisionBreaks) {
 
 }  // namespace
 }  // namespace grim::test
+
+namespace grim::test {
+namespace {
+
+TEST(ItemCreak, ACreakAboveTheSpeedThenQuietForItsDelay) {
+    ItemWorld w;
+    Value creak = Value::NewTable();
+    creak.AsTable()->Set("joint", "root");
+    creak.AsTable()->Set("minVel", 2);
+    creak.AsTable()->Set("minDelayBetweenSounds", 1);
+    Value sounds = Value::NewTable();
+    sounds.AsTable()->Set("CreakSound", "wood/creak");
+    Value sub = Value::NewTable();
+    sub.AsTable()->Set("SoundsDefinitions", sounds);
+    auto& gallows = w.Add("Urn.CItem", "Gallows", {0, 0, 0}, {{"RagdollCreakSound", creak}, {"s_SubClass", sub}});
+    auto creaks = [&] {
+        return std::count_if(w.eng.Sounds().begin(), w.eng.Sounds().end(),
+                             [](const headless::PlayedSound& p) { return p.name == "wood/creak"; });
+    };
+    w.Steps(12);  // two runs of the timer at rest
+    EXPECT_EQ(creaks(), 0);
+    w.eng.Entity().SetVelocity(gallows._Entity, {3, 0, 0});
+    w.Steps(6);
+    EXPECT_EQ(creaks(), 1);
+    w.eng.Sound().Step(5);  // the creak has ended; the quiet second still runs
+    w.Steps(6 * 4);
+    EXPECT_EQ(creaks(), 1);
+    w.Steps(6 * 2);
+    EXPECT_EQ(creaks(), 2);
+}
+
+}  // namespace
+}  // namespace grim::test

@@ -155,6 +155,7 @@ void CItem::DeclareFields(FieldList<CItem>& f) {
         .Add("Mass", &CItem::Mass)
         .Add("InertiaTensorMultiplier", &CItem::InertiaTensorMultiplier)
         .Custom("CollisionDetect", CollisionDetectValue, SetCollisionDetect)
+        .Add("RagdollCreakSound", &CItem::RagdollCreakSound)
         .Add("TestDeathZone", &CItem::TestDeathZone)
         .Add("DestroyPack", &CItem::DestroyPack)
         .Add("Value", &CItem::Value_)
@@ -177,7 +178,8 @@ void CItem::DeclareFields(FieldList<CItem>& f) {
 }
 
 void CItem::DeclareMethods(MethodList<CItem>& m) {
-    m.Add("DestroyMe", [](CItem& i, std::span<const grim::Value>) { i.DestroyMe(); });
+    m.Add("DestroyMe", [](CItem& i, std::span<const grim::Value>) { i.DestroyMe(); })
+        .Add("StdCreak", [](CItem& i, std::span<const grim::Value>) { i.StdCreak(); });
 }
 
 Session& CItem::S() const { return static_cast<Session&>(Ctx()); }
@@ -272,6 +274,13 @@ void CItem::BuildEntity() {
     if (auto h = ItemHooks().OnCreateEntity) h(*this);
     if (Mass && std::isfinite(*Mass)) s.E.entity->PO_SetMass(_Entity, *Mass);
     SetUpCollisions();
+    if (const Table* creak = RagdollCreakSound.AsTable()) {
+        AddTimer("StdCreak", 0.2);
+        const Value& joint = creak->Get("joint");
+        _j = joint.IsString() ? s.E.mdl->GetJointIndex(_Entity, joint.AsString()) : -1;
+        if (_j < 0) s.Game.Print(_Name + " RagdollCreakSound, joint not found");
+        _delayCreak.reset();
+    }
     if (RespawnTime) {
         _RespawnPos = Pos;
         _RespawnRot = Rot;

@@ -129,6 +129,8 @@ public:
     // ---- collisions (Collisions.cpp) ----
     void OnCollision(const CollisionReport& r) override;
     void StdOnCollision(const CollisionReport& r);
+    // The creak timer's method, every 0.2 seconds.
+    void StdCreak();
 
     // ---- effects (Effects.cpp) ----
     EntityHandle AddPFX(const std::string& effect, double scale, Vec3 pos);
@@ -164,6 +166,7 @@ public:
     bool DontTranslateToZero = false, DontLighting = false;
     std::optional<double> Mass, InertiaTensorMultiplier;
     std::optional<CollisionDetectRecord> CollisionDetect;
+    DeepValue RagdollCreakSound;  // joint, angular, minVel, minDelayBetweenSounds
     bool TestDeathZone = false;
     std::optional<std::string> DestroyPack;
     std::optional<double> Value_, BonusItemValue;
@@ -188,6 +191,10 @@ public:
     double _RespawnHealth = 0;
     bool _mpWarmUp = false, _dontFirstApply = false;
     SoundHandle _lastPlayedImpactSound = NoSound;
+    int _j = -1;
+    SoundHandle _soundSample = NoSound;
+    std::optional<double> _delayCreak;
+    bool _gibbed = false;
     std::optional<double> _lastPlayedImpactSoundDelay;
 
     // The operation slots, filled by the base (ReplaceFunction of the object base).

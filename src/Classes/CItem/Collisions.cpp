@@ -77,4 +77,25 @@ void CItem::PausedSound(const std::string& name, Vec3 at, std::optional<double> 
     if (SoundImpactMinDelay) _lastPlayedImpactSoundDelay = now;
 }
 
+void CItem::StdCreak() {
+    if (_gibbed || !HasContext() || _Entity == NoEntity) return;
+    Session& s = S();
+    if (_soundSample != NoSound && s.E.sound->IsPlaying(_soundSample)) return;
+    if (_delayCreak) {
+        *_delayCreak -= 0.2;
+        if (*_delayCreak > 0) return;
+        _delayCreak.reset();
+    }
+    _soundSample = NoSound;
+    const Table* creak = RagdollCreakSound.AsTable();
+    if (!creak) return;
+    const BODIES::JointVelocities v = s.E.bodies->GetVelocitiesFromJoint(_Entity, _j);
+    const double length = creak->Get("angular").Truthy() ? v.angularLength : v.linearLength;
+    const Value& minVel = creak->Get("minVel");
+    if (!minVel.IsNumber() || !(length > minVel.AsNumber())) return;
+    _soundSample = Snd3D("CreakSound", s.E.mdl->GetJointPos(_Entity, _j));
+    const Value& quiet = creak->Get("minDelayBetweenSounds");
+    if (quiet.IsNumber() && std::isfinite(quiet.AsNumber())) _delayCreak = quiet.AsNumber();
+}
+
 }  // namespace grim
