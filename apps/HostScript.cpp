@@ -144,18 +144,20 @@ std::span<const Host::Operation> Host::Operations() {
         {"Cfg:Save", "", none([](Host& h) { h.S().Cfg.Save(); })},
         {"Hud:LoadData", "", none([](Host& h) { h.S().Hud.LoadData(); })},
         {"Hud:Clear", "", none([](Host& h) { h.S().Hud.Clear(); })},
-        // A damage call on a registered object, dealt by the local player when there is one.
+        // A damage call on a registered object (or on "Player"), as a weapon's hit makes it: dealt
+        // by the local player when there is one and the target is another object.
         {"Object:OnDamage", "NAME AMOUNT",
          [](Host& h, const Args& a) -> std::optional<std::string> {
              double amount = 0;
              if (a.size() != 2) return "usage: call Object:OnDamage NAME AMOUNT";
              if (!ParseFinite(a[1], amount)) return "a damage is a finite number, not " + a[1];
-             CObject* target = h.S().GObjects.Find(a[0]);
+             CObject* player = h.S().Player.get();
+             CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
              if (!target) return "no object " + a[0];
              if (!target->TakesDamage()) return a[0] + " takes no damage";
              DamageCall hit;
              hit.damage = amount;
-             hit.attacker = h.S().Player.get();
+             hit.attacker = target == player ? nullptr : player;
              target->OnDamage(hit);
              return std::nullopt;
          }},

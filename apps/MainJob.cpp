@@ -2,6 +2,7 @@
 #include "MainJob.h"
 
 #include "Classes/CActor/CActor.h"
+#include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 
 namespace grim::host {
@@ -26,9 +27,17 @@ std::string Brains(const Session& S) {
            ", souls dropped " + std::to_string(S.SoulsDropped);
 }
 
+// What the hero found and broke, and the health it ends with.
+std::string ItemsFound(const Session& S) {
+    const CPlayer* p = S.Player.get();
+    return "money " + std::to_string(S.Game.PlayerMoney) + ", health " + FormatNumber(p ? p->Health : 0) +
+           ", destroyed items " + std::to_string(S.Game.PlayerDestroyedItems);
+}
+
 constexpr SummaryPart kParts[] = {
     {"animation", ActorsAnimated},
     {"brains", Brains},
+    {"items", ItemsFound},
 };
 
 }  // namespace

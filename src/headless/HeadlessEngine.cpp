@@ -25,6 +25,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.path = &paths_;
     engine_.player = &player_;
     engine_.body = &bodies_;
+    engine_.bodies = &itemBodies_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
@@ -49,6 +50,7 @@ void HeadlessEngine::PhysicsStep(double delta) {
     entity_.Step(delta);
     sound_.Step(delta);
     bodies_.Step(delta);
+    itemBodies_.Step(delta);
 }
 
 }  // namespace grim::headless

@@ -62,6 +62,7 @@
 #include "headless/HeadlessWorld.h"
 #include "headless/LevelGeometry.h"
 #include "headless/WaypointGraph.h"
+#include "headless/HeadlessItemBodies.h"
 #include "platform/Engine.h"
 
 namespace grim::headless {
@@ -113,6 +114,7 @@ public:
     HeadlessPaths& Paths() { return paths_; }
     HeadlessPlayer& Player() { return player_; }
     HeadlessBodies& Bodies() { return bodies_; }
+    HeadlessItemBodies& ItemBodies() { return itemBodies_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -247,6 +249,7 @@ private:
     HeadlessPaths paths_{waypoints_};
     HeadlessPlayer player_{store_, system_};
     HeadlessBodies bodies_{store_, models_.Catalogue(), geometry_};
+    HeadlessItemBodies itemBodies_{store_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

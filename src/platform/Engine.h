@@ -21,6 +21,7 @@
 #include "platform/SOUND.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
+#include "platform/BODIES.h"
 
 namespace grim {
 
@@ -45,6 +46,7 @@ struct Engine {
     PATH* path = nullptr;
     PLAYER* player = nullptr;
     BODY* body = nullptr;
+    BODIES* bodies = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

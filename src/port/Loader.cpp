@@ -8,7 +8,9 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Session.h"
+#include "Templates/Items/Pickups.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "stock/EarthQuake.h"
 #include "stock/AssignmentReader.h"
 #include "stock/StockClasses.h"
 #include "stock/Tweak.h"
@@ -38,7 +40,7 @@ struct ClassEntry {
     std::unique_ptr<CObject> (*make)();
 };
 constexpr ClassEntry kToLoadClasses[] = {
-    {"CObject", &Make<CObject>},      {"CItem", &Make<CObject>},       {"CActor", &Make<CActor>},
+    {"CObject", &Make<CObject>},      {"CItem", &Make<CItem>},         {"CActor", &Make<CActor>},
     {"CPlayer", &Make<CPlayer>},      {"CProcess", &Make<CObject>},    {"CLevel", &Make<CLevel>},
     {"CLight", &Make<CObject>},       {"CBillboard", &Make<CObject>},  {"CSound", &Make<CSound>},
     {"CArea", &Make<CObject>},        {"CBox", &Make<CObject>},        {"CWeapon", &Make<CWeapon>},
@@ -50,6 +52,17 @@ constexpr ClassEntry kToLoadClasses[] = {
 constexpr ClassEntry kTemplateClasses[] = {
     {"FadeInOut.CProcess", &Make<FadeInOut>},
     {"CryptGhoul.CActor", &Make<CryptGhoul>},
+    {"TStomp.CProcess", &Make<EarthQuake>},
+    {"GoldCoin.CItem", &Make<MoneyItem>},
+    {"HolyRelic.CItem", &Make<MoneyItem>},
+    {"TreasureGold.CItem", &Make<MoneyItem>},
+    {"TreasureSilver.CItem", &Make<MoneyItem>},
+    {"Energy.CItem", &Make<HealthItem>},
+    {"Shells.CItem", &Make<AmmoItem>},
+    {"MegaPack.CItem", &Make<AmmoItem>},
+    {"ArmorWeak.CItem", &Make<ArmorItem>},
+    {"ArmorMedium.CItem", &Make<ArmorItem>},
+    {"ArmorStrong.CItem", &Make<ArmorItem>},
 };
 
 constexpr std::string_view kEntityClasses[] = {"EMesh", "EVolumetric"};
@@ -122,6 +135,8 @@ void RunLoader(Session& S) {
     for (const ClassEntry& c : kToLoadClasses) S.Classes.Add(std::string(c.name), c.make);
     for (const ClassEntry& t : kTemplateClasses) S.Classes.AddTemplateClass(std::string(t.name), t.make);
     RegisterPlayerNetMethods(S);
+    RegisterItemNetMethods(S);
+    RegisterPlayerDamageNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.

@@ -135,6 +135,10 @@ Method CObject::ReplaceFunction(const std::string& name, Method replacement) {
     return previous;
 }
 
+void CObject::WorkMaskChanged() {
+    if (reg_.registry) reg_.registry->WorkChanged();
+}
+
 void CObject::AddTimer(const std::string& method, double seconds) {
     for (Timer& t : timers_) {
         if (t.method == method && !t.removed) {
@@ -162,7 +166,8 @@ void CObject::TickTimers(double delta) {
     for (std::size_t i = 0; i < timers_.size(); ++i) {
         if (timers_[i].removed || reg_.killed) continue;
         timers_[i].elapsed += delta;
-        if (timers_[i].interval <= 0 || timers_[i].elapsed < timers_[i].interval) continue;
+        // Steps of 1/30 add up with rounding: a hair of slack lets the n-th step reach n/30.
+        if (!(timers_[i].interval >= 0) || timers_[i].elapsed + 1e-9 < timers_[i].interval) continue;
         timers_[i].elapsed -= timers_[i].interval;
         const Method* fn = timers_[i].fn;
         if (!fn || !*fn) continue;

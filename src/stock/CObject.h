@@ -105,6 +105,13 @@ public:
     virtual void Apply() {}
     virtual void AfterLoad() {}
     virtual bool IsActor() const { return false; }
+    // The registry calls of its class that this object needs now (an item whose per-step slot is
+    // empty drops out of the step); after a change the object tells the registry (WorkChanged).
+    virtual unsigned WorkMask() const { return ~0u; }
+    void WorkMaskChanged();
+    // Declared fields that a data file of the object must carry besides its bag (the editor's
+    // save); the base declares none that data sets.
+    virtual void DataFields(std::vector<std::pair<std::string, Value>>& out) const {}
 
     // ---- the damage call and the engine's events; an object answers those whose bits
     // `Answers()` gives, and the base answers none ----

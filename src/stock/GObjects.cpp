@@ -50,7 +50,7 @@ CObject* GObjectsRegistry::Add(const std::string& name, std::unique_ptr<CObject>
 void GObjectsRegistry::ListNew(CObject* o) {
     // The newest object comes last in the registry's order, so appending keeps every list in
     // order, even during a walk (which visits only what it found at its start).
-    unsigned work = o->Info().work;
+    unsigned work = o->Info().work & o->WorkMask();
     if (o->HasTimers()) {
         work |= WorkTick;
         o->reg_.inTickList = true;
@@ -119,15 +119,18 @@ void GObjectsRegistry::Walk(unsigned workBit, F&& f) {
 }
 
 void GObjectsRegistry::Tick(double delta) {
-    Walk(WorkTick, [delta](CObject& o) {
-        o.Tick(delta);
-        if (o.HasTimers() && !o.reg_.killed) o.TickTimers(delta);
-    });
+    Walk(WorkTick, [delta](CObject& o) { o.Tick(delta); });
 }
 
 void GObjectsRegistry::Update() {
     Walk(WorkPreUpdate, [](CObject& o) { o.PreUpdate(); });
     Walk(WorkUpdate, [](CObject& o) { o.Update(); });
+    // The run point of object timers: once per logic step, after every object's Update, so that
+    // what a step's updates started (a break, a count) fires in the same order on every machine.
+    // Objects with timers are on the tick list; a killed one's timers never run.
+    Walk(WorkTick, [](CObject& o) {
+        if (o.HasTimers() && !o.reg_.killed) o.TickTimers(1.0 / 30);
+    });
 }
 void GObjectsRegistry::Synchronize(double delta) {
     Walk(WorkSynchronize, [delta](CObject& o) { o.Synchronize(delta); });

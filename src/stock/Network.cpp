@@ -1,6 +1,7 @@
 // The network method registry's dispatch.
 #include "stock/Network.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "stock/StockContext.h"
@@ -44,8 +45,8 @@ bool Network::Matches(const std::string& signature, std::span<const Value> args)
                 if (!a.IsNumber() || a.AsNumber() < 0 || a.AsNumber() != std::floor(a.AsNumber())) return false;
                 break;
             case 'b':
-                if (!a.IsNumber() || a.AsNumber() < 0 || a.AsNumber() > 255 || a.AsNumber() != std::floor(a.AsNumber()))
-                    return false;
+                // Any finite number: the encoder clamps it to a byte (see Encode).
+                if (!a.IsNumber() || !std::isfinite(a.AsNumber())) return false;
                 break;
             default:
                 return false;
@@ -68,6 +69,9 @@ bool Network::Call(std::string_view name, std::span<const Value> args) {
         args = args.subspan(1);
     }
     if (!Matches(e->signature, args)) return false;
+    // The body run here gets the values as the remote copies carry them.
+    std::vector<Value> encoded = Encode(e->signature, args);
+    args = encoded;
     const bool toServer = e->delivery == Delivery::Server || e->delivery == Delivery::ServerAndAllClients ||
                           e->delivery == Delivery::ServerAndSingleClient;
     const bool here = ctx_.IsServerOrSingle();
@@ -78,10 +82,20 @@ bool Network::Call(std::string_view name, std::span<const Value> args) {
     return true;
 }
 
+std::vector<Value> Network::Encode(const std::string& signature, std::span<const Value> args) {
+    std::vector<Value> out(args.begin(), args.end());
+    for (std::size_t i = 0; i < signature.size() && i < out.size(); ++i) {
+        // A byte is clamped to 0..255 and rounded down, never wrapped: a health of 999 is sent as 255.
+        if (signature[i] == 'b') out[i] = std::floor(std::clamp(out[i].AsNumber(), 0.0, 255.0));
+    }
+    return out;
+}
+
 bool Network::RawCallMethod(std::string_view name, std::span<const Value> args) {
     const Entry* e = Find(name);
     if (!e || !Matches(e->signature, args)) return false;
-    e->body(ctx_, ctx_.LocalClientID(), args);
+    const std::vector<Value> encoded = Encode(e->signature, args);
+    e->body(ctx_, ctx_.LocalClientID(), encoded);
     return true;
 }
 

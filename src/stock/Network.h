@@ -56,6 +56,7 @@ private:
     };
     const Entry* Find(std::string_view name) const;
     static bool Matches(const std::string& signature, std::span<const Value> args);
+    static std::vector<Value> Encode(const std::string& signature, std::span<const Value> args);
 
     StockContext& ctx_;
     std::vector<Entry> methods_;

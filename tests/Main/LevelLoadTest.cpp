@@ -33,8 +33,8 @@ TEST(LevelLoad, TheFirstCampaignLevelOfTheBundledData) {
     const CGame& g = s.Game;
     EXPECT_EQ(std::vector<int>({g.TotalActors, g.TotalSouls, g.TotalSecrets, g.TotalMoney, g.TotalHolyItems,
                                 g.TotalAmmo, g.TotalArmor, g.TotalDestroyed}),
-              std::vector<int>({10, 9, 1, 35, 1, 1, 1, 2}));
-    EXPECT_EQ(g.ObjectFilesLoaded, 19);
+              std::vector<int>({10, 9, 1, 46, 1, 1, 1, 3}));
+    EXPECT_EQ(g.ObjectFilesLoaded, 21);
     EXPECT_EQ(g.CurrLevel, 1);
     EXPECT_EQ(g.CurrChapter, 1);
     EXPECT_EQ(s.Levels, &LevelsMain());
@@ -51,8 +51,8 @@ TEST(LevelLoad, TheFirstCampaignLevelOfTheBundledData) {
     EXPECT_EQ(s.Lev->MapEntities.size(), 2u);
     EXPECT_EQ(eng.GetPosition(eng.FindEntityByName("Fog_Graves")), (Vec3{0, 0.3, 0}));
     // The loading screen: one step for the level file and one per object file.
-    EXPECT_EQ(eng.LoadingScreen().steps, 1 + 2 + 19);
-    EXPECT_EQ(eng.LoadingScreen().progress, 1 + 19);
+    EXPECT_EQ(eng.LoadingScreen().steps, 1 + 2 + 21);
+    EXPECT_EQ(eng.LoadingScreen().progress, 1 + 21);
     EXPECT_FALSE(eng.LoadingScreen().active);
     EXPECT_EQ(eng.LoadingScreen().sketch, "HUD/Map/sketch_cmentarz");
     // Music, the placed sounds and the start sound.

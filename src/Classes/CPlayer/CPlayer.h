@@ -16,6 +16,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "platform/Types.h"
+#include "platform/WORLD.h"
 
 namespace grim {
 
@@ -106,10 +107,34 @@ public:
     void Update() override;
     void Synchronize(double delta = 0) override;
 
-    // ---- damage, built with the damage rules ----
-    void OnDamage(const DamageCall& hit) override {}
-    // Footsteps and head bob, built with the damage rules.
-    virtual void Steps(double delta) {}
+    // ---- damage, death and respawn (Damage.cpp), steps (Steps.cpp) ----
+    unsigned Answers() const override;
+    // The player's damage rules in their fixed order; the death with its score at the end.
+    void OnDamage(const DamageCall& hit) override;
+    // Marks the player dead and releases the items it holds.
+    void FreeBlockedObjects();
+    struct RespawnPoint {
+        bool found = false;
+        Vec3 at{0, 10, 0};
+        double angle = 0;
+        int index = -1;
+    };
+    // A free respawn point other than `last` (any point when `always`), made busy.
+    RespawnPoint FindFreeRespawnPoint(std::optional<int> last, bool always);
+    void Respawn(Vec3 at, double angle);
+    void ResetStatusAfterDeath();
+    void ResetStatus(std::optional<int> weaponSlot);
+    void InDeathZone(Vec3 at, const std::string& zone) override;
+    // Kills every other player whose pawn stands less than 1.8 units from the point.
+    void CheckTeleFrag(std::optional<Vec3> at = {});
+    void OnHitGround(double speed) override;
+    // The floor under the pawn: hit flag and the entity hit.
+    std::pair<bool, EntityHandle> IsOnGround() const;
+    WORLD::TraceHit Trace(double length) const;
+    WORLD::TraceHit TraceToPoint(Vec3 to) const;
+    // Footsteps and head bob of the local player, after physics.
+    virtual void Steps(double delta);
+    void EditTick(double delta) {}
 
     // ---- drawing (Render.cpp) ----
     virtual void ClientRender(double delta);
@@ -191,6 +216,14 @@ public:
     std::array<int, 4> _ColorOfQuad{0, 0, 0, 255};
     double _QuadAlphaMax = 255;
     bool EnergySucker = false;
+
+    // Damage, death and respawn.
+    std::optional<double> _score;
+    std::optional<bool> _diedInDeathZone;
+    std::optional<int> _lastRespawnPoint;
+    Ref<CObject> _procDemonFX;
+    Ref<CObject> _procHit;
+    std::optional<double> _oldSND;  // real time of the last hurt sound
 };
 
 // The weapon template names of the seven slots, as a new player owns them.
@@ -198,5 +231,9 @@ std::map<int, std::string> DefaultEnabledWeapons();
 
 // Registers the player's network methods of weapon changes.
 void RegisterPlayerNetMethods(Session& S);
+// Registers the player's network methods of damage and death.
+void RegisterPlayerDamageNetMethods(Session& S);
+// The kill bookkeeping of a death (its check pass first, then the real pass on every machine).
+void Common_UpdateStats(Session& S, bool checkOnly, int deadID, int killerID, int attackType, double score);
 
 }  // namespace grim

@@ -1,5 +1,6 @@
 // CPlayer's ticks: the server's execution of a player's actions (movement, weapon switches,
 // rocket jumps, firing), the per-frame and after-physics work, and the per-step status rules.
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
@@ -31,7 +32,9 @@ void CPlayer::ServerTick(double delta) {
         if (s.LastExplosion &&
             (t == AttackTypes::Explosion || t == AttackTypes::Grenade || t == AttackTypes::Rocket)) {
             const auto& x = *s.LastExplosion;
-            const Value args[] = {static_cast<double>(_OldEntity), x[0], x[1], x[2], x[3], x[4]};
+            // Strength and range travel as unsigned whole numbers.
+            auto whole = [](double v) { return std::isfinite(v) ? std::max(0.0, std::round(v)) : 0.0; };
+            const Value args[] = {static_cast<double>(_OldEntity), x[0], x[1], x[2], whole(x[3]), whole(x[4])};
             s.Net.Call("CPlayer.RagdollSelfExplosion", args);
         }
         _OldEntity = NoEntity;

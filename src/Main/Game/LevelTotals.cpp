@@ -81,7 +81,9 @@ void CGame::CountMoneyAndActorsOnLevel() {
             AddTo(sums.armor, 1);
         } else if (o.GetField("DestroyPack").Truthy()) {
             if (!o.GetField("NotCountable").Truthy()) AddTo(sums.destroyed, 1);
-            const Table* destroy = o.GetField("Destroy").AsTable();
+            // Held: a declared field reads back as a fresh value, which the table must outlive.
+            const Value destroyValue = o.GetField("Destroy");
+            const Table* destroy = destroyValue.AsTable();
             const Table* treasures = destroy ? destroy->Get("Treasures").AsTable() : nullptr;
             if (!treasures) return;
             double sum = 0;

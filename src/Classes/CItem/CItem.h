@@ -1,0 +1,269 @@
+// CItem: the base class of every world item (pick-ups, souls, breakable props, thrown-out
+// items). An item is a copy of its template; the template's class defines the hooks the base
+// calls. The class is split by concern: CItem.cpp (record, fields, entity build, life cycle,
+// AddItem, DropOut), PickUp.cpp (the pick-up test, the respawn count, the per-step work),
+// Damage.cpp (damage, the break, death zones), Collisions.cpp (collision handlers),
+// Effects.cpp (placed effects and named sounds), Network.cpp (the network methods).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "stock/CObject.h"
+
+namespace grim {
+
+class CItem;
+class CPlayer;
+class Session;
+
+// The hooks the item base calls when an item's template class defines them, as members of the
+// template's class named like the hook.
+struct CItemHooks : ObjectHooks {
+    void (*PreApply)(CItem&) = nullptr;
+    void (*OnCreateEntity)(CItem&) = nullptr;
+    void (*OnApply)(CItem&, const CItem* old) = nullptr;
+    void (*OnRelease)(CItem&) = nullptr;
+    void (*OnUpdate)(CItem&) = nullptr;
+    // True: the item stays where it is; false: taken. `delta` is the second value of the
+    // single-game test (absent from Update).
+    bool (*OnTake)(CItem&, CPlayer& player, std::optional<double> delta) = nullptr;
+    // Replaces the default respawn effect (the network method "CItem.OnRespawn").
+    void (*OnRespawn)(CItem&, EntityHandle e) = nullptr;
+    // True swallows the damage, an out-of-level one too.
+    bool (*CustomOnDamage)(CItem&, const DamageCall& hit) = nullptr;
+    void (*CustomOnDeath)(CItem&, Vec3 at) = nullptr;
+    void (*OnDestroy)(CItem&) = nullptr;
+    void (*CustomOnDeathAfterDestroy)(CItem&) = nullptr;
+    // True swallows the collision.
+    bool (*CustomOnCollision)(CItem&, const CollisionReport& r) = nullptr;
+    void (*UnbindItem)(CItem&) = nullptr;
+
+    template <class Self>
+    void Fill();
+};
+
+// The break data of an item (`Destroy`), kept only by items that can break.
+struct DestroyRecord {
+    std::optional<std::string> Effect;
+    double EffectScale = 1;
+    double AverageDelay = 5;
+    std::optional<double> AverageVariation;
+    double ExplosionStrength = 0;
+    std::optional<double> ExplosionStrengthVariation;
+    double ExplosionRadius = 6;
+    double ExplosionDamage = 200;
+    double Strength = 300;
+    double LifetimeAfterExplosion = 5;
+    double Radius = 6;
+    bool PartsNoncollidableWithSelf = false;
+    std::optional<double> MinSpeedOnCollision;
+    // (count, kind) entries; kind "g" gold, "s" silver.
+    struct Treasure {
+        double count;
+        std::string kind;
+    };
+    std::vector<Treasure> Treasures;
+    std::vector<std::string> ThrowItem;  // template keys, one drawn per thrown item
+    std::optional<double> ThrowItemCount, ThrowItemSpread;
+    std::optional<Vec3> VelocityFactor;
+    std::string BindEffectTo;
+    std::vector<std::string> BindEffect;
+    bool BurningParts = false;
+    bool Light = false;
+    // Set by the break.
+    std::optional<double> _Strength;
+    Ref<CObject> _Owner;
+    std::optional<int> _AttackType;
+    // The table the data gave, as the field reads back (the level totals read its treasures).
+    DeepValue raw;
+};
+
+// Collision reports of the item (`CollisionDetect`).
+struct CollisionDetectRecord {
+    std::optional<std::string> joint;
+    double MinTime = 0.5, MinStren = 0;
+    bool enableShuffle = false, myVelocityMustBeGreater = false;
+    DeepValue raw;  // the table the data gave, as the field reads back
+};
+
+class CItem : public Derived<CItem, CObject> {
+public:
+    using HookSet = CItemHooks;
+    CItem() { _Class = "CItem"; }
+    static void DeclareFields(FieldList<CItem>& f);
+    static void DeclareMethods(MethodList<CItem>& m);
+    const CItemHooks& ItemHooks() const { return *static_cast<const CItemHooks*>(Info().hooks); }
+
+    // ---- life cycle (CItem.cpp) ----
+    // Builds or refreshes the item in the world; `old` is the previous copy (absent at first).
+    void Apply(const CItem* old);
+    void Apply() override { Apply(nullptr); }
+    void PO_Create(int bodyType, std::optional<double> bodyScale, int collisionGroup);
+    void Synchronize(double delta = 0) override;
+    // The pose written to a bodiless entity, read from one with a body.
+    void SyncPose();
+    void OnClone(const CItem* old);
+    void Delete() override;
+    void StdOnInitTemplate();
+    void DropOut();
+    unsigned WorkMask() const override;
+    // The declared fields that differ from the template's (or the class's) and are no state.
+    void DataFields(std::vector<std::pair<std::string, grim::Value>>& out) const override;
+    unsigned Answers() const override;
+
+    // ---- pick-up and respawn (PickUp.cpp) ----
+    void Update() override;
+    // The pick-up test; -2 after a test that ran to its end.
+    std::optional<int> CheckDistFromPlayers(std::optional<double> dist, std::optional<double> delta);
+    void TryToRespawn(bool force = false);
+
+    // ---- damage and the break (Damage.cpp) ----
+    void OnDamage(const DamageCall& hit) override;
+    void DestroyMe();
+    void InDeathZone(Vec3 at, const std::string& zone) override;
+
+    // ---- collisions (Collisions.cpp) ----
+    void OnCollision(const CollisionReport& r) override;
+    void StdOnCollision(const CollisionReport& r);
+    // The creak timer's method, every 0.2 seconds.
+    void StdCreak();
+
+    // ---- effects (Effects.cpp) ----
+    EntityHandle AddPFX(const std::string& effect, double scale, Vec3 pos);
+    // Plays the template's named sound at a point; nothing when the template defines none.
+    SoundHandle Snd3D(const std::string& name, Vec3 at) const;
+    bool HasSound(const std::string& name) const;
+
+    Session& S() const;
+    // Respawn time in logic steps; nothing when the item does not come back.
+    std::optional<double> RespawnSteps() const;
+
+    // ---- the record ----
+    double Health = 50;
+    std::string Pack = "pudelka.dat";
+    std::string Mesh = "polySurfaceShape209";
+    std::optional<std::string> Model;
+    Vec3 Pos{0.01, 0.01, 0.01};
+    Vec3 Rot;  // Euler angles, radians
+    std::optional<double> RespawnTime;
+    bool NotCountable = false;
+    double Scale = 1;
+    int Place = 0;
+    double _Rst = 0;
+    double _curAnimTime = 9999;
+    std::string DefaultMaterial;
+    std::optional<DestroyRecord> Destroy = DestroyRecord{};
+    DeepValue s_SubClass = Value::NewTable();
+
+    // Template fields.
+    std::optional<double> takeDistance;
+    bool Frozen = false;
+    std::optional<double> TimeToLive;
+    bool DontTranslateToZero = false, DontLighting = false;
+    std::optional<double> Mass, InertiaTensorMultiplier;
+    std::optional<CollisionDetectRecord> CollisionDetect;
+    DeepValue RagdollCreakSound;  // joint, angular, minVel, minDelayBetweenSounds
+    bool TestDeathZone = false;
+    std::optional<std::string> DestroyPack;
+    std::optional<double> Value_, BonusItemValue;
+    bool isHolyItem = false;
+    Ref<CObject> _blockedBy;
+
+    // Damage and collisions.
+    bool Immortal = false;
+    bool killOnCollision = false;
+    std::optional<double> _giveDamageOnCollision;
+    bool _onCollsionDestroy = false;
+    std::optional<double> SoundImpactMinDelay;
+    bool SmallWaterSplash = false;
+    std::optional<std::string> SoundInWater;
+    bool disablePFX = false;
+    bool AddedToDestroyedCounter = false;
+    bool _burning = false;
+
+    // State of the base.
+    int _CurAnimIndex = -1;
+    Vec3 _RespawnPos, _RespawnRot;
+    double _RespawnHealth = 0;
+    bool _mpWarmUp = false, _dontFirstApply = false;
+    SoundHandle _lastPlayedImpactSound = NoSound;
+    int _j = -1;
+    SoundHandle _soundSample = NoSound;
+    std::optional<double> _delayCreak;
+    bool _gibbed = false;
+    std::optional<double> _lastPlayedImpactSoundDelay;
+
+    // The operation slots, filled by the base (ReplaceFunction of the object base).
+    enum class CollisionSlot { Empty, Std };
+    CollisionSlot OnCollisionSlot = CollisionSlot::Empty;
+    bool UpdateSlot = true;
+    bool SynchronizeSlot = true, _SynchronizeSlot = false;
+
+private:
+    void BuildEntity();
+    void SetUpCollisions();
+    void ImpactSound(const CollisionReport& r, double vl, double m);
+    // A template sound under the impact sounds' pause and playing rules.
+    void PausedSound(const std::string& name, Vec3 at, std::optional<double> volume);
+    bool droppedOut_ = false;  // thrown out of a container: takes no damage
+};
+
+// AddItem (template, scale, pos, collect, rot): a new item applied in the world. With `collect`
+// the registry owns it and the result points to it; without, the caller owns it (`owned`) and
+// its entity answers no events.
+struct AddedItem {
+    EntityHandle entity = NoEntity;
+    CItem* item = nullptr;
+    std::unique_ptr<CItem> owned;
+};
+AddedItem AddItem(Session& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos,
+                  bool collect, std::optional<Vec3> rot = {});
+
+// Registers the items' network methods.
+void RegisterItemNetMethods(Session& S);
+
+// The stock GenerateTreasures: the treasures of a break, dropped as money items round the item.
+void GenerateTreasures(Session& S, const CItem& item, std::span<const DestroyRecord::Treasure> treasures);
+
+// A template name from the network ("Coin" of "Coin.CItem"): letters, digits and "_" only.
+bool IsTemplateName(std::string_view name);
+
+template <class Self>
+void CItemHooks::Fill() {
+    ObjectHooks::Fill<Self>();
+    if constexpr (requires(Self& s) { s.PreApply(); }) PreApply = [](CItem& i) { static_cast<Self&>(i).PreApply(); };
+    if constexpr (requires(Self& s) { s.OnCreateEntity(); })
+        OnCreateEntity = [](CItem& i) { static_cast<Self&>(i).OnCreateEntity(); };
+    if constexpr (requires(Self& s, const CItem* o) { s.OnApply(o); })
+        OnApply = [](CItem& i, const CItem* o) { static_cast<Self&>(i).OnApply(o); };
+    if constexpr (requires(Self& s) { s.OnRelease(); })
+        OnRelease = [](CItem& i) { static_cast<Self&>(i).OnRelease(); };
+    if constexpr (requires(Self& s) { s.OnUpdate(); }) OnUpdate = [](CItem& i) { static_cast<Self&>(i).OnUpdate(); };
+    if constexpr (requires(Self& s, CPlayer& p) { s.OnTake(p, std::optional<double>{}); })
+        OnTake = [](CItem& i, CPlayer& p, std::optional<double> d) {
+            return static_cast<bool>(static_cast<Self&>(i).OnTake(p, d));
+        };
+    if constexpr (requires(Self& s) { s.OnRespawn(EntityHandle{}); })
+        OnRespawn = [](CItem& i, EntityHandle e) { static_cast<Self&>(i).OnRespawn(e); };
+    if constexpr (requires(Self& s, const DamageCall& h) { s.CustomOnDamage(h); })
+        CustomOnDamage = [](CItem& i, const DamageCall& h) {
+            return static_cast<bool>(static_cast<Self&>(i).CustomOnDamage(h));
+        };
+    if constexpr (requires(Self& s) { s.CustomOnDeath(Vec3{}); })
+        CustomOnDeath = [](CItem& i, Vec3 at) { static_cast<Self&>(i).CustomOnDeath(at); };
+    if constexpr (requires(Self& s) { s.OnDestroy(); }) OnDestroy = [](CItem& i) { static_cast<Self&>(i).OnDestroy(); };
+    if constexpr (requires(Self& s) { s.CustomOnDeathAfterDestroy(); })
+        CustomOnDeathAfterDestroy = [](CItem& i) { static_cast<Self&>(i).CustomOnDeathAfterDestroy(); };
+    if constexpr (requires(Self& s, const CollisionReport& r) { s.CustomOnCollision(r); })
+        CustomOnCollision = [](CItem& i, const CollisionReport& r) {
+            return static_cast<bool>(static_cast<Self&>(i).CustomOnCollision(r));
+        };
+    if constexpr (requires(Self& s) { s.UnbindItem(); })
+        UnbindItem = [](CItem& i) { static_cast<Self&>(i).UnbindItem(); };
+}
+
+}  // namespace grim

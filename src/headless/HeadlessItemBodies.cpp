@@ -1,0 +1,121 @@
+// The headless rigid bodies of items: see HeadlessItemBodies.h.
+#include "headless/HeadlessItemBodies.h"
+
+#include <cmath>
+
+#include "platform/Codes.h"
+
+namespace grim::headless {
+
+HeadlessItemBodies::HeadlessItemBodies(EntityStore& store) : store_(store) {
+    store_.OnRelease([this](EntityHandle e, const EntityState&) { bodies_.erase(e); });
+}
+
+void HeadlessItemBodies::PO_Enable(EntityHandle e, bool on) {
+    if (store_.Contains(e)) State(e).enabled = on;
+}
+
+bool HeadlessItemBodies::PO_IsEnabled(EntityHandle e) const {
+    const BodyState* b = Find(e);
+    return store_.Contains(e) && (!b || b->enabled);
+}
+
+void HeadlessItemBodies::EnableCollisions(EntityHandle e, bool on, double minTime, double minSpeed) {
+    if (!store_.Contains(e)) return;
+    BodyState& b = State(e);
+    b.collisions = on;
+    b.minTime = minTime;
+    b.minSpeed = minSpeed;
+}
+
+bool HeadlessItemBodies::CollisionsEnabled(EntityHandle e) const {
+    const BodyState* b = Find(e);
+    return b && b->collisions;
+}
+
+void HeadlessItemBodies::PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) {
+    EntityState* s = store_.Find(e);
+    if (!s || !std::isfinite(impulse.x + impulse.y + impulse.z)) return;
+    // A unit mass: the impulse is the change of velocity.
+    s->vel = {s->vel.x + impulse.x, s->vel.y + impulse.y, s->vel.z + impulse.z};
+}
+
+void HeadlessItemBodies::SetAngularVelocity(EntityHandle e, Vec3 w) {
+    if (store_.Contains(e)) State(e).angularVelocity = w;
+}
+
+void HeadlessItemBodies::PO_SetAngularDamping(EntityHandle e, double damping) {
+    if (store_.Contains(e)) State(e).angularDamping = damping;
+}
+
+int HeadlessItemBodies::ExplodeItem(EntityHandle e, const std::string& pack, double strength, double radius,
+                                double lifetime, const std::string&, bool) {
+    lastParts_.clear();
+    const EntityState* s = store_.Find(e);
+    if (!s || pack.empty()) return -1;
+    const Vec3 at = s->pos;
+    breaks_.push_back({e, pack, strength, radius, lifetime});
+    const int first = static_cast<int>(byIndex_.size());
+    for (int i = 0; i < kPartsPerBreak; ++i) {
+        auto added = store_.Add(ETypes::Mesh, pack + ":" + std::to_string(i));
+        added.state.pos = at;
+        added.state.inWorld = true;
+        // Thrown out evenly round the break, harder for a stronger one.
+        const double a = i * 2 * 3.141592653589793 / kPartsPerBreak;
+        const double v = std::isfinite(strength) ? std::min(std::abs(strength), 1e4) / 100 : 0;
+        added.state.vel = {std::sin(a) * v, v, std::cos(a) * v};
+        parts_.push_back({added.handle, std::isfinite(lifetime) ? lifetime : 0});
+        lastParts_.push_back(added.handle);
+        byIndex_.push_back(added.handle);
+    }
+    return first;
+}
+
+EntityHandle HeadlessItemBodies::GetPtrByIndex(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= byIndex_.size()) return NoEntity;
+    return store_.Contains(byIndex_[static_cast<std::size_t>(index)]) ? byIndex_[static_cast<std::size_t>(index)]
+                                                                     : NoEntity;
+}
+
+void HeadlessItemBodies::Explosion(Vec3 at, double strength, double radius) {
+    blasts_.push_back({at, strength, radius});
+    if (!std::isfinite(strength) || !std::isfinite(radius) || radius <= 0) return;
+    store_.ForEach([&](EntityHandle e, EntityState& s) {
+        if (!s.movedByExplosions || !s.inWorld || s.mapEntity) return;
+        if (const BodyState* b = Find(e); b && !b->enabled) return;
+        const Vec3 d{s.pos.x - at.x, s.pos.y - at.y, s.pos.z - at.z};
+        const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (len >= radius || len <= 0) return;
+        const double push = std::min(std::abs(strength), 1e4) / 100 * (1 - len / radius) / len;
+        s.vel = {s.vel.x + d.x * push, s.vel.y + d.y * push, s.vel.z + d.z * push};
+    });
+}
+
+BODIES::JointVelocities HeadlessItemBodies::GetVelocitiesFromJoint(EntityHandle e, int) const {
+    JointVelocities v;
+    const EntityState* s = store_.Find(e);
+    if (!s) return v;
+    auto length = [](Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); };
+    v.linear = s->vel;
+    v.linearLength = length(v.linear);
+    if (const BodyState* b = Find(e)) v.angular = b->angularVelocity;
+    v.angularLength = length(v.angular);
+    return v;
+}
+
+void HeadlessItemBodies::Step(double delta) {
+    std::vector<EntityHandle> expired;
+    for (Part& p : parts_) {
+        p.timeLeft -= delta;
+        if (p.timeLeft <= 0) expired.push_back(p.e);
+    }
+    std::erase_if(parts_, [](const Part& p) { return p.timeLeft <= 0; });
+    for (EntityHandle e : expired) store_.Remove(e);
+}
+
+const HeadlessItemBodies::BodyState* HeadlessItemBodies::Find(EntityHandle e) const {
+    auto it = bodies_.find(e);
+    return it == bodies_.end() ? nullptr : &it->second;
+}
+
+}  // namespace grim::headless

@@ -1,0 +1,75 @@
+// BODIES of the headless engine: body switches and collision settings kept per entity, impulses
+// added to the entity's velocity, and break-ups that make part entities which die after their
+// lifetime of frames. What was asked is kept for reading.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "headless/EntityStore.h"
+#include "platform/BODIES.h"
+
+namespace grim::headless {
+
+class HeadlessItemBodies final : public BODIES {
+public:
+    explicit HeadlessItemBodies(EntityStore& store);
+
+    void PO_Enable(EntityHandle e, bool on) override;
+    bool PO_IsEnabled(EntityHandle e) const override;
+    void EnableCollisions(EntityHandle e, bool on, double minTime, double minSpeed) override;
+    bool CollisionsEnabled(EntityHandle e) const override;
+    void PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) override;
+    void SetAngularVelocity(EntityHandle e, Vec3 w) override;
+    void PO_SetAngularDamping(EntityHandle e, double damping) override;
+    int ExplodeItem(EntityHandle e, const std::string& pack, double strength, double radius, double lifetime,
+                    const std::string& bindEffectTo, bool partsNoncollidableWithSelf) override;
+    std::span<const EntityHandle> GetLastExplodedEntities() const override { return lastParts_; }
+    EntityHandle GetPtrByIndex(int index) const override;
+    void Explosion(Vec3 at, double strength, double radius) override;
+    // Every joint moves as the whole body: the entity's velocity and the body's spin.
+    JointVelocities GetVelocitiesFromJoint(EntityHandle e, int joint) const override;
+
+    // Ages the parts by a frame and releases those past their lifetime (the physics step).
+    void Step(double delta);
+
+    // How many parts a break-up makes.
+    static constexpr int kPartsPerBreak = 4;
+    struct BodyState {
+        bool enabled = true;
+        bool collisions = false;
+        double minTime = 0, minSpeed = 0;
+        Vec3 angularVelocity;
+        double angularDamping = 0;
+    };
+    const BodyState* Find(EntityHandle e) const;
+    struct Break {
+        EntityHandle entity;
+        std::string pack;
+        double strength, radius, lifetime;
+    };
+    const std::vector<Break>& Breaks() const { return breaks_; }
+    struct Blast {
+        Vec3 at;
+        double strength, radius;
+    };
+    const std::vector<Blast>& Blasts() const { return blasts_; }
+
+private:
+    BodyState& State(EntityHandle e) { return bodies_[e]; }
+
+    EntityStore& store_;
+    std::unordered_map<EntityHandle, BodyState> bodies_;
+    struct Part {
+        EntityHandle e;
+        double timeLeft;
+    };
+    std::vector<Part> parts_;
+    std::vector<EntityHandle> lastParts_;
+    std::vector<EntityHandle> byIndex_;  // every part ever made, by the index ExplodeItem gave
+    std::vector<Break> breaks_;
+    std::vector<Blast> blasts_;
+};
+
+}  // namespace grim::headless
