@@ -69,15 +69,13 @@ bool Network::Call(std::string_view name, std::span<const Value> args) {
         args = args.subspan(1);
     }
     if (!Matches(e->signature, args)) return false;
-    // The body run here gets the values as the remote copies carry them.
-    std::vector<Value> encoded = Encode(e->signature, args);
-    args = encoded;
     const bool toServer = e->delivery == Delivery::Server || e->delivery == Delivery::ServerAndAllClients ||
                           e->delivery == Delivery::ServerAndSingleClient;
     const bool here = ctx_.IsServerOrSingle();
     if (toServer && here) e->body(ctx_, ctx_.LocalClientID(), args);
     if (!here || e->delivery != Delivery::Server) {
-        sent_.push_back({std::string(name), to, std::vector<Value>(args.begin(), args.end())});
+        // Only the remote copies travel encoded: the body run here keeps the caller's values.
+        sent_.push_back({std::string(name), to, Encode(e->signature, args)});
     }
     return true;
 }
@@ -94,8 +92,7 @@ std::vector<Value> Network::Encode(const std::string& signature, std::span<const
 bool Network::RawCallMethod(std::string_view name, std::span<const Value> args) {
     const Entry* e = Find(name);
     if (!e || !Matches(e->signature, args)) return false;
-    const std::vector<Value> encoded = Encode(e->signature, args);
-    e->body(ctx_, ctx_.LocalClientID(), encoded);
+    e->body(ctx_, ctx_.LocalClientID(), args);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/ItemWorld.h"
@@ -49,15 +50,22 @@ TEST(PlayerDamage, ArmourTakesItsShareAndIsSpentWhenTheShareReachesIt) {
     }
 }
 
-TEST(PlayerDamage, SelfDamageIsHalvedAndAHealthAboveAByteIsSentClamped) {
+TEST(PlayerDamage, SelfDamageIsHalvedAndOnlyTheTravellingCopyClampsTheHealth) {
     PlayerWorld w;
     w.Game().Difficulty = 2;
     w.P().Health = 100;
     w.P().OnDamage({.damage = 60, .attacker = &w.P(), .attackType = AttackTypes::Rocket});
     EXPECT_EQ(w.P().Health, 70);
     w.P().Health = 999;
+    w.s->Net.ClearSent();
     w.P().OnDamage({.damage = 1, .attackType = AttackTypes::AIClose});
-    EXPECT_EQ(w.P().Health, 255);  // the player's own machine gets the health as it travels
+    // The player's own machine runs the method with the caller's values; only the copy that
+    // travels to others carries the health clamped to a byte.
+    EXPECT_EQ(w.P().Health, 998);
+    const auto& sent = w.s->Net.Sent();
+    const auto it = std::find_if(sent.begin(), sent.end(), [](const NetCall& c) { return c.name == "CPlayer.Client_OnDamage"; });
+    ASSERT_NE(it, sent.end());
+    EXPECT_EQ(it->args.at(1).AsNumber(), 255);
 }
 
 TEST(PlayerDamage, TheLastBreathSavesOnceAndNeverFromAFallOutOfTheLevel) {
