@@ -24,6 +24,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.particle = &particles_;
     engine_.path = &paths_;
     engine_.player = &player_;
+    engine_.impact = &impact_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {

@@ -46,6 +46,7 @@
 #include "headless/HeadlessEntity.h"
 #include "headless/HeadlessFiles.h"
 #include "headless/HeadlessHud.h"
+#include "headless/HeadlessImpact.h"
 #include "headless/HeadlessInput.h"
 #include "headless/HeadlessMenus.h"
 #include "headless/HeadlessModels.h"
@@ -111,6 +112,7 @@ public:
     HeadlessParticles& Particles() { return particles_; }
     HeadlessPaths& Paths() { return paths_; }
     HeadlessPlayer& Player() { return player_; }
+    HeadlessImpact& Impact() { return impact_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -244,6 +246,7 @@ private:
     HeadlessParticles particles_{store_};
     HeadlessPaths paths_{waypoints_};
     HeadlessPlayer player_{store_, system_};
+    HeadlessImpact impact_{store_, geometry_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

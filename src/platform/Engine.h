@@ -9,6 +9,7 @@
 #include "platform/FS.h"
 #include "platform/GMENU.h"
 #include "platform/HUD.h"
+#include "platform/IMPACT.h"
 #include "platform/INP.h"
 #include "platform/MDL.h"
 #include "platform/MPSTATS.h"
@@ -43,6 +44,7 @@ struct Engine {
     PARTICLE* particle = nullptr;
     PATH* path = nullptr;
     PLAYER* player = nullptr;
+    IMPACT* impact = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -85,6 +85,24 @@ public:
     std::optional<double> _GuardAng;
     std::optional<bool> _forceUpdateVisibility;
 
+    // ---- attacks (BrainAttacks.cpp) ----
+    // One hitscan shot of the actor's gun: `yDest` raises the aim point, `lrSrcZ` and `lrSrcY`
+    // move the muzzle offset. A template without a usable gun record shoots nothing.
+    void WeaponFire(std::optional<double> yDest = {}, std::optional<double> lrSrcZ = {},
+                    std::optional<double> lrSrcY = {});
+    // The enemy seen, absent when none; the ground point where it was last seen; the point to
+    // shoot at that the goals set (absent until they do).
+    Ref<CObject> r_closestEnemy;
+    Vec3 _enemyLastSeenPoint;
+    std::optional<Vec3> _enemyLastSeenShootTarget;
+    double _distToNearestEnemy = 0;
+    bool _useSecondWeapon = false;
+    std::optional<int> _JointH;
+    // Brain times of the last hit, the last shot or miss and the last hit on another monster.
+    double _lastHitTime = -100, _lastMissedTime = -100, _lastHitFriendTime = -100;
+    // Seconds of escape that a throw asks of the goals.
+    std::optional<double> escape;
+
 private:
     CActor* owner_ = nullptr;
 };

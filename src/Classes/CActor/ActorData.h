@@ -107,11 +107,35 @@ struct ActorPhysics {
     Value raw;
 };
 
+// The gun record `weapon` of a shooting monster; angles in degrees. A number out of its range
+// is passed over when read, so that an attack needing it is skipped.
+struct GunRecord {
+    double spreadAngle = 0;
+    std::optional<double> maxDist;
+    std::optional<int> bulletsPerShot;
+    std::optional<double> damagePerBullet;
+    double PO_HitForce = 0;
+    std::optional<double> maxYaw, maxPitch;
+    std::optional<std::string> fireParticle;
+    double fireParticleSize = 1;
+    std::string bulletHitWallParticle = "RifleHitWall";
+    double bulletHitWallParticleSize = 0.5;
+};
+
 struct ActorAiParams {
     std::vector<std::string> aiGoals;
     bool alwaysSee = false;
     double viewDistance = 0, viewDistance360 = 0, viewAngle = 0, viewAnglePitch = 0;
     std::optional<double> attackRange;
+    // Attacks: the gun and its muzzles, the melee blow, the throw.
+    std::optional<GunRecord> weapon;
+    std::optional<std::string> weaponBindPos, secondWeaponBindPos;
+    std::optional<Vec3> weaponBindPosShift, secondWeaponBindPosShift;
+    std::optional<double> weaponDamage, weaponRange, attackRangeAngle;
+    std::optional<std::string> ThrowableItem, throwItemBindTo, hideMesh;
+    std::optional<Vec3> throwItemBindToOffset;
+    std::optional<double> throwDeltaY, throwMaxAngleYawDiff, throwMaxAnglePitchDiff, throwVelocity, throwAngle;
+    std::optional<double> throwDistMinus, throwAngularVelocitySpeed, escapeAfterThrowTime;
     Value raw;
 };
 
