@@ -289,24 +289,35 @@ std::optional<GunRecord> ReadGun(const Value& v, const DataWarn& warn) {
         warn("weapon: not a table; passed over");
         return std::nullopt;
     }
+    // A gun with any value out of its range is not used at all: a shot from half a record would
+    // be no shot the designer meant.
+    bool bad = false;
+    const DataWarn note = [&](const std::string& m) {
+        bad = true;
+        warn("weapon." + m);
+    };
     GunRecord r;
-    r.spreadAngle = Bounded(*g, "spreadAngle", 0, 180, warn).value_or(0);
-    r.maxDist = Bounded(*g, "maxDist", 0.001, 1e5, warn);
-    if (auto n = Bounded(*g, "bulletsPerShot", 1, 100, warn)) {
+    r.spreadAngle = Bounded(*g, "spreadAngle", 0, 180, note).value_or(0);
+    r.maxDist = Bounded(*g, "maxDist", 0.001, 1e5, note);
+    if (auto n = Bounded(*g, "bulletsPerShot", 1, 100, note)) {
         if (*n == std::floor(*n)) {
             r.bulletsPerShot = static_cast<int>(*n);
         } else {
-            warn("bulletsPerShot: not a whole number; passed over");
+            note("bulletsPerShot: not a whole number; passed over");
         }
     }
-    r.damagePerBullet = Bounded(*g, "damagePerBullet", 0, 1e6, warn);
-    r.PO_HitForce = Bounded(*g, "PO_HitForce", 0, 1e7, warn).value_or(0);
-    r.maxYaw = Bounded(*g, "maxYaw", 0, 180, warn);
-    r.maxPitch = Bounded(*g, "maxPitch", 0, 90, warn);
-    r.fireParticle = Name(*g, "fireParticle", warn);
-    r.fireParticleSize = Bounded(*g, "fireParticleSize", 0, 100, warn).value_or(1);
-    if (auto p = Name(*g, "bulletHitWallParticle", warn)) r.bulletHitWallParticle = *p;
-    r.bulletHitWallParticleSize = Bounded(*g, "bulletHitWallParticleSize", 0, 100, warn).value_or(0.5);
+    r.damagePerBullet = Bounded(*g, "damagePerBullet", 0, 1e6, note);
+    r.PO_HitForce = Bounded(*g, "PO_HitForce", 0, 1e7, note).value_or(0);
+    r.maxYaw = Bounded(*g, "maxYaw", 0, 180, note);
+    r.maxPitch = Bounded(*g, "maxPitch", 0, 90, note);
+    r.fireParticle = Name(*g, "fireParticle", note);
+    r.fireParticleSize = Bounded(*g, "fireParticleSize", 0, 100, note).value_or(1);
+    if (auto p = Name(*g, "bulletHitWallParticle", note)) r.bulletHitWallParticle = *p;
+    r.bulletHitWallParticleSize = Bounded(*g, "bulletHitWallParticleSize", 0, 100, note).value_or(0.5);
+    if (bad) {
+        warn("weapon: the gun record is passed over");
+        return std::nullopt;
+    }
     return r;
 }
 
