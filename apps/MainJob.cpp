@@ -2,6 +2,7 @@
 #include "MainJob.h"
 
 #include "Classes/CActor/CActor.h"
+#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "Main/Session.h"
 
 namespace grim::host {
@@ -18,8 +19,15 @@ std::string ActorsAnimated(const Session& S) {
     return "actors animated " + std::to_string(n) + ", animation events " + std::to_string(S.AnimEventsFired);
 }
 
+// The blows and shots that monsters landed on the level's practice dummy.
+std::string MonsterHits(const Session& S) {
+    const auto* dummy = dynamic_cast<const GraveDummy*>(S.GObjects.Find(kGraveDummy));
+    return "monster hits " + std::to_string(dummy ? dummy->Hits : 0);
+}
+
 constexpr SummaryPart kParts[] = {
     {"animation", ActorsAnimated},
+    {"attacks", MonsterHits},
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     ASSERT_TRUE(h.RunMainJob());
     EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 19 objects loaded; totals: actors 10, souls 9, "
                                      "secrets 1, money 35, holy items 1, ammo 1, armor 1, destroyed 2; actors "
-                                     "animated 3, animation events 15; 150 frames, level time 5 s\n"));
+                                     "animated 3, animation events 23; monster hits 4; 150 frames, level time 5 s\n"));
     EXPECT_EQ(h.S().Game.currentTime, 150);
     EXPECT_TRUE(h.S().Player);
 }
