@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "headless/Geometry.h"
 
@@ -21,6 +22,7 @@ void Mark(std::vector<T>& list, const T& value, bool in) {
 
 HeadlessImpact::HeadlessImpact(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) {
+        listStale_ = true;
         boxes_.erase(e);
         water_.erase(e);
         bodies_.erase(e);
@@ -37,19 +39,28 @@ WORLD::TraceHit HeadlessImpact::LineTraceHitPlayerBalls(Vec3 from, Vec3 to) {
     auto better = [&](double dist, EntityHandle e) {
         return !best.hit || dist < best.distance || (dist == best.distance && best.entity != NoEntity && e < best.entity);
     };
-    store_.ForEach([&](EntityHandle e, const EntityState& s) {
-        if (!s.po || !s.inWorld || !(s.inTracer || s.pawn)) return;
+    RefreshEntities();
+    const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
+    const Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
+    for (const auto& [e, state] : entities_) {
+        const EntityState& s = *state;
+        if (!s.po) continue;
         const double r = s.po->sphereRay;
-        const Vec3 m = from - s.pos;
+        // A sphere wholly outside the segment's box is passed at the cost of six comparisons.
+        const Vec3 c = s.pos;
+        if (c.x + r < lo.x || c.x - r > hi.x || c.z + r < lo.z || c.z - r > hi.z || c.y + r < lo.y || c.y - r > hi.y)
+            continue;
+        if (!s.inWorld || !(s.inTracer || s.pawn)) continue;
+        const Vec3 m = from - c;
         const double b = Dot(m, d);
         const double disc = b * b - len2 * (Dot(m, m) - r * r);
-        if (disc < 0) return;
+        if (disc < 0) continue;
         const double t = (-b - std::sqrt(disc)) / len2;
-        if (!(t >= 0 && t <= 1)) return;
-        if (!better(t * len, e)) return;
+        if (!(t >= 0 && t <= 1)) continue;
+        if (!better(t * len, e)) continue;
         const Vec3 p = from + d * t;
-        best = {true, t * len, p, (p - s.pos) * (1 / r), e};
-    });
+        best = {true, t * len, p, (p - c) * (1 / r), e};
+    }
     for (const auto& [e, half] : boxes_) {
         const EntityState* s = store_.Find(e);
         if (!s || !s->inWorld || !s->inTracer) continue;
@@ -135,6 +146,18 @@ void HeadlessImpact::ClearRecords() {
     decals_.clear();
     glass_.clear();
     jointVelocities_.clear();
+}
+
+void HeadlessImpact::RefreshEntities() {
+    if (!listStale_ && listedCount_ == store_.Count()) return;
+    entities_.clear();
+    store_.ForEach([&](EntityHandle e, const EntityState& s) { entities_.push_back({e, &s}); });
+    // In the order they lie in memory, so that a trace reads the states as one stream.
+    std::sort(entities_.begin(), entities_.end(), [](const Listed& a, const Listed& b) {
+        return std::less<const EntityState*>()(a.state, b.state);
+    });
+    listedCount_ = store_.Count();
+    listStale_ = false;
 }
 
 HeadlessImpact::Body* HeadlessImpact::Record(EntityHandle e) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "Classes/ActorWorld.h"
@@ -459,6 +460,27 @@ TEST(Throwing, ACarriedObjectStaysAtTheJointUntilThrownAndATakenOneReplacesIt) {
     EXPECT_FALSE(a._proc);
     EXPECT_FALSE(a._objTakenToThrow);
     EXPECT_EQ(a.ThrowTaken(), a.angle);  // nothing carried: nothing thrown
+}
+
+TEST(Throwing, AHeadingThatIsNotANumberNeverGivesANaNVelocity) {
+    for (bool straight : {true, false}) {
+        SCOPED_TRACE(straight);
+        ThrowWorld w;
+        Thrower& a = w.Spawner(", throwVelocity = 12");
+        a.angle = std::numeric_limits<double>::quiet_NaN();
+        a.Brain()->_enemyLastSeenPoint = {std::numeric_limits<double>::infinity(), 0, 3};
+        a.ThrowImmid({}, straight);
+        ASSERT_EQ(a.throws.size(), 1u);
+        bool anyStone = false;
+        w.s->GObjects.Elements([&](const CObject& o) {
+            if (o._Entity == NoEntity || o.IsActor()) return;
+            const Vec3 v = w.eng.Entity().GetVelocity(o._Entity);
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+            anyStone = true;
+        });
+        EXPECT_TRUE(anyStone);
+        EXPECT_TRUE(w.Logged("the object drops"));
+    }
 }
 
 }  // namespace

@@ -45,15 +45,10 @@ void WallImpact(Session& S, const GunRecord& gun, const WORLD::TraceHit& hit) {
     S.E.impact->SpawnDecal(hit.entity, "bullethole", hit.point, n);
 }
 
-// The sample of an object's `SoundHitByBullet` list, drawn; nothing without a list.
-std::optional<std::string> HitByBulletSample(StockContext& S, const CObject& obj) {
-    const Value list = obj.GetField("SoundHitByBullet");
-    const Table* t = list.AsTable();
-    const std::span<const Value> samples = t ? t->Sequence() : std::span<const Value>();
-    if (samples.empty()) return std::nullopt;
-    const Value& v = samples[DrawIndex(S, samples.size())];
-    if (!v.IsString() || v.AsString().empty()) return std::nullopt;
-    return v.AsString();
+// An actor's health as it stands, another object's `Health` field (nothing: 0).
+double HealthOf(const CObject& obj) {
+    if (obj.IsActor()) return static_cast<const CActor&>(obj).Health;
+    return obj.GetField("Health").AsNumber(0);
 }
 
 }  // namespace
@@ -159,10 +154,16 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
         }
         if (obj == actor) continue;
         if (obj->TakesDamage()) obj->OnDamage({dmg, actor, AttackTypes::AIFar, hit.point, hit.normal});
-        if (!objectSound && obj->GetField("Health").AsNumber(0) > 0) {
-            if (auto sample = HitByBulletSample(S, *obj)) {
-                S.E.sound->Play3D("impacts/" + *sample, hit.point, 15, 40);
-                objectSound = true;
+        if (!objectSound) {
+            const Value list = obj->GetField("SoundHitByBullet");
+            const Table* t = list.AsTable();
+            if (t && !t->Sequence().empty() && HealthOf(*obj) > 0) {
+                const std::span<const Value> samples = t->Sequence();
+                const Value& sample = samples[DrawIndex(S, samples.size())];
+                if (sample.IsString() && !sample.AsString().empty()) {
+                    S.E.sound->Play3D("impacts/" + sample.AsString(), hit.point, 15, 40);
+                    objectSound = true;
+                }
             }
         }
         if (isPlayer || obj->_Class == "CActor") {

@@ -14,6 +14,8 @@ namespace {
 
 using namespace attack;
 
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 double TweakNumber(const Value& v, double fallback) {
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : fallback;
 }
@@ -200,7 +202,11 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
             const double w = -spin * S.FRand(0.8, 1.2);
             S.E.impact->SetAngularVelocity(obj->_Entity, {std::cos(yaw) * w, 0, -std::sin(yaw) * w});
         }
-        ent.SetVelocity(obj->_Entity, v);
+        if (Finite(v)) {
+            ent.SetVelocity(obj->_Entity, v);
+        } else {
+            S.E.sys->Log("CActor '" + _Name + "': a straight throw without a finite direction; the object drops");
+        }
         throwAngle = yaw;
         if (ActorHooks().OnThrow) ActorHooks().OnThrow(*this, v, yaw, pitch);
     } else {
@@ -230,6 +236,10 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
             launch = CalcThrowVectorGivenAngle(g, d, *ai->throwAngle, plane, dy).v;
         } else {
             S.E.sys->Log("CActor '" + _Name + "': a ballistic throw without throwVelocity or throwAngle");
+        }
+        if (!Finite(launch)) {
+            S.E.sys->Log("CActor '" + _Name + "': a ballistic throw without a finite velocity; the object drops");
+            launch = {};
         }
         if (_throwModeRagdoll) {
             if (brain && brain->_JointH) {
