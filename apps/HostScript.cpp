@@ -9,6 +9,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "HUD/Levels.h"
+#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "HostPaths.h"
 #include "MainJob.h"
 #include "Main/Cfg.h"
@@ -114,6 +115,11 @@ std::span<const Host::Operation> Host::Operations() {
              return std::nullopt;
          }},
         {"Game:Clear", "", none([](Host& h) { h.S().Game.Clear(); })},
+        {"Monster:AttackDummy", "ACTOR",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             if (a.size() != 1) return "usage: call Monster:AttackDummy ACTOR";
+             return SetMonsterOnDummy(h.S(), a[0]);
+         }},
         {"Game:Close", "", none([](Host& h) { h.S().Game.Close(); })},
         {"Game:Update", "", none([](Host& h) { h.S().Game.Update(); })},
         {"Game:Print", "TEXT",

@@ -3,6 +3,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "Main/Session.h"
 
 namespace grim::host {
@@ -34,10 +35,17 @@ std::string ItemsFound(const Session& S) {
            ", destroyed items " + std::to_string(S.Game.PlayerDestroyedItems);
 }
 
+// The blows and shots that monsters landed on the level's practice dummy.
+std::string MonsterHits(const Session& S) {
+    const auto* dummy = dynamic_cast<const GraveDummy*>(S.GObjects.Find(kGraveDummy));
+    return "monster hits " + std::to_string(dummy ? dummy->Hits : 0);
+}
+
 constexpr SummaryPart kParts[] = {
     {"animation", ActorsAnimated},
     {"brains", Brains},
     {"items", ItemsFound},
+    {"attacks", MonsterHits},
 };
 
 }  // namespace

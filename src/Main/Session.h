@@ -33,10 +33,14 @@ namespace grim {
 class CPlayer;
 class Session;
 
-// A live logic sound; the layer reads only the last step at which it is live.
+// A live logic sound; the layer reads only the last step at which it is live. Where it was
+// raised, its two distances (the nearer first) and its source are kept for the brains' hearing.
 struct ActiveSound {
     std::string kind;
     int lastStep = 0;
+    Vec3 at{};
+    double dist1 = 0, dist2 = 0;
+    Ref<CObject> source{};
 };
 
 // A statement that only the system itself stores, run once by the next tick.

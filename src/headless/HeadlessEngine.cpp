@@ -26,6 +26,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.player = &player_;
     engine_.body = &bodies_;
     engine_.bodies = &itemBodies_;
+    engine_.impact = &impact_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {

@@ -47,6 +47,7 @@
 #include "headless/HeadlessEntity.h"
 #include "headless/HeadlessFiles.h"
 #include "headless/HeadlessHud.h"
+#include "headless/HeadlessImpact.h"
 #include "headless/HeadlessInput.h"
 #include "headless/HeadlessMenus.h"
 #include "headless/HeadlessModels.h"
@@ -115,6 +116,7 @@ public:
     HeadlessPlayer& Player() { return player_; }
     HeadlessBodies& Bodies() { return bodies_; }
     HeadlessItemBodies& ItemBodies() { return itemBodies_; }
+    HeadlessImpact& Impact() { return impact_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -250,6 +252,7 @@ private:
     HeadlessPlayer player_{store_, system_};
     HeadlessBodies bodies_{store_, models_.Catalogue(), geometry_};
     HeadlessItemBodies itemBodies_{store_};
+    HeadlessImpact impact_{store_, geometry_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

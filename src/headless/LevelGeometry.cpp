@@ -9,15 +9,7 @@
 
 namespace grim::headless {
 
-namespace {
-
-// Where the segment from + t d (t in [0, 1]) enters the box: t and the entered face's normal.
-struct Entry {
-    double t;
-    Vec3 normal;
-};
-
-bool EnterBox(const Box& b, Vec3 from, Vec3 d, Entry& out) {
+bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out) {
     const double f[3] = {from.x, from.y, from.z}, dd[3] = {d.x, d.y, d.z};
     const double lo[3] = {b.min.x, b.min.y, b.min.z}, hi[3] = {b.max.x, b.max.y, b.max.z};
     double tNear = -std::numeric_limits<double>::infinity(), tFar = std::numeric_limits<double>::infinity();
@@ -40,8 +32,6 @@ bool EnterBox(const Box& b, Vec3 from, Vec3 d, Entry& out) {
     return true;
 }
 
-}  // namespace
-
 void LevelGeometry::Clear() {
     boxes_.clear();
     floors_.clear();
@@ -54,7 +44,7 @@ WORLD::TraceHit LevelGeometry::Trace(Vec3 from, Vec3 to) const {
     if (!IsFinite(from) || !IsFinite(to) || !(len > 0) || !std::isfinite(len)) return best;
     double bestT = 2;
     for (const Box& b : boxes_) {
-        Entry e;
+        BoxEntry e;
         if (EnterBox(b, from, d, e) && e.t < bestT) {
             bestT = e.t;
             best = {true, e.t * len, from + d * e.t, e.normal, NoEntity};

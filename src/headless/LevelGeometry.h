@@ -15,6 +15,14 @@ struct Box {
     Vec3 min, max;  // min below max on every axis
 };
 
+// Where the segment from + t d (t in [0, 1]) enters the box: t and the entered face's normal. A
+// start inside the box never enters it.
+struct BoxEntry {
+    double t;
+    Vec3 normal;
+};
+bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out);
+
 class LevelGeometry {
 public:
     void Clear();

@@ -10,6 +10,7 @@
 #include "platform/FS.h"
 #include "platform/GMENU.h"
 #include "platform/HUD.h"
+#include "platform/IMPACT.h"
 #include "platform/INP.h"
 #include "platform/MDL.h"
 #include "platform/MPSTATS.h"
@@ -47,6 +48,7 @@ struct Engine {
     PLAYER* player = nullptr;
     BODY* body = nullptr;
     BODIES* bodies = nullptr;
+    IMPACT* impact = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -27,9 +27,9 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     ASSERT_TRUE(h.RunMainJob());
     EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 21 objects loaded; totals: actors 10, souls 9, "
                                      "secrets 1, money 46, holy items 1, ammo 1, armor 1, destroyed 3; actors "
-                                     "animated 2, animation events 19; brain sightings 54, goal changes 3, head turns "
-                                     "112, body count 1, souls dropped 1; money 12, health 100, destroyed items 1; "
-                                     "276 frames, level time 9.2 s\n"));
+                                     "animated 2, animation events 35; brain sightings 54, goal changes 2, head turns "
+                                     "111, body count 1, souls dropped 1; money 12, health 100, destroyed items 1; "
+                                     "monster hits 8; 276 frames, level time 9.2 s\n"));
     EXPECT_EQ(h.S().Game.currentTime, 276);
     EXPECT_TRUE(h.S().Player);
 }

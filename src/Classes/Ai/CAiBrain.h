@@ -109,7 +109,7 @@ public:
     std::optional<int> _currentGoal;
     // The brain clock in seconds.
     double _currentTime = 0;
-    Ref<CActor> r_closestEnemy;
+    Ref<CObject> r_closestEnemy;  // the player or a monster; an attack test may set any target
     // Whether the enemy was seen at the last visibility refresh.
     std::optional<bool> _seeEnemy;
     double _distToNearestEnemy = -100;
@@ -149,6 +149,19 @@ public:
     // The remembered attacker's position (`_lastHitByEnemyPos`): where it stands now while it
     // lives, where it stood at the hit once it is gone; nothing without a hit.
     std::optional<Vec3> LastHitByEnemyPos() const;
+
+    // ---- attacks (BrainAttacks.cpp) ----
+    // One hitscan shot of the actor's gun: `yDest` raises the aim point, `lrSrcZ` and `lrSrcY`
+    // move the muzzle offset. A template without a usable gun record shoots nothing.
+    void WeaponFire(std::optional<double> yDest = {}, std::optional<double> lrSrcZ = {},
+                    std::optional<double> lrSrcY = {});
+    // The point to shoot at that the goals set (absent until they do); the enemy and its
+    // last-seen record are the senses' (above).
+    std::optional<Vec3> _enemyLastSeenShootTarget;
+    bool _useSecondWeapon = false;
+    std::optional<int> _JointH;
+    // Seconds of escape that a throw asks of the goals.
+    std::optional<double> escape;
 
 private:
     // Drops a confusion or infighting target found dead.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Classes/Ai/CAiBrain.h"
+#include "Classes/CActor/ThrowVectors.h"
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
@@ -34,12 +35,13 @@ void CAiBrain::RotateHead(double delta) {
     const ActorSubClass& sub = *actor->s_SubClass;
     const double step = sub.rotateHeadMaxSpeed * delta * 20;
     // Forced tracking follows the local player; without one there is nobody to force.
-    if (actor->AiParams && actor->AiParams->forceRotateHead && S.Player) r_closestEnemy = Ref<CActor>(static_cast<CActor*>(S.Player.get()));
-    CActor* enemy = r_closestEnemy.get();
+    if (actor->AiParams && actor->AiParams->forceRotateHead && S.Player) r_closestEnemy = Ref<CObject>(S.Player.get());
+    CObject* enemy = r_closestEnemy.get();
     const bool tracking = enemy && (_seeEnemy.value_or(false) || (actor->AiParams && actor->AiParams->forceRotateHead));
     if (tracking) {
         const Vec3 from = actor->GetJointPos(sub.rotateHeadBone.value_or(std::string()));
-        const double dx = enemy->_groundx - from.x, dy = enemy->_groundy + 1.7 - from.y, dz = enemy->_groundz - from.z;
+        const Vec3 at = attack::GroundOf(*enemy);
+        const double dx = at.x - from.x, dy = at.y + 1.7 - from.y, dz = at.z - from.z;
         const double limit = sub.rotateHeadAngle.value_or(std::numeric_limits<double>::infinity());
         const double yaw = LimitSize(AngDist(actor->angle, std::atan2(dx, dz)), limit);
         const double pitch = LimitSize(std::atan2(dy, std::hypot(dx, dz)), limit);

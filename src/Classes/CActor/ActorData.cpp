@@ -311,6 +311,99 @@ std::shared_ptr<const ActorPhysics> ReadActorPhysics(const Value& v, const DataW
     return p;
 }
 
+namespace {
+
+// A number of the table within [lo, hi]; one outside, or of another kind, is passed over.
+std::optional<double> Bounded(const Table& t, const char* key, double lo, double hi, const DataWarn& warn) {
+    const Value& v = t.Get(key);
+    if (v.IsNil()) return std::nullopt;
+    auto n = Number(v);
+    if (n && *n >= lo && *n <= hi) return n;
+    warn(std::string(key) + ": not a number in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]; passed over");
+    return std::nullopt;
+}
+
+std::optional<std::string> Name(const Table& t, const char* key, const DataWarn& warn) {
+    const Value& v = t.Get(key);
+    if (v.IsNil()) return std::nullopt;
+    if (v.IsString() && !v.AsString().empty()) return v.AsString();
+    warn(std::string(key) + ": not a name; passed over");
+    return std::nullopt;
+}
+
+std::optional<Vec3> Offset(const Table& t, const char* key, const DataWarn& warn) {
+    const Value& v = t.Get(key);
+    if (v.IsNil()) return std::nullopt;
+    auto o = Vector(v);
+    if (o && std::abs(o->x) <= 1e4 && std::abs(o->y) <= 1e4 && std::abs(o->z) <= 1e4) return o;
+    warn(std::string(key) + ": not a vector of finite numbers; passed over");
+    return std::nullopt;
+}
+
+std::optional<GunRecord> ReadGun(const Value& v, const DataWarn& warn) {
+    if (v.IsNil()) return std::nullopt;
+    const Table* g = v.AsTable();
+    if (!g) {
+        warn("weapon: not a table; passed over");
+        return std::nullopt;
+    }
+    // A gun with any value out of its range is not used at all: a shot from half a record would
+    // be no shot the designer meant.
+    bool bad = false;
+    const DataWarn note = [&](const std::string& m) {
+        bad = true;
+        warn("weapon." + m);
+    };
+    GunRecord r;
+    r.spreadAngle = Bounded(*g, "spreadAngle", 0, 180, note).value_or(0);
+    r.maxDist = Bounded(*g, "maxDist", 0.001, 1e5, note);
+    if (auto n = Bounded(*g, "bulletsPerShot", 1, 100, note)) {
+        if (*n == std::floor(*n)) {
+            r.bulletsPerShot = static_cast<int>(*n);
+        } else {
+            note("bulletsPerShot: not a whole number; passed over");
+        }
+    }
+    r.damagePerBullet = Bounded(*g, "damagePerBullet", 0, 1e6, note);
+    r.PO_HitForce = Bounded(*g, "PO_HitForce", 0, 1e7, note).value_or(0);
+    r.maxYaw = Bounded(*g, "maxYaw", 0, 180, note);
+    r.maxPitch = Bounded(*g, "maxPitch", 0, 90, note);
+    r.fireParticle = Name(*g, "fireParticle", note);
+    r.fireParticleSize = Bounded(*g, "fireParticleSize", 0, 100, note).value_or(1);
+    if (auto p = Name(*g, "bulletHitWallParticle", note)) r.bulletHitWallParticle = *p;
+    r.bulletHitWallParticleSize = Bounded(*g, "bulletHitWallParticleSize", 0, 100, note).value_or(0.5);
+    if (bad) {
+        warn("weapon: the gun record is passed over");
+        return std::nullopt;
+    }
+    return r;
+}
+
+void ReadAttackParams(const Table& t, ActorAiParams& a, const DataWarn& warn) {
+    a.weapon = ReadGun(t.Get("weapon"), warn);
+    a.weaponBindPos = Name(t, "weaponBindPos", warn);
+    a.weaponBindPosShift = Offset(t, "weaponBindPosShift", warn);
+    a.secondWeaponBindPos = Name(t, "secondWeaponBindPos", warn);
+    a.secondWeaponBindPosShift = Offset(t, "secondWeaponBindPosShift", warn);
+    a.weaponDamage = Bounded(t, "weaponDamage", 0, 1e6, warn);
+    a.weaponRange = Bounded(t, "weaponRange", 0, 1e4, warn);
+    a.attackRangeAngle = Bounded(t, "attackRangeAngle", 0, 360, warn);
+    a.ThrowableItem = Name(t, "ThrowableItem", warn);
+    a.throwItemBindTo = Name(t, "throwItemBindTo", warn);
+    a.throwItemBindToOffset = Offset(t, "throwItemBindToOffset", warn);
+    a.hideMesh = Name(t, "hideMesh", warn);
+    a.throwDeltaY = Bounded(t, "throwDeltaY", -1e3, 1e3, warn);
+    a.throwMaxAngleYawDiff = Bounded(t, "throwMaxAngleYawDiff", 0, 180, warn);
+    a.throwMaxAnglePitchDiff = Bounded(t, "throwMaxAnglePitchDiff", 0, 90, warn);
+    a.throwVelocity = Bounded(t, "throwVelocity", 0.001, 1e3, warn);
+    a.throwAngle = Bounded(t, "throwAngle", -89.9, 89.9, warn);
+    a.throwDistMinus = Bounded(t, "throwDistMinus", -1e4, 1e4, warn);
+    a.throwAngularVelocitySpeed = Bounded(t, "throwAngularVelocitySpeed", -1e4, 1e4, warn);
+    a.escapeAfterThrowTime = Bounded(t, "escapeAfterThrowTime", 0, 1e4, warn);
+}
+
+}  // namespace
+
 std::shared_ptr<const ActorAiParams> ReadActorAiParams(const Value& v, const DataWarn& warn) {
     const Table* t = v.AsTable();
     if (!t) return nullptr;
@@ -331,6 +424,7 @@ std::shared_ptr<const ActorAiParams> ReadActorAiParams(const Value& v, const Dat
     a->walkArea = String(t->Get("walkArea"));
     a->walkStep = Number(t->Get("walkStep"));
     a->immortalBodiesCounter = Number(t->Get("immortalBodiesCounter"));
+    ReadAttackParams(*t, *a, warn);
     return a;
 }
 

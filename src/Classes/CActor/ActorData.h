@@ -135,6 +135,21 @@ struct ActorPhysics {
     Value raw;
 };
 
+// The gun record `weapon` of a shooting monster; angles in degrees. A number out of its range
+// is passed over when read, so that an attack needing it is skipped.
+struct GunRecord {
+    double spreadAngle = 0;
+    std::optional<double> maxDist;
+    std::optional<int> bulletsPerShot;
+    std::optional<double> damagePerBullet;
+    double PO_HitForce = 0;
+    std::optional<double> maxYaw, maxPitch;
+    std::optional<std::string> fireParticle;
+    double fireParticleSize = 1;
+    std::string bulletHitWallParticle = "RifleHitWall";
+    double bulletHitWallParticleSize = 0.5;
+};
+
 struct ActorAiParams {
     std::vector<std::string> aiGoals;
     bool alwaysSee = false;
@@ -145,6 +160,15 @@ struct ActorAiParams {
     bool huntPlayer = false, seeThruWalls = false, forceRotateHead = false, madonnaFX = false;
     std::optional<std::string> walkArea;
     std::optional<double> walkStep, immortalBodiesCounter;
+    // Attacks: the gun and its muzzles, the melee blow, the throw.
+    std::optional<GunRecord> weapon;
+    std::optional<std::string> weaponBindPos, secondWeaponBindPos;
+    std::optional<Vec3> weaponBindPosShift, secondWeaponBindPosShift;
+    std::optional<double> weaponDamage, weaponRange, attackRangeAngle;
+    std::optional<std::string> ThrowableItem, throwItemBindTo, hideMesh;
+    std::optional<Vec3> throwItemBindToOffset;
+    std::optional<double> throwDeltaY, throwMaxAngleYawDiff, throwMaxAnglePitchDiff, throwVelocity, throwAngle;
+    std::optional<double> throwDistMinus, throwAngularVelocitySpeed, escapeAfterThrowTime;
     Value raw;
 };
 

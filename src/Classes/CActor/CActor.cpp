@@ -260,6 +260,23 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
         .Add("BindFX", [](CActor& a, std::span<const Value> v) {
             a.BindFX(StrArg(v, 0), NumArg(v, 1), Arg(v, 2),
                      {NumArg(v, 3).value_or(0), NumArg(v, 4).value_or(0), NumArg(v, 5).value_or(0)});
+        })
+        // Attacks.
+        .Add("WeaponFire",
+             [](CActor& a, std::span<const Value> v) { a.WeaponFire(NumArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
+        .Add("damage",
+             [](CActor& a, std::span<const Value> v) {
+                 std::optional<std::string> sound;
+                 if (Arg(v, 2).IsString()) sound = Arg(v, 2).AsString();
+                 a.damage(NumArg(v, 0), NumArg(v, 1), sound);
+             })
+        .Add("TakeToThrow", [](CActor& a, std::span<const Value>) { a.TakeToThrow(); })
+        .Add("ThrowTaken",
+             [](CActor& a, std::span<const Value> v) { a.ThrowTaken(NumArg(v, 0), Arg(v, 1).Truthy(), NumArg(v, 2)); })
+        .Add("ThrowImmid", [](CActor& a, std::span<const Value> v) {
+            std::optional<std::string> joint;
+            if (Arg(v, 2).IsString()) joint = Arg(v, 2).AsString();
+            a.ThrowImmid(NumArg(v, 0), Arg(v, 1).Truthy(), joint, NumArg(v, 3), NumArg(v, 4), NumArg(v, 5), NumArg(v, 6));
         });
 }
 

@@ -54,7 +54,8 @@ struct CActorHooks : ObjectHooks {
     void (*CustomOnGib)(CActor&) = nullptr;
     void (*CustomOnFreeze)(CActor&) = nullptr;
     std::optional<Quat> (*GetThrowItemRotation)(CActor&) = nullptr;
-    void (*OnThrow)(CActor&, Vec3 velocity, double yaw, double pitch) = nullptr;
+    // (vx, vy, vz, angle, pitch): a ballistic throw has no pitch.
+    void (*OnThrow)(CActor&, Vec3 velocity, double yaw, std::optional<double> pitch) = nullptr;
     // The brain dropped its confusion or infighting target.
     void (*OnConfuseEnemyLost)(CActor&) = nullptr;
     // (point, normal, joint, own speed, other's speed) of a bone collision of the ragdoll or gib.
@@ -210,6 +211,29 @@ public:
     std::vector<Owned<AiGoal>> _CustomAiStates;
     // StdRagdollOnCollision stands in the collision slot.
     bool _ragdollCollisions = false;
+
+    // ---- attacks (Attacks.cpp, Throwing.cpp) ----
+    // A hitscan shot, carried out by the brain (nothing without one).
+    void WeaponFire(std::optional<double> yDest = {}, std::optional<double> lrSrcZ = {},
+                    std::optional<double> lrSrcY = {});
+    // A melee blow at the brain's enemy: `par3`, `par4` the knock-back speeds of a struck player
+    // (both or none), `damageSound` a sample of the actor's sound folder.
+    void damage(std::optional<double> par3 = {}, std::optional<double> par4 = {},
+                std::optional<std::string> damageSound = {});
+    // Spawns the throwable and carries it at its joint.
+    void TakeToThrow();
+    // Spawns the throwable at a joint and throws it at once.
+    void ThrowImmid(std::optional<double> angle = {}, bool straight = false, std::optional<std::string> joint = {},
+                    std::optional<double> angleDiff = {}, std::optional<double> jointOffsetX = {},
+                    std::optional<double> jointOffsetY = {}, std::optional<double> jointOffsetZ = {});
+    // Throws the carried object; the throw's angle (the actor's `angle` when nothing is carried).
+    double ThrowTaken(std::optional<double> forceYaw = {}, bool straight = false,
+                      std::optional<double> angleDiff = {});
+    // The object carried or about to be thrown; a template's throw modes.
+    Ref<CObject> _objTakenToThrow;
+    bool _throwModeRagdoll = false;
+    // When set, a ballistic throw only stores its launch velocity here.
+    std::optional<Vec3> _getVelOnly;
 
     // ---- animation (Animation.cpp) ----
     bool SetAnim(const std::string& anim, std::optional<bool> loop = {}, std::optional<double> speed = {},
@@ -512,8 +536,10 @@ void CActorHooks::Fill() {
         CustomOnFreeze = [](CActor& a) { static_cast<Self&>(a).CustomOnFreeze(); };
     if constexpr (requires(Self& s) { s.GetThrowItemRotation(); })
         GetThrowItemRotation = [](CActor& a) -> std::optional<Quat> { return static_cast<Self&>(a).GetThrowItemRotation(); };
-    if constexpr (requires(Self& s) { s.OnThrow(Vec3{}, 0.0, 0.0); })
-        OnThrow = [](CActor& a, Vec3 v, double yaw, double pitch) { static_cast<Self&>(a).OnThrow(v, yaw, pitch); };
+    if constexpr (requires(Self& s) { s.OnThrow(Vec3{}, 0.0, std::optional<double>{}); })
+        OnThrow = [](CActor& a, Vec3 v, double yaw, std::optional<double> pitch) {
+            static_cast<Self&>(a).OnThrow(v, yaw, pitch);
+        };
     if constexpr (requires(Self& s) { s.OnConfuseEnemyLost(); })
         OnConfuseEnemyLost = [](CActor& a) { static_cast<Self&>(a).OnConfuseEnemyLost(); };
     if constexpr (requires(Self& s) { s.CustomOnRagdollCollision(Vec3{}, Vec3{}, 0, 0.0, 0.0); })

@@ -1,0 +1,168 @@
+// IMPACT of the headless engine: one pass over the store for the spheres of pawns, then the
+// entities' boxes and the level's geometry; the nearest surface wins.
+#include "headless/HeadlessImpact.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "headless/Geometry.h"
+
+namespace grim::headless {
+
+namespace {
+// Puts the value into the list once, or takes it out.
+template <class T>
+void Mark(std::vector<T>& list, const T& value, bool in) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (in && it == list.end()) list.push_back(value);
+    if (!in && it != list.end()) list.erase(it);
+}
+}  // namespace
+
+HeadlessImpact::HeadlessImpact(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {
+    store_.OnRelease([this](EntityHandle e, const EntityState&) {
+        listStale_ = true;
+        boxes_.erase(e);
+        water_.erase(e);
+        bodies_.erase(e);
+    });
+}
+
+WORLD::TraceHit HeadlessImpact::LineTraceHitPlayerBalls(Vec3 from, Vec3 to) {
+    WORLD::TraceHit best = geometry_.Trace(from, to);
+    const Vec3 d = to - from;
+    const double len2 = Dot(d, d);
+    if (!IsFinite(from) || !IsFinite(to) || !(len2 > 0) || !std::isfinite(len2)) return best;
+    const double len = std::sqrt(len2);
+    // Equal distances go to the older entity, so that the answer never hangs on the store's order.
+    auto better = [&](double dist, EntityHandle e) {
+        return !best.hit || dist < best.distance || (dist == best.distance && best.entity != NoEntity && e < best.entity);
+    };
+    RefreshEntities();
+    const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
+    const Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
+    for (const auto& [e, state] : entities_) {
+        const EntityState& s = *state;
+        if (!s.po) continue;
+        const double r = s.po->sphereRay;
+        // A sphere wholly outside the segment's box is passed at the cost of six comparisons.
+        const Vec3 c = s.pos;
+        if (c.x + r < lo.x || c.x - r > hi.x || c.z + r < lo.z || c.z - r > hi.z || c.y + r < lo.y || c.y - r > hi.y)
+            continue;
+        if (!s.inWorld || !(s.inTracer || s.pawn)) continue;
+        const Vec3 m = from - c;
+        const double b = Dot(m, d);
+        const double disc = b * b - len2 * (Dot(m, m) - r * r);
+        if (disc < 0) continue;
+        const double t = (-b - std::sqrt(disc)) / len2;
+        if (!(t >= 0 && t <= 1)) continue;
+        if (!better(t * len, e)) continue;
+        const Vec3 p = from + d * t;
+        best = {true, t * len, p, (p - c) * (1 / r), e};
+    }
+    for (const auto& [e, half] : boxes_) {
+        const EntityState* s = store_.Find(e);
+        if (!s || !s->inWorld || !s->inTracer) continue;
+        BoxEntry entry;
+        if (!EnterBox({s->pos - half, s->pos + half}, from, d, entry)) continue;
+        if (!better(entry.t * len, e)) continue;
+        best = {true, entry.t * len, from + d * entry.t, entry.normal, e};
+    }
+    return best;
+}
+
+bool HeadlessImpact::IsWater(EntityHandle e) const {
+    auto it = water_.find(e);
+    return it != water_.end() && it->second;
+}
+
+void HeadlessImpact::PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) {
+    EntityState* s = store_.Find(e);
+    if (!s || !IsFinite(at) || !IsFinite(impulse)) return;
+    pushes_.push_back({e, at, impulse});
+    // A pawn's body takes the push as a change of its own velocity, by its mass when it has one.
+    if (s->po) {
+        const double mass = s->po->mass && *s->po->mass > 0 ? *s->po->mass : 1;
+        s->po->bodyVelocity = s->po->bodyVelocity + impulse * (1 / mass);
+    }
+}
+
+void HeadlessImpact::PO_Enable(EntityHandle e, bool on) {
+    if (Body* b = Record(e)) b->enabled = on;
+}
+
+void HeadlessImpact::PO_SetPlayerFlying(EntityHandle pawn, double seconds) {
+    if (!std::isfinite(seconds)) return;
+    if (Body* b = Record(pawn)) b->flyingFor = seconds;
+}
+
+void HeadlessImpact::SetAngularVelocity(EntityHandle e, Vec3 w) {
+    if (!IsFinite(w)) return;
+    if (Body* b = Record(e)) b->angularVelocity = w;
+}
+
+void HeadlessImpact::SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) {
+    if (!IsFinite(at) || !IsFinite(normal)) return;
+    if (e != NoEntity && !store_.Contains(e)) return;
+    decals_.push_back({e, decal, at, normal});
+}
+
+void HeadlessImpact::CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) {
+    if (!store_.Contains(e) || !IsFinite(at) || !IsFinite(push) || !std::isfinite(radius)) return;
+    glass_.push_back({e, at, radius, push});
+}
+
+void HeadlessImpact::SetMeshVisibility(EntityHandle e, const std::string& mesh, bool on) {
+    if (Body* b = Record(e)) Mark(b->hiddenMeshes, mesh, !on);
+}
+
+void HeadlessImpact::SetPinnedJoint(EntityHandle e, int joint, bool pinned) {
+    if (Body* b = Record(e)) Mark(b->unpinnedJoints, joint, !pinned);
+}
+
+void HeadlessImpact::ApplyVelocitiesToJointLinked(EntityHandle e, int joint, Vec3 velocity, Vec3 angular) {
+    if (!store_.Contains(e) || !IsFinite(velocity) || !IsFinite(angular)) return;
+    jointVelocities_.push_back({e, joint, velocity, angular});
+}
+
+bool HeadlessImpact::SetBox(EntityHandle e, Vec3 halfSize) {
+    if (!store_.Contains(e) || !IsFinite(halfSize) || !(halfSize.x > 0 && halfSize.y > 0 && halfSize.z > 0)) return false;
+    boxes_[e] = halfSize;
+    return true;
+}
+
+void HeadlessImpact::SetWater(EntityHandle e, bool on) {
+    if (store_.Contains(e)) water_[e] = on;
+}
+
+const HeadlessImpact::Body* HeadlessImpact::BodyOf(EntityHandle e) const {
+    auto it = bodies_.find(e);
+    return it == bodies_.end() ? nullptr : &it->second;
+}
+
+void HeadlessImpact::ClearRecords() {
+    pushes_.clear();
+    decals_.clear();
+    glass_.clear();
+    jointVelocities_.clear();
+}
+
+void HeadlessImpact::RefreshEntities() {
+    if (!listStale_ && listedCount_ == store_.Count()) return;
+    entities_.clear();
+    store_.ForEach([&](EntityHandle e, const EntityState& s) { entities_.push_back({e, &s}); });
+    // In the order they lie in memory, so that a trace reads the states as one stream.
+    std::sort(entities_.begin(), entities_.end(), [](const Listed& a, const Listed& b) {
+        return std::less<const EntityState*>()(a.state, b.state);
+    });
+    listedCount_ = store_.Count();
+    listStale_ = false;
+}
+
+HeadlessImpact::Body* HeadlessImpact::Record(EntityHandle e) {
+    if (!store_.Contains(e)) return nullptr;
+    return &bodies_[e];
+}
+
+}  // namespace grim::headless

@@ -1,0 +1,37 @@
+// The host's call that sets a monster of the level on the practice dummy: the monster's attack
+// animation lands its blows through the damage event, and bad calls are refused.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "HostScript.h"
+#include "Levels/C1L4_Cemetery/GraveDummy.h"
+#include "TestWorld.h"
+
+namespace grim::test {
+namespace {
+
+TEST(HostAttacks, AGhoulSetOnTheDummyClawsItAndBadCallsAreRefused) {
+    TempDir home;
+    std::ostringstream out;
+    host::Options opt;
+    opt.dataDir = std::string(GRIMVANE_SOURCE_DIR) + "/data";
+    opt.homeDir = home.path().string();
+    host::Host h(opt, out);
+    std::istringstream script("call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\n");
+    ASSERT_TRUE(h.RunScript(script)) << out.str();
+
+    EXPECT_FALSE(h.RunLine("call Monster:AttackDummy"));
+    EXPECT_FALSE(h.RunLine("call Monster:AttackDummy Nobody"));
+    EXPECT_FALSE(h.RunLine("call Monster:AttackDummy GoldCoin"));
+    ASSERT_TRUE(h.RunLine("call Monster:AttackDummy Ghoul_Graves")) << out.str();
+    EXPECT_FALSE(h.RunLine("call Monster:AttackDummy Ghoul_Chapel"));  // one dummy stands already
+    ASSERT_TRUE(h.RunLine("seconds 3"));
+    const auto* dummy = dynamic_cast<const GraveDummy*>(h.S().GObjects.Find(kGraveDummy));
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_GE(dummy->Hits, 2);
+    EXPECT_EQ(dummy->Health, 1000 - 8 * dummy->Hits);
+}
+
+}  // namespace
+}  // namespace grim::test
