@@ -238,7 +238,7 @@ private:
     HeadlessHud hud_;
     HeadlessConsole console_{onConsoleMessage};
     HeadlessEditor editor_;
-    HeadlessPhysics physics_;
+    HeadlessPhysics physics_{store_};
     HeadlessMenus menus_;
     HeadlessScores scores_;
     HeadlessParticles particles_{store_};

@@ -7,6 +7,7 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
+#include "Main/Game/CardProcesses.h"
 #include "Main/Session.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "stock/AssignmentReader.h"
@@ -50,6 +51,8 @@ constexpr ClassEntry kToLoadClasses[] = {
 constexpr ClassEntry kTemplateClasses[] = {
     {"FadeInOut.CProcess", &Make<FadeInOut>},
     {"CryptGhoul.CActor", &Make<CryptGhoul>},
+    {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
+    {"DemonFX.CProcess", &Make<DemonFX>},
 };
 
 constexpr std::string_view kEntityClasses[] = {"EMesh", "EVolumetric"};
