@@ -27,8 +27,10 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     ASSERT_TRUE(h.RunMainJob());
     EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 19 objects loaded; totals: actors 10, souls 9, "
                                      "secrets 1, money 35, holy items 1, ammo 1, armor 1, destroyed 2; actors "
-                                     "animated 3, animation events 15; 150 frames, level time 5 s\n"));
-    EXPECT_EQ(h.S().Game.currentTime, 150);
+                                     "animated 3, animation events 42; golden card uses 1, slow motions 1, time "
+                                     "multiplier 1 to 0.25 and back, 30 s below 1, now 1; 1081 frames, level time "
+                                     "13.908333333334 s\n"));
+    EXPECT_EQ(h.S().Game.currentTime, 417);
     EXPECT_TRUE(h.S().Player);
 }
 
@@ -77,6 +79,41 @@ TEST(HostLevels, AGameThatDidNotStartRunsNothing) {
     std::istringstream script("frames 1\n");
     EXPECT_FALSE(h.RunScript(script));
     EXPECT_THAT(out.str(), HasSubstr("the game did not start"));
+}
+
+TEST(HostLevels, EventStepsReachTheGameAtTheNextPhysicsStep) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script(
+        "call Game:LoadLevel C1L4_Cemetery\n"
+        "call Game:OnPlay true\n"
+        "frames 1\n"
+        "event EXPLOSION @Player 0 0 0 7 - 1 10\n"
+        "expect Game.LevelStarted true\n"
+        "frames 1\n"
+        "expect Player._Exploded 7\n"
+        "event QUAKE 1 \"two words\" -\n"
+        "frames 1\n");
+    EXPECT_TRUE(h.RunScript(script)) << out.str();
+    EXPECT_TRUE(h.ExpectationsHeld()) << out.str();
+    const struct {
+        const char* line;
+        const char* error;
+    } bad[] = {
+        {"event", "usage: event KIND [ARGS...]"},
+        {"event REGION_ENTERED @Nobody", "no registered object with an entity named Nobody"},
+        {"event X 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", "an event has at most 16 arguments"},
+        {"call Game:SelectCard 35", "usage: call Game:SelectCard INDEX"},
+        {"call Game:SelectCard 1.5", "usage: call Game:SelectCard INDEX"},
+    };
+    for (const auto& b : bad) {
+        out.str("");
+        EXPECT_FALSE(h.RunLine(b.line)) << b.line;
+        EXPECT_THAT(out.str(), HasSubstr(b.error)) << b.line;
+    }
+    EXPECT_TRUE(h.RunLine("call Game:SelectCard 34"));
+    EXPECT_TRUE(h.S().Game.CardsSelected[33] && h.S().Game.CardsAvailable[33]);
 }
 
 }  // namespace
