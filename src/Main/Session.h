@@ -52,6 +52,7 @@ enum class MsgKind : std::uint8_t {
 // arrival. An entry holds no heap memory of its own for short texts, so a warm queue takes events
 // without allocating.
 struct QueuedMsg {
+    QueuedMsg() noexcept {}  // each field as given below, without zeroing the whole entry first
     MsgKind kind = MsgKind::RegionLeft;
     EntityHandle entity = NoEntity;   // #1 (the mesh group's number for ExplodeMesh is `number`)
     Vec3 at;                          // the event's point

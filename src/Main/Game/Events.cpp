@@ -3,7 +3,9 @@
 // for the end of the after-physics tick, except on a multiplayer client, which handles its own
 // few kinds at once. Every argument is the engine's, or the server's, and is checked before use.
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
@@ -61,17 +63,24 @@ public:
         return a_[n - 1].number;
     }
     // A whole number of T (handles, bodies, ids, groups), nothing for anything else.
+    // Every whole number up to 2^53 is exact as a double, and every handle and id lies below.
     template <class T>
     std::optional<T> Whole(std::size_t n) const {
+        constexpr double kExact = 9007199254740992.0;
         const auto v = Number(n);
-        if (!v || *v != std::floor(*v)) return std::nullopt;
-        return WholeNumber<T>(*v);
+        if (!v || !(*v >= -kExact && *v <= kExact)) return std::nullopt;
+        const auto whole = static_cast<std::int64_t>(*v);
+        if (static_cast<double>(whole) != *v || !std::in_range<T>(whole)) return std::nullopt;
+        return static_cast<T>(whole);
     }
     std::optional<EntityHandle> Entity(std::size_t n) const { return Whole<EntityHandle>(n); }
     std::optional<Vec3> Point(std::size_t n) const {
-        const auto x = Number(n), y = Number(n + 1), z = Number(n + 2);
-        if (!x || !y || !z) return std::nullopt;
-        return Vec3{*x, *y, *z};
+        if (n < 1 || n + 2 > a_.size()) return std::nullopt;
+        const EventArg* p = &a_[n - 1];
+        if (!p[0].IsNumber() || !p[1].IsNumber() || !p[2].IsNumber()) return std::nullopt;
+        const Vec3 v{p[0].number, p[1].number, p[2].number};
+        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))) return std::nullopt;
+        return v;
     }
     std::optional<std::string_view> Text(std::size_t n) const {
         if (!Has(n) || !a_[n - 1].IsText()) return std::nullopt;
@@ -129,14 +138,17 @@ CollisionReport FillCollision(Vec3 at, Vec3 normal, EntityHandle other, int ownB
                               Vec3 theirs);
 void ApplyExplosion(Session& S, std::span<const EventArg> args);
 void ClientEvent(Session& S, std::string_view kind, std::span<const EventArg> args);
-void DispatchMsg(Session& S, const QueuedMsg& m);
+void DispatchMsg(Session& S, QueuedMsg& m);
 
 }  // namespace
 
 void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args) {
     const KindRow* row = nullptr;
     for (const KindRow& r : kKinds) {
-        if (r.name == kind) row = &r;
+        if (r.name == kind) {
+            row = &r;
+            break;
+        }
     }
     CGame& g = Game;
     if (!row) {
@@ -158,12 +170,18 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
     }
     if (row->arrival != Arrival::Queued) return;  // a client's kind, which a server gets no use of
 
-    QueuedMsg m;
+    // Read straight into the queue's next entry, which a warm queue has room for; a dropped event
+    // gives it back.
+    QueuedMsg& m = MsgQueue.emplace_back();
     m.kind = row->queued;
+    const auto refuse = [&](const char* why) {
+        MsgQueue.pop_back();
+        drop(why);
+    };
     // #1 is an entity for every queued kind but these two.
     if (m.kind != MsgKind::ExplodeMesh && m.kind != MsgKind::BrokenGlass) {
         const auto e = a.Entity(1);
-        if (!e) return drop("#1 is no entity");
+        if (!e) return refuse("#1 is no entity");
         m.entity = *e;
     }
     switch (m.kind) {
@@ -171,7 +189,7 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
             const auto at = a.Point(2), normal = a.Point(5);
             const auto other = a.Entity(8);
             const auto ownBody = a.Whole<int>(9), otherBody = a.Whole<int>(10);
-            if (!at || !normal || !other || !ownBody || !otherBody) return drop("missing or bad arguments #2 to #10");
+            if (!at || !normal || !other || !ownBody || !otherBody) return refuse("missing or bad arguments #2 to #10");
             Vec3 own, theirs;
             // Read now, before the physics step damps them.
             if (g.GMode == GModes::SingleGame) {
@@ -181,7 +199,7 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
                 own = E.entity->GetVelocity(m.entity);
                 theirs = E.entity->GetVelocity(*other);
             }
-            if (!Finite(own) || !Finite(theirs)) return drop("a velocity is not finite");
+            if (!Finite(own) || !Finite(theirs)) return refuse("a velocity is not finite");
             m.collision = FillCollision(*at, *normal, *other, *ownBody, *otherBody, own, theirs);
             m.at = *at;
             break;
@@ -189,21 +207,21 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
         case MsgKind::ExplodeMesh: {
             const auto group = a.Whole<int>(1);
             const auto at = a.Point(2);
-            if (!group || !at) return drop("missing or bad arguments #1 to #4");
+            if (!group || !at) return refuse("missing or bad arguments #1 to #4");
             m.number = *group;
             m.at = *at;
             break;
         }
         case MsgKind::InDeathZone: {
             const auto at = a.Point(2);
-            if (!at) return drop("missing or bad arguments #2 to #4");
+            if (!at) return refuse("missing or bad arguments #2 to #4");
             m.at = *at;
             if (const auto zone = a.Text(5)) m.text = std::string(zone->substr(0, kMaxEventText));
             break;
         }
         case MsgKind::BrokenGlass: {
             const auto at = a.Point(1);
-            if (!at) return drop("missing or bad arguments #1 to #3");
+            if (!at) return refuse("missing or bad arguments #1 to #3");
             m.at = *at;
             if (a.Has(4)) m.text = a.Text(4) ? std::string(a.Text(4)->substr(0, kMaxEventText)) : FormatNumber(a.Number(4).value_or(0));
             break;
@@ -213,7 +231,7 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
             break;
         case MsgKind::PlayerHitGround: {
             const auto speed = a.Number(2);
-            if (!speed) return drop("#2 is no finite landing speed");
+            if (!speed) return refuse("#2 is no finite landing speed");
             m.number = *speed;
             break;
         }
@@ -221,7 +239,6 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
         case MsgKind::BreakableBroken:
             break;
     }
-    MsgQueue.push_back(std::move(m));
 }
 
 namespace {
@@ -333,31 +350,39 @@ void ClientEvent(Session& S, std::string_view kind, std::span<const EventArg> ar
     }
 }
 
-void DispatchMsg(Session& S, const QueuedMsg& m) {
+// Takes out of the entry what the hook is given before it calls the hook: a hook may add events,
+// and the queue may move in memory then.
+void DispatchMsg(Session& S, QueuedMsg& m) {
     CObject* obj = m.entity != NoEntity ? S.EntityToObject.Find(m.entity) : nullptr;
     const unsigned answers = obj ? obj->Answers() : 0;
     switch (m.kind) {
-        case MsgKind::Collision:
+        case MsgKind::Collision: {
+            const CollisionReport r = m.collision;
             if (obj) {
-                if (!obj->Killed() && (answers & AnswersCollision)) obj->OnCollision(m.collision);
-            } else if (S.Lev && S.Lev->Hooks->OnCollision && m.collision.ownSpeed > m.collision.otherSpeed) {
+                if (!obj->Killed() && (answers & AnswersCollision)) obj->OnCollision(r);
+            } else if (S.Lev && S.Lev->Hooks->OnCollision && r.ownSpeed > r.otherSpeed) {
                 // A piece of the level reports: the level hears of it when that piece is the faster.
-                S.Lev->Hooks->OnCollision(*S.Lev, m.at, m.collision.other, m.collision.ownBody, m.entity);
+                S.Lev->Hooks->OnCollision(*S.Lev, r.at, r.other, r.ownBody, m.entity);
             }
             break;
+        }
         case MsgKind::ExplodeMesh:
             if (S.Lev && S.Lev->Hooks->OnExplodeMesh) S.Lev->Hooks->OnExplodeMesh(*S.Lev, static_cast<int>(m.number), m.at);
             break;
-        case MsgKind::InDeathZone:
+        case MsgKind::InDeathZone: {
+            const std::string zone = std::move(m.text).value_or(std::string());
             // Reported once: the object's own code switches the test on again when it needs it.
             S.E.entity->EnableDeathZoneTest(m.entity, false);
-            if (answers & AnswersDeathZone) obj->InDeathZone(m.at, m.text.value_or(std::string()));
+            if (answers & AnswersDeathZone) obj->InDeathZone(m.at, zone);
             break;
-        case MsgKind::BrokenGlass:
-            S.Game.OnBrokenGlass(m.at, m.text);
+        }
+        case MsgKind::BrokenGlass: {
+            const std::optional<std::string> tag = std::move(m.text);
+            S.Game.OnBrokenGlass(m.at, tag);
             break;
+        }
         case MsgKind::RegionEntered:
-            if (answers & AnswersEnter) obj->OnEnter(m.arg);
+            if (answers & AnswersEnter) obj->OnEnter(Value(std::move(m.arg)));
             break;
         case MsgKind::PlayerHitGround:
             if (answers & AnswersHitGround) obj->OnHitGround(m.number);
@@ -378,13 +403,10 @@ void DispatchMsg(Session& S, const QueuedMsg& m) {
 
 void CGame::ExecMsgQueue() {
     std::vector<QueuedMsg>& q = S.MsgQueue;
-    // By index, and the entry moved out first: a hook may add events (they are dispatched in this
-    // pass, after the others) or clear the level (which empties the queue).
+    // By index: a hook may add events (they are dispatched in this pass, after the others) or
+    // clear the level (which empties the queue).
     std::size_t i = 0;
-    for (; i < q.size() && i < kMaxEventsPerPass; ++i) {
-        const QueuedMsg m = std::move(q[i]);
-        DispatchMsg(S, m);
-    }
+    for (; i < q.size() && i < kMaxEventsPerPass; ++i) DispatchMsg(S, q[i]);
     if (i < q.size()) Print(std::to_string(q.size() - i) + " engine events beyond one pass's limit dropped");
     q.clear();
 }
