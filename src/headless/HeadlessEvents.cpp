@@ -112,17 +112,28 @@ void HeadlessEvents::Landings(EventCallbacks& game) {
 void HeadlessEvents::Contacts(EventCallbacks& game) {
     touchingNow_.clear();
     const std::vector<Box>& boxes = geometry_.Boxes();
+    double widest = 0;
+    byX_.clear();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         const BodyRef& a = bodies_[i];
         for (std::size_t k = 0; k < boxes.size(); ++k) {
             if (Touches(boxes[k], a.pos, a.r)) touchingNow_.emplace_back(a.e, kBoxTag | k);
         }
-        for (std::size_t j = i + 1; j < bodies_.size(); ++j) {
-            const BodyRef& b = bodies_[j];
+        widest = std::max(widest, a.r);
+        byX_.push_back(i);
+    }
+    // Pairs by a sweep along x: only bodies whose centres lie within two of the widest rays in x
+    // can touch.
+    std::sort(byX_.begin(), byX_.end(), [&](std::size_t i, std::size_t j) { return bodies_[i].pos.x < bodies_[j].pos.x; });
+    for (std::size_t i = 0; i < byX_.size(); ++i) {
+        const BodyRef& a = bodies_[byX_[i]];
+        for (std::size_t j = i + 1; j < byX_.size(); ++j) {
+            const BodyRef& b = bodies_[byX_[j]];
+            if (b.pos.x - a.pos.x > a.r + widest) break;
             const double reach = a.r + b.r;
             if (std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&
                 std::abs(a.pos.z - b.pos.z) <= reach)
-                touchingNow_.emplace_back(a.e, b.e);
+                touchingNow_.emplace_back(std::min(a.e, b.e), std::max(a.e, b.e));
         }
     }
     std::sort(touchingNow_.begin(), touchingNow_.end());

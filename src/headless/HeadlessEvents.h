@@ -77,6 +77,7 @@ private:
     std::vector<EventArg> args_;
     std::unordered_map<EntityHandle, Track> tracks_;
     std::vector<BodyRef> bodies_;
+    std::vector<std::size_t> byX_;  // bodies_ by their centre's x
     // Pairs touching at the last step and now (a box as ~index), sorted.
     std::vector<std::pair<EntityHandle, EntityHandle>> touching_, touchingNow_;
     std::vector<std::pair<EntityHandle, Vec3>> zoneHits_;
