@@ -104,7 +104,7 @@ std::optional<int> ModeCode(std::string_view mode) {
 std::string Usage() {
     return "usage: grimvane [OPTIONS] [SCRIPT|-]\n"
            "Makes a game session on the headless engine. Without a script it plays the first\n"
-           "campaign level for five seconds and sums it up; with one (a file, or - for standard\n"
+           "campaign level by its plan and sums it up; with one (a file, or - for standard\n"
            "input) it runs the script's steps, one a line.\n"
            "\n"
            "  --data DIR     the game's data (default: data)\n"

@@ -167,6 +167,16 @@ std::span<const Host::Operation> Host::Operations() {
              target->OnDamage(hit);
              return std::nullopt;
          }},
+        {"Game:SelectCard", "INDEX",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             double n = 0;
+             if (a.size() != 1 || !ParseFinite(a[0], n) || n != std::floor(n) || n < 1 || n > 34)
+                 return "usage: call Game:SelectCard INDEX (a card index from 1 to 34)";
+             // The card as won and placed on the board.
+             const auto i = static_cast<std::size_t>(n) - 1;
+             h.S().Game.CardsAvailable[i] = h.S().Game.CardsSelected[i] = true;
+             return std::nullopt;
+         }},
     };
     return ops;
 }
@@ -182,6 +192,7 @@ std::span<const Host::Step> Host::Steps() {
         {"call", "call NAME [ARGS...]", &Host::Call},
         {"print", "print PATH", &Host::Print},
         {"expect", "expect PATH VALUE", &Host::Expect},
+        {"event", "event KIND [ARGS...]", &Host::Event},
     };
     return steps;
 }
@@ -287,6 +298,39 @@ std::optional<std::string> Host::Expect(std::string_view args) {
         ++expectFailures_;
         out_ << "expect failed: " << path << " = " << got << " (expected " << want << ")\n";
     }
+    return std::nullopt;
+}
+
+// An engine event, delivered at the next frame's physics step as the engine reports its own. An
+// argument is a number, `-` for an absent one, `@NAME` for the entity of the registered object
+// NAME (`@Player` is the local player's), or else a text (double quotes may hold blanks).
+std::optional<std::string> Host::Event(std::string_view args) {
+    const auto w = Words(args);
+    constexpr std::size_t kMaxArgs = 16;
+    if (w.empty()) return "usage: event KIND [ARGS...]";
+    if (w.size() - 1 > kMaxArgs) return "an event has at most 16 arguments";
+    std::vector<headless::InjectedArg> out;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        const std::string& word = w[i];
+        headless::InjectedArg a;
+        double n = 0;
+        if (word == "-") {
+        } else if (ParseFinite(word, n)) {
+            a = {EventArg::Type::Number, n, {}};
+        } else if (word.size() > 1 && word[0] == '@') {
+            const std::string name = word.substr(1);
+            const CObject* o = name == "Player" ? static_cast<const CObject*>(session_->Player.get())
+                                                : session_->GObjects.Find(name);
+            if (!o || o->_Entity == NoEntity) return "no registered object with an entity named " + name;
+            a = {EventArg::Type::Number, static_cast<double>(o->_Entity), {}};
+        } else {
+            std::string text = word;
+            if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+            a = {EventArg::Type::Text, 0, std::move(text)};
+        }
+        out.push_back(std::move(a));
+    }
+    engine_.Events().Inject(w[0], std::move(out));
     return std::nullopt;
 }
 

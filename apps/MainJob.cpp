@@ -6,6 +6,8 @@
 #include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "Main/Session.h"
 
+#include <cmath>
+
 namespace grim::host {
 
 namespace {
@@ -41,11 +43,23 @@ std::string MonsterHits(const Session& S) {
     return "monster hits " + std::to_string(dummy ? dummy->Hits : 0);
 }
 
+// The golden cards used and the course of the engine's time multiplier through their slow motion.
+std::string TimeMultiplierCourse(const Session& S) {
+    const CGame::SlowMotionCourse& c = S.Game.SlowMotionTrace;
+    const std::string now = FormatNumber(S.E.inp->GetTimeMultiplier());
+    std::string text = "golden card uses " + std::to_string(S.Game.GoldenCardsUseCount) + ", slow motions " +
+                       std::to_string(c.runs) + ", time multiplier ";
+    if (c.runs == 0) return text + now + " throughout";
+    return text + "1 to " + FormatNumber(c.lowest) + " and back, " +
+           FormatNumber(std::round(c.slowSeconds * 10) / 10) + " s below 1, now " + now;
+}
+
 constexpr SummaryPart kParts[] = {
     {"animation", ActorsAnimated},
     {"brains", Brains},
     {"items", ItemsFound},
     {"attacks", MonsterHits},
+    {"bullet time", TimeMultiplierCourse},
 };
 
 }  // namespace

@@ -27,13 +27,13 @@ namespace grim::bench {
 
 long long HeapAllocations() { return gAllocations.load(std::memory_order_relaxed); }
 
-long long MeasureFrames(benchmark::State& state, headless::HeadlessEngine& engine, Session& s, int warmUp) {
+long long MeasureFrames(benchmark::State& state, headless::HeadlessEngine& engine, FrameCallbacks& game, int warmUp) {
     constexpr double kDelta = 1.0 / 30;
-    for (int i = 0; i < warmUp; ++i) engine.RunFrame(s, kDelta);
+    for (int i = 0; i < warmUp; ++i) engine.RunFrame(game, kDelta);
     const long long before = HeapAllocations();
     long long frames = 0;
     for (auto _ : state) {
-        engine.RunFrame(s, kDelta);
+        engine.RunFrame(game, kDelta);
         ++frames;
     }
     state.counters["allocs_per_frame"] =

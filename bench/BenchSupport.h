@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 namespace grim {
-class Session;
+class FrameCallbacks;
 namespace headless {
 class HeadlessEngine;
 }
@@ -18,6 +18,6 @@ long long HeapAllocations();
 
 // Runs warm-up frames of 1/30 s (one logic step each; containers reach their size), then the
 // measured frames; gives the number of frames measured and sets the counter allocs_per_frame.
-long long MeasureFrames(benchmark::State& state, headless::HeadlessEngine& engine, Session& s, int warmUp);
+long long MeasureFrames(benchmark::State& state, headless::HeadlessEngine& engine, FrameCallbacks& game, int warmUp);
 
 }  // namespace grim::bench

@@ -21,6 +21,7 @@
 #include "Main/Cfg.h"
 #include "Main/Game/Game.h"
 #include "Main/Languages.h"
+#include "platform/EVENTS.h"
 #include "platform/Engine.h"
 #include "stock/CLevel.h"
 #include "stock/Cache.h"
@@ -46,10 +47,23 @@ struct ActiveSound {
 // A statement that only the system itself stores, run once by the next tick.
 using Statement = std::function<void(Session&)>;
 
-// An engine event waiting for the end of the after-physics tick: its kind and arguments.
+// The kinds of engine event that the layer keeps (Main/Game/Events.cpp reads them).
+enum class MsgKind : std::uint8_t {
+    Collision, ExplodeMesh, InDeathZone, BrokenGlass, RegionEntered, RegionLeft, PlayerHitGround, BreakableBroken,
+};
+
+// An engine event waiting for the end of the after-physics tick, read from its arguments on
+// arrival. An entry holds no heap memory of its own for short texts, so a warm queue takes events
+// without allocating.
 struct QueuedMsg {
-    std::string kind;
-    std::vector<Value> args;
+    QueuedMsg() noexcept {}  // each field as given below, without zeroing the whole entry first
+    MsgKind kind = MsgKind::RegionLeft;
+    EntityHandle entity = NoEntity;   // #1 (the mesh group's number for ExplodeMesh is `number`)
+    Vec3 at;                          // the event's point
+    CollisionReport collision;        // a collision's #2 to #16
+    double number = 0;                // the mesh group, the landing speed
+    std::optional<std::string> text;  // the zone name, the glass tag
+    Value arg;                        // REGION_ENTERED's #2, passed on
 };
 
 // One entry of the stock list of sound properties that start-up hands to the engine.
@@ -59,7 +73,7 @@ struct SoundProperty {
     double seconds = 0;
 };
 
-class Session : public StockContext, public FrameCallbacks {
+class Session : public StockContext, public FrameCallbacks, public EventCallbacks {
 public:
     using GameFactory = std::function<std::unique_ptr<CGame>(Session&)>;
     explicit Session(Engine& engine, std::uint64_t seed = 1, const GameFactory& makeGame = {});
@@ -72,6 +86,8 @@ public:
     void Game_Render(double delta) override;
     void Game_PostRender(double delta) override;
     void Game_GC() override;
+    // The engine's events (Main/Game/Events.cpp).
+    void Game_GetMsg(std::string_view kind, std::span<const EventArg> args) override;
 
 private:
     std::unique_ptr<CGame> game_;

@@ -66,6 +66,7 @@ struct EntityState {
     int parentJoint = -1;
     Vec3 childOffset;
     std::vector<EntityHandle> children;
+    std::string synchro;  // SetSynchroString's text
 };
 
 class EntityStore {

@@ -35,7 +35,7 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     hud_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
     game.Game_Tick(delta);
-    PhysicsStep(delta);
+    PhysicsStep(delta, game);
     game.Game_Tick2(delta);
     game.Game_Tick3(delta);
     game.Game_Render(delta);
@@ -43,8 +43,9 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     game.Game_GC();
 }
 
-void HeadlessEngine::PhysicsStep(double delta) {
+void HeadlessEngine::PhysicsStep(double delta, FrameCallbacks& game) {
     models_.Step(delta);
+    events_.BeforeMove();
     // The player controller moves the players' pawns; the entity step moves the other pawns and
     // then puts every child where its parent now stands.
     player_.Step(delta);
@@ -52,6 +53,8 @@ void HeadlessEngine::PhysicsStep(double delta) {
     sound_.Step(delta);
     bodies_.Step(delta);
     itemBodies_.Step(delta);
+    // What the step found goes to the game's Game_GetMsg, when it has one.
+    events_.Deliver(dynamic_cast<EventCallbacks*>(&game));
 }
 
 }  // namespace grim::headless

@@ -22,7 +22,9 @@
 // body's own, under gravity unless it flies, stopped by the level's geometry: headless/
 // PawnPhysics.h), then moves every child to its parent's joint, parents first, and then advances
 // every playing sound by the frame time (ending those at the end of their sample or of a fade to
-// 0, releasing auto-deleted sound entities); then Game_Tick2, Game_Tick3, Game_Render,
+// 0, releasing auto-deleted sound entities), and last hands what it found (collisions, landings,
+// regions, death zones, glass, and the injected events: headless/HeadlessEvents.h) to the game's
+// Game_GetMsg; then Game_Tick2, Game_Tick3, Game_Render,
 // Game_PostRender and Game_GC. So what Game_Tick asks of the engine shows from Game_Tick2 on, and
 // Game_Tick of the next frame reads the clocks and positions as the step left them.
 #pragma once
@@ -45,6 +47,7 @@
 #include "headless/HeadlessConsole.h"
 #include "headless/HeadlessEditor.h"
 #include "headless/HeadlessEntity.h"
+#include "headless/HeadlessEvents.h"
 #include "headless/HeadlessFiles.h"
 #include "headless/HeadlessHud.h"
 #include "headless/HeadlessImpact.h"
@@ -117,6 +120,7 @@ public:
     HeadlessBodies& Bodies() { return bodies_; }
     HeadlessItemBodies& ItemBodies() { return itemBodies_; }
     HeadlessImpact& Impact() { return impact_; }
+    HeadlessEvents& Events() { return events_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -225,7 +229,7 @@ public:
 
 private:
     // The engine's own work between Game_Tick and Game_Tick2 (see the top of this file).
-    void PhysicsStep(double delta);
+    void PhysicsStep(double delta, FrameCallbacks& game);
 
     // In dependency order: a library is made after those it is handed.
     EntityStore store_;
@@ -244,7 +248,7 @@ private:
     HeadlessHud hud_;
     HeadlessConsole console_{onConsoleMessage};
     HeadlessEditor editor_;
-    HeadlessPhysics physics_;
+    HeadlessPhysics physics_{store_};
     HeadlessMenus menus_;
     HeadlessScores scores_;
     HeadlessParticles particles_{store_};
@@ -253,6 +257,7 @@ private:
     HeadlessBodies bodies_{store_, models_.Catalogue(), geometry_};
     HeadlessItemBodies itemBodies_{store_};
     HeadlessImpact impact_{store_, geometry_};
+    HeadlessEvents events_{store_, geometry_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -302,4 +302,13 @@ void HeadlessEntity::PO_SetFlying(EntityHandle e, bool on) {
     if (auto* po = FindPawn(e)) po->flying = on;
 }
 
+void HeadlessEntity::SetSynchroString(EntityHandle e, const std::string& s) {
+    if (EntityState* st = store_.Find(e)) st->synchro = s;
+}
+
+std::string HeadlessEntity::GetSynchroString(EntityHandle e) const {
+    const EntityState* st = store_.Find(e);
+    return st ? st->synchro : std::string();
+}
+
 }  // namespace grim::headless

@@ -70,6 +70,7 @@ bool HeadlessWorld::LoadMap(const std::string& path) {
     }
     for (const Box& b : map.boxes) geometry_.AddBox(b);
     for (double h : map.floors) geometry_.AddFloor(h);
+    for (const MapVolume& v : map.volumes) geometry_.AddVolume(v);
     waypoints_.Build(map.waypoints, map.links, report);
     return true;
 }

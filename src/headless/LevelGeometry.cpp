@@ -35,6 +35,8 @@ bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out) {
 void LevelGeometry::Clear() {
     boxes_.clear();
     floors_.clear();
+    volumes_.clear();
+    ++generation_;
 }
 
 WORLD::TraceHit LevelGeometry::Trace(Vec3 from, Vec3 to) const {

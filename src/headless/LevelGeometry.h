@@ -4,6 +4,7 @@
 // (headless/PawnPhysics.h) and line traces hit it (WORLD).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Types.h"
@@ -23,6 +24,15 @@ struct BoxEntry {
 };
 bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out);
 
+// A volume of the map that the engine reports on (headless/HeadlessEvents.h): a region that
+// bodies enter and leave, a death zone, or a glass pane that a body breaks. It holds nothing up.
+struct MapVolume {
+    enum class Kind { Region, DeathZone, Glass };
+    Kind kind = Kind::Region;
+    std::string name;  // the region's or zone's name, the pane's grouping tag
+    Box box;
+};
+
 class LevelGeometry {
 public:
     void Clear();
@@ -32,6 +42,10 @@ public:
 
     const std::vector<Box>& Boxes() const { return boxes_; }
     const std::vector<double>& Floors() const { return floors_; }
+    void AddVolume(MapVolume v) { volumes_.push_back(std::move(v)); }
+    const std::vector<MapVolume>& Volumes() const { return volumes_; }
+    // Grows at every Clear, so that what is kept per volume knows a new map.
+    unsigned Generation() const { return generation_; }
 
     // The nearest surface the segment enters, with NoEntity as what was hit; a box that holds
     // `from` inside is not hit (a trace leaving it passes), a floor is hit only from above (a
@@ -42,6 +56,8 @@ public:
 private:
     std::vector<Box> boxes_;
     std::vector<double> floors_;
+    std::vector<MapVolume> volumes_;
+    unsigned generation_ = 0;
 };
 
 }  // namespace grim::headless

@@ -78,6 +78,26 @@ bool ReadLink(const Fields& f, int line, MapData& map, const Bad&) {
     return true;
 }
 
+// The regions whose entries and exits the engine follows (one bit each per body).
+constexpr long kMaxRegions = 64;
+
+// `region`, `deathzone` and `glass`: a name (or tag) and a box as `box` gives it.
+template <MapVolume::Kind K>
+bool ReadVolume(const Fields& f, int line, MapData& map, const Bad& bad) {
+    MapData box;
+    const Fields boxFields = {f[0], f[2], f[3], f[4], f[5], f[6], f[7]};
+    if (!ReadBox(boxFields, line, box, bad)) return false;
+    if (box.boxes.empty()) return true;
+    const auto regions = std::count_if(map.volumes.begin(), map.volumes.end(),
+                                       [](const MapVolume& v) { return v.kind == MapVolume::Kind::Region; });
+    if (K == MapVolume::Kind::Region && regions >= kMaxRegions) {
+        bad(line, "a map has at most 64 regions; left out");
+        return true;
+    }
+    map.volumes.push_back({K, std::string(f[1]), box.boxes.front()});
+    return true;
+}
+
 struct LineForm {
     std::string_view word;
     std::size_t fields;  // with the word
@@ -89,6 +109,9 @@ constexpr LineForm kForms[] = {
     {"floor", 2, "floor height", &ReadFloor},
     {"waypoint", 5, "waypoint name x y z", &ReadWaypoint},
     {"link", 3, "link name name", &ReadLink},
+    {"region", 8, "region name x y z width height depth", &ReadVolume<MapVolume::Kind::Region>},
+    {"deathzone", 8, "deathzone name x y z width height depth", &ReadVolume<MapVolume::Kind::DeathZone>},
+    {"glass", 8, "glass tag x y z width height depth", &ReadVolume<MapVolume::Kind::Glass>},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ struct MapData {
     // Checked when the graph is built (WaypointGraph::Build).
     std::vector<WaypointGraph::NodeLine> waypoints;
     std::vector<WaypointGraph::LinkLine> links;
+    std::vector<MapVolume> volumes;
 };
 
 // The lines of a map text. A line of none of the forms, or with a value that may not be (a number

@@ -79,6 +79,11 @@ public:
     // The point at the foot of the pawn's shape (the entity's position without a pawn).
     virtual Vec3 PO_GetPawnFloorPos(EntityHandle e) const = 0;
     virtual void PO_SetFlying(EntityHandle e, bool on) = 0;
+
+    // The synchro string by which a multiplayer client learns which template an entity belongs
+    // to; "" for an entity without one.
+    virtual void SetSynchroString(EntityHandle e, const std::string& s) = 0;
+    virtual std::string GetSynchroString(EntityHandle e) const = 0;
 };
 
 }  // namespace grim

@@ -7,6 +7,7 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
+#include "Main/Game/CardProcesses.h"
 #include "Main/Session.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
@@ -63,6 +64,8 @@ constexpr ClassEntry kTemplateClasses[] = {
     {"ArmorWeak.CItem", &Make<ArmorItem>},
     {"ArmorMedium.CItem", &Make<ArmorItem>},
     {"ArmorStrong.CItem", &Make<ArmorItem>},
+    {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
+    {"DemonFX.CProcess", &Make<DemonFX>},
 };
 
 constexpr std::string_view kEntityClasses[] = {"EMesh", "EVolumetric"};

@@ -64,6 +64,14 @@ struct ObjectHooks {
     void (*OnInitTemplate)(CObject&) = nullptr;
     // At every start of play on the level (first time).
     void (*OnPlay)(CObject&, bool firstTime) = nullptr;
+    // On a multiplayer client: a collision of an entity of the object or template, and, on a
+    // template, a server entity of it that came, went or got its physics object (the entity, the
+    // parameter of its synchro string when it has one, and PO_CREATE's own argument).
+    using ClientParam = std::optional<std::string_view>;
+    void (*Client_OnCollision)(CObject&, const CollisionReport&) = nullptr;
+    void (*Client_OnCreateEntity)(CObject&, EntityHandle, ClientParam) = nullptr;
+    void (*Client_OnDeleteEntity)(CObject&, EntityHandle, ClientParam) = nullptr;
+    void (*Client_OnCreatePO)(CObject&, EntityHandle, const Value&, ClientParam) = nullptr;
 
     template <class Self>
     void Fill() {
@@ -71,6 +79,20 @@ struct ObjectHooks {
             OnInitTemplate = [](CObject& o) { static_cast<Self&>(o).OnInitTemplate(); };
         if constexpr (requires(Self& s) { s.OnPlay(true); })
             OnPlay = [](CObject& o, bool first) { static_cast<Self&>(o).OnPlay(first); };
+        if constexpr (requires(Self& s, const CollisionReport& r) { s.Client_OnCollision(r); })
+            Client_OnCollision = [](CObject& o, const CollisionReport& r) { static_cast<Self&>(o).Client_OnCollision(r); };
+        if constexpr (requires(Self& s, ClientParam p) { s.Client_OnCreateEntity(NoEntity, p); })
+            Client_OnCreateEntity = [](CObject& o, EntityHandle e, ClientParam p) {
+                static_cast<Self&>(o).Client_OnCreateEntity(e, p);
+            };
+        if constexpr (requires(Self& s, ClientParam p) { s.Client_OnDeleteEntity(NoEntity, p); })
+            Client_OnDeleteEntity = [](CObject& o, EntityHandle e, ClientParam p) {
+                static_cast<Self&>(o).Client_OnDeleteEntity(e, p);
+            };
+        if constexpr (requires(Self& s, const Value& v, ClientParam p) { s.Client_OnCreatePO(NoEntity, v, p); })
+            Client_OnCreatePO = [](CObject& o, EntityHandle e, const Value& v, ClientParam p) {
+                static_cast<Self&>(o).Client_OnCreatePO(e, v, p);
+            };
     }
 };
 

@@ -20,6 +20,11 @@ public:
     void Add(const std::string& key, std::unique_ptr<CObject> prototype);
     // The template of a key; a key it lacks is asked of the missing-key loader, when one is set.
     CObject* Find(std::string_view key) const;
+    // The template of a key among those loaded, never asking the loader (for keys from outside).
+    CObject* FindLoaded(std::string_view key) const {
+        auto it = byKey_.find(key);
+        return it == byKey_.end() ? nullptr : it->second.get();
+    }
     // Sets (or, with nothing, removes) the loader that answers keys on first use.
     void SetMissingLoader(MissingLoader loader) { loader_ = std::move(loader); }
     // A new object, a deep copy of the template; nothing for an unknown key.

@@ -93,7 +93,7 @@ TEST(LevelReset, ClearReleasesEverythingOfTheLevelAndLeavesTheCampaign) {
     s.MPCfg.GameState = GameStates::WarmUp;
     s.Hud.r_closestEnemy = Ref<CObject>(witness);
     s.Hud._lastTime = 5;
-    s.MsgQueue.push_back({"REGION_LEFT", {}});
+    s.MsgQueue.emplace_back().kind = MsgKind::RegionLeft;
     s.ActiveSounds.push_back({"step", 100});
     s.ParticleFXArray.push_back(5);
     s.EditorHooks->SelObj = Ref<CObject>(witness);

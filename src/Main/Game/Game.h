@@ -178,16 +178,21 @@ public:
     virtual void ResetSilverCardsVars();
     virtual void ResetSilverCardsVarsVAEL();
     virtual void EnableSilverCards();
+    // Golden-card icons (GoldenCards.cpp); slow motion (DemonMode.cpp), single game only.
+    void RestoreGoldenIcons(bool force = false);
+    virtual void EnableBulletTime(bool enable);
+    // The effect of a broken pane (Events.cpp): one per run of panes with the same tag.
+    void OnBrokenGlass(Vec3 at, const std::optional<std::string>& tag);
 
     // ---- operations whose own behaviour lives with cards, camera, events and multiplayer;
     // virtual so that the frame loop can be shown calling them ----
-    virtual void EnableGoldenCards() {}
+    virtual void EnableGoldenCards();
     virtual void ResetGoldenCardsVars();
     // The level statistics (built with the statistics panel).
     virtual void ClearLevelsStats(bool all) {}
-    virtual CObject* EnableDemon(bool enable, const DemonOptions& opts = {}) { return nullptr; }
+    virtual CObject* EnableDemon(bool enable, const DemonOptions& opts = {});
     virtual void UpdateViewFromPlayer() {}
-    virtual void ExecMsgQueue() {}
+    virtual void ExecMsgQueue();
     // The stock multiplayer rules' hooks.
     virtual bool IsServer() const { return GMode == GModes::MultiplayerServer || GMode == GModes::DedicatedServer; }
     virtual void OnMultiplayerServerTick(double delta) {}
@@ -249,6 +254,14 @@ public:
     std::optional<double> PlayerJumpStrength;
     bool WeaponModCard = false;
     bool FlashDemon = false;
+    // The tag of the last glass effect.
+    std::optional<std::string> _lastfrm;
+    // The time multiplier's course over the slow motions of the run: how many ran, the lowest
+    // multiplier, and the real seconds spent below 1.
+    struct SlowMotionCourse {
+        int runs = 0;
+        double lowest = 1, slowSeconds = 0;
+    } SlowMotionTrace;
 
     // Unlocks and cheats.
     bool GoldenCardsUseUnlimited = false, BonusMPModel = false, BonusMPModel2 = false;

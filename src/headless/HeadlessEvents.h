@@ -1,0 +1,88 @@
+// The headless engine's event source: what its physics step finds is handed to the game's
+// Game_GetMsg (platform/EVENTS.h) between Game_Tick and Game_Tick2, after everything has moved.
+//
+// Bodies are the entities with a physics object (PO_Create, players' pawns) that are in the world
+// or are pawns; each is the cube around its sphere, as PawnPhysics moves it. In one step:
+// - the events that tests and the host injected since the last step, in the order given;
+// - COLLISION_WITH_OTHER_ENTITY when two bodies, or a body and a box of the level, begin to touch:
+//   each body of a pair reports the other; against a box the body reports with no other entity
+//   (0) and the level's body 0; the contact point is the nearest point of the other shape to the
+//   body's centre, the normal points from it to the centre;
+// - PLAYER_HIT_GROUND when a player's pawn that was falling at the start of the step stands at
+//   its end, with the downward speed it fell at;
+// - REGION_ENTERED (with the region's name) and REGION_LEFT when a body's centre goes into or out
+//   of a map region;
+// - IN_DEATH_ZONE (point and zone name) for every entity whose death-zone test is on and whose
+//   centre is in a death zone, at every step while the test stays on;
+// - BROKEN_GLASS (the pane's centre and tag) when a body first touches a pane; a broken pane
+//   stays broken until the next map.
+// Nothing of this allocates once the tables have grown to the level's bodies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "headless/EntityStore.h"
+#include "headless/LevelGeometry.h"
+#include "platform/EVENTS.h"
+
+namespace grim::headless {
+
+// An argument of an injected event: absent, a number or a text.
+struct InjectedArg {
+    EventArg::Type type = EventArg::Type::Absent;
+    double number = 0;
+    std::string text;
+};
+
+class HeadlessEvents {
+public:
+    HeadlessEvents(EntityStore& store, const LevelGeometry& geometry);
+    HeadlessEvents(const HeadlessEvents&) = delete;
+    HeadlessEvents& operator=(const HeadlessEvents&) = delete;
+
+    // An event to deliver at the next physics step, as the engine would report it.
+    void Inject(std::string kind, std::vector<InjectedArg> args);
+    std::size_t Pending() const { return injected_.size(); }
+
+    // Before the step moves anything: how the players' pawns were falling.
+    void BeforeMove();
+    // After the step has moved everything: finds and delivers the step's events (to nothing when
+    // the game has no Game_GetMsg).
+    void Deliver(EventCallbacks* game);
+
+private:
+    struct Track {
+        double fallingAt = 0;        // the pawn's downward speed at the start of the step; 0 when not falling
+        std::uint64_t regions = 0;   // the regions its centre is in, by bit
+    };
+    struct BodyRef {
+        EntityHandle e;
+        Vec3 pos;
+        double r;
+        int body;
+    };
+    void Send(EventCallbacks& game, std::string_view kind, std::span<const EventArg> args);
+    void FindBodies();
+    void Contacts(EventCallbacks& game);
+    void Landings(EventCallbacks& game);
+    void Volumes(EventCallbacks& game);
+
+    EntityStore& store_;
+    const LevelGeometry& geometry_;
+    std::vector<std::pair<std::string, std::vector<InjectedArg>>> injected_, delivering_;
+    std::vector<EventArg> args_;
+    std::unordered_map<EntityHandle, Track> tracks_;
+    std::vector<BodyRef> bodies_;
+    std::vector<std::size_t> byX_;  // bodies_ by their centre's x
+    // Pairs touching at the last step and now (a box as ~index), sorted.
+    std::vector<std::pair<EntityHandle, EntityHandle>> touching_, touchingNow_;
+    std::vector<std::pair<EntityHandle, Vec3>> zoneHits_;
+    std::vector<bool> broken_;
+    unsigned generation_ = ~0u;
+};
+
+}  // namespace grim::headless
