@@ -9,6 +9,7 @@
 #include "Classes/CActor/CActor.h"
 #include "HUD/Levels.h"
 #include "HostPaths.h"
+#include "HostPlay.h"
 #include "MainJob.h"
 #include "Main/Cfg.h"
 #include "ScriptText.h"
@@ -143,6 +144,9 @@ std::span<const Host::Operation> Host::Operations() {
         {"Cfg:Save", "", none([](Host& h) { h.S().Cfg.Save(); })},
         {"Hud:LoadData", "", none([](Host& h) { h.S().Hud.LoadData(); })},
         {"Hud:Clear", "", none([](Host& h) { h.S().Hud.Clear(); })},
+        {"CActor:WalkTo", "NAME X Y Z [run]",
+         [](Host& h, const Args& a) { return WalkActorTo(h.S(), a); }},
+        {"CPlayer:TakeWeapon", "SLOT", [](Host& h, const Args& a) { return PlayerTakesWeapon(h.S(), a); }},
     };
     return ops;
 }
