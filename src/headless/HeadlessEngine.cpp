@@ -47,6 +47,7 @@ void HeadlessEngine::PhysicsStep(double delta) {
     player_.Step(delta);
     entity_.Step(delta);
     sound_.Step(delta);
+    particles_.Step(delta);
 }
 
 }  // namespace grim::headless

@@ -22,7 +22,8 @@
 // body's own, under gravity unless it flies, stopped by the level's geometry: headless/
 // PawnPhysics.h), then moves every child to its parent's joint, parents first, and then advances
 // every playing sound by the frame time (ending those at the end of their sample or of a fade to
-// 0, releasing auto-deleted sound entities); then Game_Tick2, Game_Tick3, Game_Render,
+// 0, releasing auto-deleted sound entities) and releases the particle effects that have burnt out
+// (headless/HeadlessParticles.h); then Game_Tick2, Game_Tick3, Game_Render,
 // Game_PostRender and Game_GC. So what Game_Tick asks of the engine shows from Game_Tick2 on, and
 // Game_Tick of the next frame reads the clocks and positions as the step left them.
 #pragma once
