@@ -302,4 +302,11 @@ void HeadlessEntity::PO_SetFlying(EntityHandle e, bool on) {
     if (auto* po = FindPawn(e)) po->flying = on;
 }
 
+const std::string& HeadlessEntity::GetName(EntityHandle e) const {
+    static const std::string none;
+    const EntityState* s = store_.Find(e);
+    if (!s) return none;
+    return s->mapEntity ? s->resource : s->name;
+}
+
 }  // namespace grim::headless

@@ -77,6 +77,7 @@ public:
     void PO_SetSightParams(EntityHandle e, double distance, double distance360, double angle, double pitch) override;
     Vec3 PO_GetPawnFloorPos(EntityHandle e) const override;
     void PO_SetFlying(EntityHandle e, bool on) override;
+    const std::string& GetName(EntityHandle e) const override;
 
     // The physics step's part: every pawn in the world that is neither pinned nor bound to a
     // parent moves over `delta` seconds (headless/PawnPhysics.h); then every child is moved to its

@@ -79,6 +79,11 @@ public:
     // The point at the foot of the pawn's shape (the entity's position without a pawn).
     virtual Vec3 PO_GetPawnFloorPos(EntityHandle e) const = 0;
     virtual void PO_SetFlying(EntityHandle e, bool on) = 0;
+
+    // ---- names ----
+    // The entity's name: the one given at its creation, or its name in the map; empty for an
+    // entity without one or that does not exist. It holds until the entity changes.
+    virtual const std::string& GetName(EntityHandle e) const = 0;
 };
 
 }  // namespace grim

@@ -106,6 +106,18 @@ public:
     void Update() override;
     void Synchronize(double delta = 0) override;
 
+    // ---- the floor (Floor.cpp) ----
+    struct GroundHit {
+        bool hit = false;
+        EntityHandle entity = NoEntity;
+    };
+    // Whether something lies under the pawn (from 0.5 above to 0.6 below its position, the pawn
+    // itself left out), and the entity that it is.
+    virtual GroundHit IsOnGround();
+    // A server's floor damage of one step: a floor whose name says it burns hurts the player
+    // standing on it, then not again for 11 steps.
+    void FloorDamage();
+
     // ---- damage, built with the damage rules ----
     void OnDamage(const DamageCall& hit) override {}
     // Footsteps and head bob, built with the damage rules.
