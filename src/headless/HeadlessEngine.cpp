@@ -30,6 +30,7 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     ++frame_;
     input_.BeginFrame(realDelta);
     hud_.BeginFrame();
+    renderer_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
     game.Game_Tick(delta);
     PhysicsStep(delta);
