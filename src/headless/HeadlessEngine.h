@@ -244,7 +244,7 @@ private:
     HeadlessScores scores_;
     HeadlessParticles particles_{store_};
     HeadlessPaths paths_{waypoints_};
-    HeadlessPlayer player_{store_, system_};
+    HeadlessPlayer player_{store_, system_, geometry_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -70,6 +70,7 @@ bool HeadlessWorld::LoadMap(const std::string& path) {
     }
     for (const Box& b : map.boxes) geometry_.AddBox(b);
     for (double h : map.floors) geometry_.AddFloor(h);
+    for (const Box& b : map.ladders) geometry_.AddLadder(b);
     waypoints_.Build(map.waypoints, map.links, report);
     return true;
 }

@@ -21,9 +21,14 @@ public:
     // The caller gives finite values, a box with min below max on each axis.
     void AddBox(const Box& b) { boxes_.push_back(b); }
     void AddFloor(double height) { floors_.push_back(height); }
+    // A ladder: a volume, not solid, in which a player's pawn climbs (headless/HeadlessPlayer.h).
+    void AddLadder(const Box& b) { ladders_.push_back(b); }
 
     const std::vector<Box>& Boxes() const { return boxes_; }
     const std::vector<double>& Floors() const { return floors_; }
+    const std::vector<Box>& Ladders() const { return ladders_; }
+    // Whether the point lies in a ladder's volume, its faces included.
+    bool OnLadder(Vec3 p) const;
 
     // The nearest surface the segment enters, with NoEntity as what was hit; a box that holds
     // `from` inside is not hit (a trace leaving it passes), a floor is hit only from above (a
@@ -34,6 +39,7 @@ public:
 private:
     std::vector<Box> boxes_;
     std::vector<double> floors_;
+    std::vector<Box> ladders_;
 };
 
 }  // namespace grim::headless
