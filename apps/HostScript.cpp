@@ -11,6 +11,7 @@
 #include "HUD/Levels.h"
 #include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "HostPaths.h"
+#include "HostPlay.h"
 #include "MainJob.h"
 #include "Main/Cfg.h"
 #include "ScriptText.h"
@@ -177,6 +178,9 @@ std::span<const Host::Operation> Host::Operations() {
              h.S().Game.CardsAvailable[i] = h.S().Game.CardsSelected[i] = true;
              return std::nullopt;
          }},
+        {"CActor:WalkTo", "NAME X Y Z [run]",
+         [](Host& h, const Args& a) { return WalkActorTo(h.S(), a); }},
+        {"CPlayer:TakeWeapon", "SLOT", [](Host& h, const Args& a) { return PlayerTakesWeapon(h.S(), a); }},
     };
     return ops;
 }

@@ -1,12 +1,13 @@
 // The clauses of the main job's summary.
 #include "MainJob.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "Main/Session.h"
-
-#include <cmath>
 
 namespace grim::host {
 
@@ -54,12 +55,39 @@ std::string TimeMultiplierCourse(const Session& S) {
            FormatNumber(std::round(c.slowSeconds * 10) / 10) + " s below 1, now " + now;
 }
 
+std::string Metres(double d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::isfinite(d) ? d : 0.0);
+    return text;
+}
+
+// The distance that the actors' last walks and flights covered.
+std::string ActorsWalked(const Session& S) {
+    double walked = 0;
+    S.GObjects.Actors([&](const CObject& o) {
+        if (!dynamic_cast<const CPlayer*>(&o)) walked += static_cast<const CActor&>(o)._walkTotalMove;
+    });
+    return "actors walked " + Metres(walked) + " m";
+}
+
+// How far the local player got from the level's start on the ground, and the weapon change.
+std::string PlayerMoved(const Session& S) {
+    const CPlayer* p = S.Player.get();
+    if (!p || !S.Lev) return "no player";
+    const double moved = std::hypot(p->Pos.x - S.Lev->Pos.x, p->Pos.z - S.Lev->Pos.z);
+    std::string text = "player moved " + Metres(moved) + " m, weapon slot ";
+    if (p->_LastWeaponIndex) text += std::to_string(*p->_LastWeaponIndex) + " to ";
+    return text + std::to_string(p->_CurWeaponIndex);
+}
+
 constexpr SummaryPart kParts[] = {
     {"animation", ActorsAnimated},
     {"brains", Brains},
     {"items", ItemsFound},
     {"attacks", MonsterHits},
     {"bullet time", TimeMultiplierCourse},
+    {"walking", ActorsWalked},
+    {"player", PlayerMoved},
 };
 
 }  // namespace

@@ -5,11 +5,30 @@
 
 namespace grim::headless {
 
+namespace {
+
+// A used entity's state made new, keeping the capacity of its texts and children.
+void Renew(EntityState& s) {
+    std::string resource = std::move(s.resource), name = std::move(s.name), anim = std::move(s.anim);
+    std::vector<EntityHandle> children = std::move(s.children);
+    s = EntityState{};
+    resource.clear(), name.clear(), anim.clear(), children.clear();
+    s.resource = std::move(resource), s.name = std::move(name), s.anim = std::move(anim);
+    s.children = std::move(children);
+}
+
+}  // namespace
+
 EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
     const EntityHandle e = next_++;
-    EntityState& s = entities_[e];
+    EntityState& s = spare_.Insert(entities_, e, Renew);
+    // Room for the usual resource names, so that a node used again for a longer name (a sound
+    // after a particle effect) does not have to grow it.
+    constexpr std::size_t kResourceRoom = 48;
+    if (s.resource.capacity() < kResourceRoom) s.resource.reserve(kResourceRoom);
     s.type = type;
     s.resource = resource;
+    for (const AddListener& l : addListeners_) l(e, s);
     return {e, s};
 }
 
@@ -24,8 +43,11 @@ const EntityState* EntityStore::Find(EntityHandle e) const {
 }
 
 void EntityStore::Remove(EntityHandle e) {
-    // A work list, not recursion: a long chain of children must not exhaust the stack.
-    std::vector<EntityHandle> work{e};
+    // A work list, not recursion: a long chain of children must not exhaust the stack. A
+    // listener may remove entities itself: that removal walks a list of its own.
+    if (removeWork_.size() <= removeDepth_) removeWork_.resize(removeDepth_ + 1);
+    std::vector<EntityHandle>& work = removeWork_[removeDepth_++];
+    work.assign(1, e);
     while (!work.empty()) {
         const EntityHandle h = work.back();
         work.pop_back();
@@ -36,8 +58,9 @@ void EntityStore::Remove(EntityHandle e) {
         work.insert(work.end(), s->children.rbegin(), s->children.rend());
         for (const ReleaseListener& l : listeners_) l(h, *s);
         // A listener may have removed entities of its own; the state is found again.
-        entities_.erase(h);
+        spare_.Erase(entities_, h);
     }
+    --removeDepth_;
 }
 
 }  // namespace grim::headless

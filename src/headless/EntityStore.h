@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "headless/NodePool.h"
 #include "platform/Types.h"
 
 namespace grim::headless {
@@ -102,11 +104,22 @@ public:
 
     // Called with each entity as it is removed, while its state can still be read.
     void OnRelease(ReleaseListener listener) { listeners_.push_back(std::move(listener)); }
+    // Called with each entity as it is added, its type and resource set.
+    using AddListener = std::function<void(EntityHandle, const EntityState&)>;
+    void OnAdd(AddListener listener) { addListeners_.push_back(std::move(listener)); }
 
 private:
+    using Map = std::unordered_map<EntityHandle, EntityState>;
     EntityHandle next_ = 1;
-    std::unordered_map<EntityHandle, EntityState> entities_;
+    Map entities_;
+    // Entities come and go all through play (effects, sounds): their nodes are used again.
+    NodePool<Map> spare_;
     std::vector<ReleaseListener> listeners_;
+    std::vector<AddListener> addListeners_;
+    // The work lists of Remove, one per depth of a listener's removal within a removal; a deque,
+    // so that a deeper list added keeps the shallower ones where they are.
+    std::deque<std::vector<EntityHandle>> removeWork_;
+    std::size_t removeDepth_ = 0;
 };
 
 }  // namespace grim::headless

@@ -33,6 +33,7 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     ++frame_;
     input_.BeginFrame(realDelta);
     hud_.BeginFrame();
+    renderer_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
     game.Game_Tick(delta);
     PhysicsStep(delta, game);
@@ -51,6 +52,7 @@ void HeadlessEngine::PhysicsStep(double delta, FrameCallbacks& game) {
     player_.Step(delta);
     entity_.Step(delta);
     sound_.Step(delta);
+    particles_.Step(delta);
     bodies_.Step(delta);
     itemBodies_.Step(delta);
     // What the step found goes to the game's Game_GetMsg, when it has one.

@@ -22,8 +22,9 @@
 // body's own, under gravity unless it flies, stopped by the level's geometry: headless/
 // PawnPhysics.h), then moves every child to its parent's joint, parents first, and then advances
 // every playing sound by the frame time (ending those at the end of their sample or of a fade to
-// 0, releasing auto-deleted sound entities), and last hands what it found (collisions, landings,
-// regions, death zones, glass, and the injected events: headless/HeadlessEvents.h) to the game's
+// 0, releasing auto-deleted sound entities), releases the particle effects that have burnt out
+// (headless/HeadlessParticles.h), and last hands what it found (collisions, landings, regions,
+// death zones, glass, and the injected events: headless/HeadlessEvents.h) to the game's
 // Game_GetMsg; then Game_Tick2, Game_Tick3, Game_Render,
 // Game_PostRender and Game_GC. So what Game_Tick asks of the engine shows from Game_Tick2 on, and
 // Game_Tick of the next frame reads the clocks and positions as the step left them.
@@ -253,7 +254,7 @@ private:
     HeadlessScores scores_;
     HeadlessParticles particles_{store_};
     HeadlessPaths paths_{waypoints_};
-    HeadlessPlayer player_{store_, system_};
+    HeadlessPlayer player_{store_, system_, geometry_};
     HeadlessBodies bodies_{store_, models_.Catalogue(), geometry_};
     HeadlessItemBodies itemBodies_{store_};
     HeadlessImpact impact_{store_, geometry_};

@@ -188,15 +188,14 @@ Vec3 HeadlessEntity::GetWorldPosition(EntityHandle e) const {
 }
 
 void HeadlessEntity::Step(double delta) {
-    if (std::isfinite(delta) && delta > 0) {
-        store_.ForEach([&](EntityHandle, EntityState& s) {
-            // A player's pawn (made by CreatePlayer) is the player controller's to move.
-            if (s.po && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity) physics_.Move(s, *s.po, delta);
-        });
-    }
+    const bool moves = std::isfinite(delta) && delta > 0;
     std::vector<EntityHandle>& work = stepWork_;
     work.clear();
-    store_.ForEach([&](EntityHandle e, const EntityState& s) {
+    // One walk over the store: the pawns move, and the roots of bound children are gathered.
+    store_.ForEach([&](EntityHandle e, EntityState& s) {
+        // A player's pawn (made by CreatePlayer) is the player controller's to move.
+        if (moves && s.po && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity)
+            physics_.Move(s, *s.po, delta);
         if (s.parent == NoEntity && !s.children.empty()) work.push_back(e);
     });
     // Top down, so that a child of a child follows where its parent has just been put.
@@ -309,6 +308,13 @@ void HeadlessEntity::SetSynchroString(EntityHandle e, const std::string& s) {
 std::string HeadlessEntity::GetSynchroString(EntityHandle e) const {
     const EntityState* st = store_.Find(e);
     return st ? st->synchro : std::string();
+}
+
+const std::string& HeadlessEntity::GetName(EntityHandle e) const {
+    static const std::string none;
+    const EntityState* s = store_.Find(e);
+    if (!s) return none;
+    return s->mapEntity ? s->resource : s->name;
 }
 
 }  // namespace grim::headless

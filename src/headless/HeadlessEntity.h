@@ -79,6 +79,7 @@ public:
     void PO_SetFlying(EntityHandle e, bool on) override;
     void SetSynchroString(EntityHandle e, const std::string& s) override;
     std::string GetSynchroString(EntityHandle e) const override;
+    const std::string& GetName(EntityHandle e) const override;
 
     // The physics step's part: every pawn in the world that is neither pinned nor bound to a
     // parent moves over `delta` seconds (headless/PawnPhysics.h); then every child is moved to its

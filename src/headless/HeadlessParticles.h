@@ -1,9 +1,12 @@
 // PARTICLE of the headless engine: particle effects are not simulated; where each is placed
-// against the entity it is bound to is recorded for tests to read.
+// against the entity it is bound to is recorded for tests to read. An effect that no entity holds
+// as a child burns out by itself, as the engine's one-shot effects (dust, blood) do: it is
+// released kLifetime seconds of frame time after it was made. Bound effects last until released.
 #pragma once
 
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "headless/EntityStore.h"
 #include "platform/PARTICLE.h"
@@ -28,9 +31,19 @@ public:
     // The last offset given to a particle entity, or nothing.
     const ParentOffset* ParentOffsetOf(EntityHandle particle) const;
 
+    // The physics step: ages the effects and releases those that have burnt out.
+    void Step(double delta);
+    static constexpr double kLifetime = 2;
+
 private:
+    struct Effect {
+        EntityHandle entity;
+        double age = 0;
+    };
     EntityStore& store_;
     std::unordered_map<EntityHandle, ParentOffset> offsets_;
+    std::vector<Effect> effects_;
+    std::vector<EntityHandle> burntOut_;
 };
 
 }  // namespace grim::headless

@@ -1,6 +1,7 @@
 // PLAYER of the headless engine: walking along the view, jumping, falling back to the floor.
 #include "headless/HeadlessPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "headless/Geometry.h"
@@ -24,7 +25,8 @@ double Sane(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
 
 }  // namespace
 
-HeadlessPlayer::HeadlessPlayer(EntityStore& store, const SYSTEM& system) : store_(store), system_(system) {
+HeadlessPlayer::HeadlessPlayer(EntityStore& store, const SYSTEM& system, const LevelGeometry& geometry)
+    : store_(store), system_(system), geometry_(geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { pawns_.erase(e); });
 }
 
@@ -54,6 +56,11 @@ bool HeadlessPlayer::PO_IsActionState(EntityHandle pawn, std::uint32_t mask) con
     return p && (p->actions & mask) != 0;
 }
 
+bool HeadlessPlayer::PO_IsOnLadder(EntityHandle pawn) const {
+    const EntityState* s = store_.Find(pawn);
+    return s && s->pawn && geometry_.OnLadder(s->pos);
+}
+
 bool HeadlessPlayer::PO_JumpedInLastAction(EntityHandle pawn) const {
     const Pawn* p = Find(pawn);
     return p && p->jumped;
@@ -75,11 +82,16 @@ void HeadlessPlayer::ExecAction(EntityHandle pawn, int flags, Vec3 forward, Vec3
     const Vec3 f = Flat(forward), r = Flat(right);
     const double along = ((p->actions & kForward) ? 1 : 0) - ((p->actions & kBackward) ? 1 : 0);
     const double side = ((p->actions & kRight) ? 1 : 0) - ((p->actions & kLeft) ? 1 : 0);
+    p->jumped = false;
+    if (geometry_.OnLadder(s->pos)) {
+        // On the rungs: up and down, and along them.
+        s->vel = {r.x * side * speed, along * speed, r.z * side * speed};
+        return;
+    }
     Vec3 walk = f * along + r * side;
     const double len = std::hypot(walk.x, walk.z);
     if (len > 1) walk = walk * (1 / len);  // a diagonal is no faster
     double vy = std::isfinite(s->vel.y) ? s->vel.y : 0;
-    p->jumped = false;
     if ((p->actions & kJump) && FloorCheck(pawn) && vy <= 0) {
         vy = Sane(jump);
         p->jumped = vy > 0;
@@ -106,6 +118,10 @@ void HeadlessPlayer::Step(double delta) {
         EntityState* s = store_.Find(e);
         if (!s || !IsFinite(s->vel)) continue;
         s->pos = s->pos + Vec3{s->vel.x, 0, s->vel.z} * delta;
+        if (geometry_.OnLadder(s->pos)) {
+            s->pos.y = std::max(p.floorY, s->pos.y + s->vel.y * delta);
+            continue;
+        }
         if (s->pos.y > p.floorY + kFloorSlack || s->vel.y > 0) {
             s->pos.y += s->vel.y * delta;
             s->vel.y -= kGravity * delta;

@@ -2,13 +2,16 @@
 // it first stood) and whether it jumped. ExecAction sets the pawn's velocity from the movement
 // bits along the flattened view vectors at the engine's player speed, and a jump from the floor;
 // Step, in the physics step, moves the pawns by their velocity under gravity down to their floor.
-// Ladders are not modelled: no pawn is ever on one.
+// A pawn whose position lies in a ladder of the map climbs it: gravity lets go of it, Forward and
+// Backward move it up and down at the player speed, Left and Right along the rungs; off the ladder
+// it falls back to its floor.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
 
 #include "headless/EntityStore.h"
+#include "headless/LevelGeometry.h"
 #include "platform/PLAYER.h"
 #include "platform/SYSTEM.h"
 
@@ -16,12 +19,12 @@ namespace grim::headless {
 
 class HeadlessPlayer final : public PLAYER {
 public:
-    HeadlessPlayer(EntityStore& store, const SYSTEM& system);
+    HeadlessPlayer(EntityStore& store, const SYSTEM& system, const LevelGeometry& geometry);
 
     void PO_SetAction(EntityHandle pawn, std::uint32_t mask) override;
     void PO_AddAction(EntityHandle pawn, std::uint32_t mask) override;
     bool PO_IsActionState(EntityHandle pawn, std::uint32_t mask) const override;
-    bool PO_IsOnLadder(EntityHandle pawn) const override { return false; }
+    bool PO_IsOnLadder(EntityHandle pawn) const override;
     bool PO_JumpedInLastAction(EntityHandle pawn) const override;
     void ExecAction(EntityHandle pawn, int flags, Vec3 forward, Vec3 right) override;
     void ExecMultiPlayerAction(EntityHandle pawn, int flags, Vec3 forward, Vec3 right) override;
@@ -47,6 +50,7 @@ private:
 
     EntityStore& store_;
     const SYSTEM& system_;
+    const LevelGeometry& geometry_;
     std::unordered_map<EntityHandle, Pawn> pawns_;
 };
 

@@ -1,5 +1,9 @@
-// R3D of the headless engine: a screen of the driver's size, the field of view, the decal switch.
+// R3D of the headless engine: a screen of the driver's size, the field of view, the decal switch,
+// and the sprites drawn in the current frame, recorded for tests.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/R3D.h"
 
@@ -10,6 +14,18 @@ public:
     void ScreenSize(int& w, int& h) const override;
     void SetCameraFOV(double degrees) override;
     void KeepDecals(bool on) override;
+    void DrawSprite(const std::string& texture, Vec3 at, double size, double rotation, int r, int g, int b,
+                    int a) override;
+
+    struct Sprite {
+        std::string texture;
+        Vec3 at;
+        double size = 0, rotation = 0;
+        int r = 0, g = 0, b = 0, a = 0;
+    };
+    // The sprites drawn since the frame began.
+    const std::vector<Sprite>& Sprites() const { return sprites_; }
+    void BeginFrame() { sprites_.clear(); }
 
     void SetScreenSize(int w, int h) { w_ = w, h_ = h; }
     double CameraFOV() const { return fov_; }
@@ -19,6 +35,7 @@ private:
     int w_ = 1024, h_ = 768;
     double fov_ = 90;
     bool keepDecals_ = false;
+    std::vector<Sprite> sprites_;
 };
 
 }  // namespace grim::headless

@@ -26,8 +26,8 @@ HeadlessSound::HeadlessSound(EntityStore& store, ENTITY& entity, const FS& fs, S
     store_.OnRelease([this](EntityHandle e, const EntityState&) {
         auto it = boundVoices_.find(e);
         if (it == boundVoices_.end()) return;
-        voices_.erase(it->second);
-        boundVoices_.erase(it);
+        voicePool_.Erase(voices_, it->second);
+        boundPool_.Erase(boundVoices_, it);
     });
 }
 
@@ -35,23 +35,29 @@ void HeadlessSound::SetPlayerPos(Vec3 p) { listenerPos_ = p; }
 void HeadlessSound::SetPlayerOrientation(Vec3 f) { listenerForward_ = f; }
 
 void HeadlessSound::Play2D(const std::string& name, double volume, bool once) {
-    played_.push_back({name, volume, once, std::nullopt});
+    if (keepRecords_) played_.push_back({name, volume, once, std::nullopt});
 }
 
 SoundHandle HeadlessSound::Play3D(const std::string& name, Vec3 at, double, double) {
-    played_.push_back({name, 100, true, at});
+    if (keepRecords_) played_.push_back({name, 100, true, at});
     if (name.empty()) return NoSound;
     return Start(name, false, NoEntity, false);
 }
 
 SoundHandle HeadlessSound::Start(const std::string& name, bool loop, EntityHandle entity, bool autoDelete) {
     const SoundHandle h = nextSound_++;
-    Voice& v = voices_[h];
+    Voice& v = voicePool_.Insert(voices_, h, [](Voice& old) { old = Voice{}; });
     v.length = SampleLength(name);
     v.loop = loop;
     v.entity = entity;
     v.autoDelete = autoDelete;
-    if (entity != NoEntity) boundVoices_[entity] = h;
+    if (entity != NoEntity) {
+        if (auto it = boundVoices_.find(entity); it != boundVoices_.end()) {
+            it->second = h;
+        } else {
+            boundPool_.Insert(boundVoices_, entity, [](SoundHandle&) {}) = h;
+        }
+    }
     return h;
 }
 
@@ -85,7 +91,7 @@ EntityHandle HeadlessSound::BindSound(EntityHandle parent, const std::string& na
     const EntityHandle e = entity_.Create(ETypes::Sound, name);
     entity_.RegisterChild(parent, e, false, joint);
     Start(name, loop, e, autoDelete);
-    bound_.push_back({e, parent, name, dist1, dist2, loop, joint, disablePitch, autoDelete});
+    if (keepRecords_) bound_.push_back({e, parent, name, dist1, dist2, loop, joint, disablePitch, autoDelete});
     return e;
 }
 
@@ -113,21 +119,23 @@ bool HeadlessSound::Advance(Voice& v, double delta) {
 HeadlessSound::Voices::iterator HeadlessSound::End(Voices::iterator it, std::vector<EntityHandle>& release) {
     const Voice& v = it->second;
     if (v.entity != NoEntity) {
-        boundVoices_.erase(v.entity);
+        boundPool_.Erase(boundVoices_, v.entity);
         if (v.autoDelete) release.push_back(v.entity);
     }
-    return voices_.erase(it);
+    return voicePool_.Erase(voices_, it);
 }
 
 void HeadlessSound::Step(double delta) {
     if (!std::isfinite(delta) || delta < 0) return;
-    std::vector<EntityHandle> release;
+    std::vector<EntityHandle>& release = release_;
+    release.clear();
     for (auto it = voices_.begin(); it != voices_.end();) {
         Voice& v = it->second;
         it = Advance(v, delta) ? End(it, release) : std::next(it);
     }
-    // Released after the walk: a release reaches back into the voices through the store.
-    for (EntityHandle e : release) entity_.Release(e);
+    // Released after the walk: a release reaches back into the voices through the store (and
+    // no further into Step, so the list is not in use twice).
+    for (std::size_t i = 0; i < release.size(); ++i) entity_.Release(release[i]);
 }
 
 double HeadlessSound::SampleLength(const std::string& name) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "headless/NodePool.h"
 #include "platform/ENTITY.h"
 #include "platform/FS.h"
 #include "platform/SOUND.h"
@@ -82,6 +83,10 @@ public:
     Vec3 ListenerForward() const { return listenerForward_; }
     const std::vector<Fade>& Fades() const { return fades_; }
     const std::vector<Bound>& BoundSounds() const { return bound_; }
+    // Whether the sounds played and bound are recorded (Played, BoundSounds); on by default. A
+    // driver that runs for long, and reads no record, turns it off so that the records do not
+    // grow without end.
+    void KeepRecords(bool on) { keepRecords_ = on; }
     // The volume of a playing positional sound, or nothing once it has stopped.
     std::optional<double> Volume(SoundHandle h) const;
     // How long a sample plays.
@@ -121,6 +126,11 @@ private:
     SoundHandle nextSound_ = 1;
     Voices voices_;
     std::unordered_map<EntityHandle, SoundHandle> boundVoices_;
+    // Sounds start and end all through play: their entries' nodes are used again.
+    NodePool<Voices> voicePool_;
+    NodePool<std::unordered_map<EntityHandle, SoundHandle>> boundPool_;
+    std::vector<EntityHandle> release_;  // Step's list of entities to release
+    bool keepRecords_ = true;
 };
 
 }  // namespace grim::headless

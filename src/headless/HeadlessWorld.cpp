@@ -71,6 +71,7 @@ bool HeadlessWorld::LoadMap(const std::string& path) {
     for (const Box& b : map.boxes) geometry_.AddBox(b);
     for (double h : map.floors) geometry_.AddFloor(h);
     for (const MapVolume& v : map.volumes) geometry_.AddVolume(v);
+    for (const Box& b : map.ladders) geometry_.AddLadder(b);
     waypoints_.Build(map.waypoints, map.links, report);
     return true;
 }

@@ -36,7 +36,16 @@ void LevelGeometry::Clear() {
     boxes_.clear();
     floors_.clear();
     volumes_.clear();
+    ladders_.clear();
     ++generation_;
+}
+
+bool LevelGeometry::OnLadder(Vec3 p) const {
+    for (const Box& b : ladders_) {
+        if (p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z && p.z <= b.max.z)
+            return true;
+    }
+    return false;
 }
 
 WORLD::TraceHit LevelGeometry::Trace(Vec3 from, Vec3 to) const {

@@ -39,6 +39,8 @@ public:
     // The caller gives finite values, a box with min below max on each axis.
     void AddBox(const Box& b) { boxes_.push_back(b); }
     void AddFloor(double height) { floors_.push_back(height); }
+    // A ladder: a volume, not solid, in which a player's pawn climbs (headless/HeadlessPlayer.h).
+    void AddLadder(const Box& b) { ladders_.push_back(b); }
 
     const std::vector<Box>& Boxes() const { return boxes_; }
     const std::vector<double>& Floors() const { return floors_; }
@@ -46,6 +48,9 @@ public:
     const std::vector<MapVolume>& Volumes() const { return volumes_; }
     // Grows at every Clear, so that what is kept per volume knows a new map.
     unsigned Generation() const { return generation_; }
+    const std::vector<Box>& Ladders() const { return ladders_; }
+    // Whether the point lies in a ladder's volume, its faces included.
+    bool OnLadder(Vec3 p) const;
 
     // The nearest surface the segment enters, with NoEntity as what was hit; a box that holds
     // `from` inside is not hit (a trace leaving it passes), a floor is hit only from above (a
@@ -58,6 +63,7 @@ private:
     std::vector<double> floors_;
     std::vector<MapVolume> volumes_;
     unsigned generation_ = 0;
+    std::vector<Box> ladders_;
 };
 
 }  // namespace grim::headless

@@ -36,23 +36,30 @@ bool AllFinite(const std::array<double, N>& v) {
 }
 
 // Each reader is handed a line of the right number of fields; false when its values do not read.
-bool ReadBox(const Fields& f, int line, MapData& map, const Bad& bad) {
+// A box-shaped volume (a box, a ladder) of a corner and three sizes, into `to` when it may be.
+bool ReadVolume(const Fields& f, int line, std::vector<Box>& to, const Bad& bad) {
+    const std::string what(f[0]);
     const auto n = Numbers<6>(f, 1);
     if (!n) return false;
     if (!AllFinite(*n)) {
-        bad(line, "box values must be finite numbers; left out");
+        bad(line, what + " values must be finite numbers; left out");
     } else if (!((*n)[3] > 0 && (*n)[4] > 0 && (*n)[5] > 0)) {
-        bad(line, "box sizes must be above 0; left out");
+        bad(line, what + " sizes must be above 0; left out");
     } else {
         const Vec3 corner{(*n)[0], (*n)[1], (*n)[2]};
         const Box b{corner, corner + Vec3{(*n)[3], (*n)[4], (*n)[5]}};
         if (IsFinite(b.max)) {
-            map.boxes.push_back(b);
+            to.push_back(b);
         } else {
-            bad(line, "box values must be finite numbers; left out");
+            bad(line, what + " values must be finite numbers; left out");
         }
     }
     return true;
+}
+
+bool ReadBox(const Fields& f, int line, MapData& map, const Bad& bad) { return ReadVolume(f, line, map.boxes, bad); }
+bool ReadLadder(const Fields& f, int line, MapData& map, const Bad& bad) {
+    return ReadVolume(f, line, map.ladders, bad);
 }
 
 bool ReadFloor(const Fields& f, int line, MapData& map, const Bad& bad) {
@@ -112,6 +119,7 @@ constexpr LineForm kForms[] = {
     {"region", 8, "region name x y z width height depth", &ReadVolume<MapVolume::Kind::Region>},
     {"deathzone", 8, "deathzone name x y z width height depth", &ReadVolume<MapVolume::Kind::DeathZone>},
     {"glass", 8, "glass tag x y z width height depth", &ReadVolume<MapVolume::Kind::Glass>},
+    {"ladder", 7, "ladder x y z width height depth", &ReadLadder},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ struct MapData {
     std::vector<Entity> entities;
     std::vector<Box> boxes;
     std::vector<double> floors;
+    std::vector<Box> ladders;
     // Checked when the graph is built (WaypointGraph::Build).
     std::vector<WaypointGraph::NodeLine> waypoints;
     std::vector<WaypointGraph::LinkLine> links;

@@ -84,6 +84,11 @@ public:
     // to; "" for an entity without one.
     virtual void SetSynchroString(EntityHandle e, const std::string& s) = 0;
     virtual std::string GetSynchroString(EntityHandle e) const = 0;
+
+    // ---- names ----
+    // The entity's name: the one given at its creation, or its name in the map; empty for an
+    // entity without one or that does not exist. It holds until the entity changes.
+    virtual const std::string& GetName(EntityHandle e) const = 0;
 };
 
 }  // namespace grim

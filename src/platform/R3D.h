@@ -1,5 +1,9 @@
-// R3D: the renderer's screen, field of view and decals.
+// R3D: the renderer's screen, field of view, decals and sprites.
 #pragma once
+
+#include <string>
+
+#include "platform/Types.h"
 
 namespace grim {
 
@@ -11,6 +15,10 @@ public:
     virtual void SetCameraFOV(double degrees) = 0;
     // Whether decals stay for good.
     virtual void KeepDecals(bool on) = 0;
+    // Draws one camera-facing sprite of a texture this frame: centred on a world point, `size`
+    // across, turned by `rotation` radians in the screen's plane, in a colour (0..255 each).
+    virtual void DrawSprite(const std::string& texture, Vec3 at, double size, double rotation, int r, int g, int b,
+                            int a) = 0;
 };
 
 }  // namespace grim

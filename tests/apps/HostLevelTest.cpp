@@ -5,7 +5,9 @@
 
 #include <sstream>
 
+#include "Classes/CPlayer/CPlayer.h"
 #include "HostScript.h"
+#include "Main/Session.h"
 #include "TestWorld.h"
 
 namespace grim::test {
@@ -27,11 +29,12 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     ASSERT_TRUE(h.RunMainJob());
     EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 21 objects loaded; totals: actors 10, souls 9, "
                                      "secrets 1, money 46, holy items 1, ammo 1, armor 1, destroyed 3; actors "
-                                     "animated 2, animation events 68; brain sightings 54, goal changes 2, head turns "
-                                     "111, body count 1, souls dropped 1; money 12, health 100, destroyed items 1; "
-                                     "monster hits 16; golden card uses 1, slow motions 1, time multiplier 1 to 0.25 "
-                                     "and back, 30 s below 1, now 1; 1207 frames, level time 18.108333333333 s\n"));
-    EXPECT_EQ(h.S().Game.currentTime, 543);  // 1207 frames, a quarter of them steps while time runs slow
+                                     "animated 2, animation events 59; brain sightings 187, goal changes 3, head turns "
+                                     "374, body count 1, souls dropped 1; money 12, health 100, destroyed items 1; "
+                                     "monster hits 17; golden card uses 1, slow motions 1, time multiplier 1 to 0.25 "
+                                     "and back, 30 s below 1, now 1; actors walked 10.0 m; player moved 36.0 m, weapon "
+                                     "slot 1 to 2; 1238 frames, level time 19.141666666667 s\n"));
+    EXPECT_EQ(h.S().Game.currentTime, 574);  // 1238 frames, a quarter of them steps while time runs slow
     EXPECT_TRUE(h.S().Player);
 }
 
@@ -53,6 +56,53 @@ TEST(HostLevels, ScriptsLoadAndStartLevels) {
     EXPECT_TRUE(h.RunScript(script));
     EXPECT_TRUE(h.ExpectationsHeld()) << out.str();
     EXPECT_FALSE(h.RunLine("call Game:OnPlay maybe"));
+}
+
+TEST(HostLevels, ScriptsSendMonstersWalkingAndHandThePlayerWeapons) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    ASSERT_TRUE(h.RunLine("call Game:LoadLevel C1L4_Cemetery"));
+    ASSERT_TRUE(h.RunLine("call Game:OnPlay true"));
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"call CActor:WalkTo Ghoul_Gate 0 0", "usage: call CActor:WalkTo NAME X Y Z [run]"},
+        {"call CActor:WalkTo Ghoul_Gate 0 0 19 fast", "usage: call CActor:WalkTo NAME X Y Z [run]"},
+        {"call CActor:WalkTo Nobody 0 0 19", "there is no actor Nobody"},
+        {"call CActor:WalkTo Ghoul_Gate nan 0 19", "a coordinate is a number"},
+        {"call CActor:WalkTo Ghoul_Gate 1e300 0 19", "a coordinate is a number"},
+        {"call CActor:WalkTo Ghoul_Hanged 0 0 19", "the actor Ghoul_Hanged is dead"},
+        {"call CPlayer:TakeWeapon 0", "usage: call CPlayer:TakeWeapon SLOT"},
+        {"call CPlayer:TakeWeapon 8", "usage: call CPlayer:TakeWeapon SLOT"},
+        {"call CPlayer:TakeWeapon 2.5", "usage: call CPlayer:TakeWeapon SLOT"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.line);
+        EXPECT_FALSE(h.RunLine(c.line));
+        EXPECT_THAT(out.str(), HasSubstr(c.error));
+    }
+    // The player is an actor of the registry, but no monster to send walking.
+    const std::string player = h.S().Player.get()->_Name;
+    EXPECT_FALSE(h.RunLine("call CActor:WalkTo " + player + " 0 0 19"));
+    EXPECT_THAT(out.str(), HasSubstr("there is no actor " + player));
+
+    // A walk to where the ghoul stands is refused by the ghoul itself.
+    const auto* ghoul = static_cast<const CActor*>(h.S().GObjects.Find("Ghoul_Gate"));
+    EXPECT_FALSE(h.RunLine("call CActor:WalkTo Ghoul_Gate " + FormatNumber(ghoul->_groundx) + " " +
+                           FormatNumber(ghoul->_groundy) + " " + FormatNumber(ghoul->_groundz)));
+    EXPECT_THAT(out.str(), HasSubstr("the actor Ghoul_Gate refused the walk"));
+
+    ASSERT_TRUE(h.RunLine("call CActor:WalkTo Ghoul_Gate 0 0 19"));
+    ASSERT_TRUE(h.RunLine("call CPlayer:TakeWeapon 2"));
+    ASSERT_TRUE(h.RunLine("press Weapon2"));
+    ASSERT_TRUE(h.RunLine("seconds 1"));
+    EXPECT_TRUE(ghoul->_isWalking.value_or(false));
+    EXPECT_GT(ghoul->_walkTotalMove, 1);
+    EXPECT_EQ(h.S().Player.get()->_CurWeaponIndex, 2);
+    EXPECT_EQ(h.S().Player.get()->EnabledWeapons.at(2), "Shotgun");
 }
 
 TEST(HostLevels, ALevelTheGameRefusesEndsTheScript) {

@@ -135,8 +135,8 @@ TEST(HeadlessEvents, BadVolumeLinesAreLoggedAndLeftOut) {
     EXPECT_EQ(m.eng.Geometry().Volumes().size(), 64u);
     const std::string log = m.Log();
     EXPECT_THAT(log, ::testing::HasSubstr("test.map:1: not a line \"region name x y z width height depth\""));
-    EXPECT_THAT(log, ::testing::HasSubstr("test.map:2: box sizes must be above 0; left out"));
-    EXPECT_THAT(log, ::testing::HasSubstr("test.map:3: box values must be finite numbers; left out"));
+    EXPECT_THAT(log, ::testing::HasSubstr("test.map:2: glass sizes must be above 0; left out"));
+    EXPECT_THAT(log, ::testing::HasSubstr("test.map:3: deathzone values must be finite numbers; left out"));
     EXPECT_THAT(log, ::testing::HasSubstr("test.map:68: a map has at most 64 regions; left out"));
 }
 

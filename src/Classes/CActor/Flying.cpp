@@ -70,8 +70,8 @@ void CActor::UpdateFlying(double delta) {
     _butMove += vel;
     _distStart += vel;
     _lastgroundx = _groundx, _lastgroundy = _groundy, _lastgroundz = _groundz;
+    _walkTotalMove += vel;
     if (_walkMaxDist) {
-        _walkTotalMove += vel;
         if (_walkTotalMove > *_walkMaxDist) {
             Stop();
             return;

@@ -332,8 +332,9 @@ void CActor::UpdateWalking(double delta) {
     }
     const double vel = Dist2D(_lastgroundx, _lastgroundz, _groundx, _groundz);
     _butMove += vel;
+    // The walk's distance is kept with or without a limit: the host's summary reports it.
+    _walkTotalMove += vel;
     if (_walkMaxDist) {
-        _walkTotalMove += vel;
         if (_walkTotalMove > *_walkMaxDist) {
             SetIdle();
             return;

@@ -107,6 +107,18 @@ public:
     void Update() override;
     void Synchronize(double delta = 0) override;
 
+    // ---- the floor (Floor.cpp) ----
+    struct GroundHit {
+        bool hit = false;
+        EntityHandle entity = NoEntity;
+    };
+    // Whether something lies under the pawn (from 0.5 above to 0.6 below its position, the pawn
+    // itself left out), and the entity that it is.
+    GroundHit IsOnGround() const;
+    // A server's floor damage of one step: a floor whose name says it burns hurts the player
+    // standing on it, then not again for 11 steps.
+    void FloorDamage();
+
     // ---- damage, death and respawn (Damage.cpp), steps (Steps.cpp) ----
     unsigned Answers() const override;
     // The player's damage rules in their fixed order; the death with its score at the end.
@@ -128,8 +140,6 @@ public:
     // Kills every other player whose pawn stands less than 1.8 units from the point.
     void CheckTeleFrag(std::optional<Vec3> at = {});
     void OnHitGround(double speed) override;
-    // The floor under the pawn: hit flag and the entity hit.
-    std::pair<bool, EntityHandle> IsOnGround() const;
     WORLD::TraceHit Trace(double length) const;
     WORLD::TraceHit TraceToPoint(Vec3 to) const;
     // Footsteps and head bob of the local player, after physics.

@@ -91,7 +91,7 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         damage = ByDifficulty(g.Difficulty, damage) * g.PlayerDamageFactor;
         if (damage > 0 && damage < 1) damage = 1;
     } else if (type != AttackTypes::OutOfLevel && type != AttackTypes::TeleFrag) {
-        if (mode == "Ember Rush" && IsOnGround().first) return refuse();
+        if (mode == "Ember Rush" && IsOnGround().hit) return refuse();
     }
     // 8.
     if (_died) return;
@@ -364,17 +364,6 @@ void CPlayer::OnHitGround(double speed) {
         SndEnt("Jump_End", _Entity);
         _GroundSndDelay = 0.7;
     }
-}
-
-std::pair<bool, EntityHandle> CPlayer::IsOnGround() const {
-    if (!HasContext() || _Entity == NoEntity) return {false, NoEntity};
-    Session& s = S();
-    const Vec3 p = s.E.entity->GetPosition(_Entity);
-    s.E.entity->RemoveFromIntersectionSolver(_Entity);
-    const WORLD::TraceHit h = s.E.world->LineTrace({p.x, p.y + 0.5, p.z}, {p.x, p.y - 0.6, p.z});
-    // Always back into the tracer, whatever it was before: the pawn belongs there.
-    s.E.entity->AddToIntersectionSolver(_Entity);
-    return {h.hit, h.entity};
 }
 
 WORLD::TraceHit CPlayer::TraceToPoint(Vec3 to) const {

@@ -60,7 +60,7 @@ void CPlayer::Steps(double delta) {
         _WalkTime = 0;
     }
     if (_Walking && _LastStepTime < 0) {
-        if (single && (IsOnGround().first || s.E.player->PO_IsOnLadder(_Entity))) {
+        if (single && (IsOnGround().hit || s.E.player->PO_IsOnLadder(_Entity))) {
             // A level without an acoustic environment has no footstep sounds; the steps still
             // count and monsters still hear them.
             const Value env = AcousticEnv(s);

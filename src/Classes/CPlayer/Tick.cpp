@@ -134,6 +134,8 @@ void CPlayer::ClientTick2(double delta) {
 void CPlayer::Update() {
     if (_died || !HasContext()) return;
     Session& s = S();
+    FloorDamage();
+    if (_died) return;
     const bool single = s.Game.GMode == GModes::SingleGame;
     if (!single && Health > 100) {
         if (_healthDecCnt >= 30) {

@@ -97,6 +97,11 @@ public:
     void PositionParticle(EntityHandle particle, EntityHandle entity) {}
     // The muzzle's point in front of the camera.
     Vec3 GetTopPos() const;
+    // Starts a muzzle flash at a joint of the view model (MuzzleFlash.cpp): a sprite `size` times
+    // the usual (1 when absent) at the joint plus `offset`, of the texture stem `tex` (the stock
+    // flash without one), turned by `rot` (random without one). Nothing while the view model is off.
+    void MuzzleFlash(const std::string& joint, Vec3 offset, std::optional<double> size = {},
+                     std::optional<std::string> tex = {}, std::optional<double> rot = {});
 
     // The owning player, or nothing.
     CPlayer* Owner() const;

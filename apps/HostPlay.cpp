@@ -1,0 +1,47 @@
+// The host's calls that stage scripted play: a monster's walk and a weapon taken by the player.
+#include "HostPlay.h"
+
+#include <cmath>
+
+#include "Classes/CPlayer/CPlayer.h"
+#include "Main/Session.h"
+#include "ScriptText.h"
+
+namespace grim::host {
+
+namespace {
+
+// World coordinates beyond this are no place of a level, and keep the path finder's sums exact.
+constexpr double kMaxCoordinate = 1e6;
+
+}  // namespace
+
+std::optional<std::string> WalkActorTo(Session& S, const std::vector<std::string>& args) {
+    const char* usage = "usage: call CActor:WalkTo NAME X Y Z [run]";
+    if (args.size() != 4 && args.size() != 5) return usage;
+    if (args.size() == 5 && args[4] != "run") return usage;
+    auto* actor = dynamic_cast<CActor*>(S.GObjects.Find(args[0]));
+    if (!actor || dynamic_cast<CPlayer*>(actor)) return "there is no actor " + Visible(args[0]);
+    double at[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (!ParseFinite(args[1 + i], at[i]) || std::abs(at[i]) > kMaxCoordinate)
+            return "a coordinate is a number from -1000000 to 1000000, not " + Visible(args[1 + i]);
+    }
+    if (actor->_died || !(actor->Health > 0)) return "the actor " + Visible(args[0]) + " is dead";
+    if (!actor->WalkTo(at[0], at[1], at[2], args.size() == 5)) return "the actor " + Visible(args[0]) + " refused the walk";
+    return std::nullopt;
+}
+
+std::optional<std::string> PlayerTakesWeapon(Session& S, const std::vector<std::string>& args) {
+    double slot = 0;
+    if (args.size() != 1 || !ParseFinite(args[0], slot) || slot != std::floor(slot) || slot < 1 || slot > 7)
+        return "usage: call CPlayer:TakeWeapon SLOT (a slot from 1 to 7)";
+    CPlayer* p = S.Player.get();
+    if (!p || p->_died) return "there is no live player to take a weapon";
+    const int s = static_cast<int>(slot);
+    p->EnabledWeapons[s] = DefaultEnabledWeapons().at(s);
+    p->Client_OnTakeWeapon(s);
+    return std::nullopt;
+}
+
+}  // namespace grim::host

@@ -1,0 +1,66 @@
+// The muzzle flash process and the weapon's call that starts it.
+#include "Classes/CWeapon/MuzzleFlash.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/CWeapon/CWeapon.h"
+#include "Main/Session.h"
+
+namespace grim {
+
+namespace {
+
+constexpr double kSpriteSize = 0.6;
+constexpr int kShade = 150;
+
+// A whole number from `lo` to `hi`, from the session's generator.
+int RandomWhole(StockContext& ctx, int lo, int hi) {
+    return std::clamp(static_cast<int>(std::floor(ctx.FRand(lo, hi + 1))), lo, hi);
+}
+
+}  // namespace
+
+void MuzzleFlashProcess::DeclareFields(FieldList<MuzzleFlashProcess>& f) {
+    f.Add("Pos", &MuzzleFlashProcess::Pos)
+        .Add("TimeOut", &MuzzleFlashProcess::TimeOut)
+        .Add("_Joint", &MuzzleFlashProcess::_Joint)
+        .Add("Size", &MuzzleFlashProcess::Size)
+        .Add("_tex", &MuzzleFlashProcess::_tex)
+        .Add("_rot", &MuzzleFlashProcess::_rot);
+}
+
+void MuzzleFlashProcess::Render(double delta) {
+    if (!HasContext() || !std::isfinite(delta)) return;
+    StockContext& ctx = Ctx();
+    TimeOut -= delta;
+    if (TimeOut < 0 || !ctx.E.entity->Exists(_Obj)) {
+        ctx.GObjects.ToKill(this);
+        return;
+    }
+    const Vec3 at = ctx.E.mdl->TransformPointByJoint(_Obj, _Joint, Pos);
+    if (_tex) {
+        texture_.assign(*_tex).append("_0").push_back(static_cast<char>('0' + RandomWhole(ctx, 0, 4)));
+    } else {
+        texture_.assign("Items/").push_back(static_cast<char>('0' + RandomWhole(ctx, 1, 3)));
+    }
+    const double rot = _rot ? *_rot : ctx.FRand(0, 6.28);
+    ctx.E.r3d->DrawSprite(texture_, at, kSpriteSize * Size, rot, kShade, kShade, kShade, 255);
+}
+
+void CWeapon::MuzzleFlash(const std::string& joint, Vec3 offset, std::optional<double> size,
+                          std::optional<std::string> tex, std::optional<double> rot) {
+    if (!HasContext() || _Entity == NoEntity) return;
+    Session& s = static_cast<Session&>(Ctx());
+    if (!s.Cfg.Get("ViewWeaponModel").Truthy()) return;
+    auto fx = std::make_unique<MuzzleFlashProcess>();
+    fx->_tex = std::move(tex);
+    if (rot && std::isfinite(*rot)) fx->_rot = rot;
+    fx->_Joint = s.E.mdl->GetJointIndex(_Entity, joint);
+    fx->Pos = std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z) ? offset : Vec3{};
+    fx->Size = size && std::isfinite(*size) ? *size : 1;
+    fx->_Obj = _Entity;
+    s.GObjects.Add(s.TempObjName(), std::move(fx));
+}
+
+}  // namespace grim
