@@ -24,6 +24,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.particle = &particles_;
     engine_.path = &paths_;
     engine_.player = &player_;
+    engine_.net = &net_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
@@ -31,7 +32,14 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     input_.BeginFrame(realDelta);
     hud_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
+    // What the other machines sent reaches the layer first; a client's input of the frame goes
+    // to the server once the layer's tick has read it.
+    net_.Deliver();
     game.Game_Tick(delta);
+    if (net_.IsConnected() && net_.GetClientID() != kNetServerID) {
+        const Vec3 ang = camera_.GetAngRad();
+        net_.SendInput(input_.GetActionStatus(), ang.x, ang.y);
+    }
     PhysicsStep(delta);
     game.Game_Tick2(delta);
     game.Game_Tick3(delta);

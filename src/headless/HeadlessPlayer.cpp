@@ -104,7 +104,7 @@ void HeadlessPlayer::Step(double delta) {
     if (!std::isfinite(delta) || delta <= 0) return;
     for (auto& [e, p] : pawns_) {
         EntityState* s = store_.Find(e);
-        if (!s || !IsFinite(s->vel)) continue;
+        if (!s || !IsFinite(s->vel) || (s->po && !s->po->enabled)) continue;
         s->pos = s->pos + Vec3{s->vel.x, 0, s->vel.z} * delta;
         if (s->pos.y > p.floorY + kFloorSlack || s->vel.y > 0) {
             s->pos.y += s->vel.y * delta;

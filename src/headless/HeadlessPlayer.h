@@ -27,6 +27,8 @@ public:
     void ExecMultiPlayerAction(EntityHandle pawn, int flags, Vec3 forward, Vec3 right) override;
     bool FloorCheck(EntityHandle pawn) const override;
     void SetMPByte(EntityHandle pawn, std::uint8_t state) override;
+    double GetCameraFix(EntityHandle) const override { return cameraFix_; }
+    void SetCameraFix(double fix) { cameraFix_ = fix; }
 
     // The engine's physics step: moves every driven pawn by its velocity for `delta` seconds.
     void Step(double delta);
@@ -48,6 +50,7 @@ private:
     EntityStore& store_;
     const SYSTEM& system_;
     std::unordered_map<EntityHandle, Pawn> pawns_;
+    double cameraFix_ = 0.2;
 };
 
 }  // namespace grim::headless

@@ -10,6 +10,8 @@ public:
     void ScreenSize(int& w, int& h) const override;
     void SetCameraFOV(double degrees) override;
     void KeepDecals(bool on) override;
+    bool IsFullscreen() const override { return fullscreen_; }
+    void SetFullscreen(bool on) { fullscreen_ = on; }
 
     void SetScreenSize(int w, int h) { w_ = w, h_ = h; }
     double CameraFOV() const { return fov_; }
@@ -19,6 +21,7 @@ private:
     int w_ = 1024, h_ = 768;
     double fov_ = 90;
     bool keepDecals_ = false;
+    bool fullscreen_ = false;
 };
 
 }  // namespace grim::headless

@@ -79,6 +79,12 @@ public:
     // The point at the foot of the pawn's shape (the entity's position without a pawn).
     virtual Vec3 PO_GetPawnFloorPos(EntityHandle e) const = 0;
     virtual void PO_SetFlying(EntityHandle e, bool on) = 0;
+    // Whether the pawn's physics body takes part in the world (false: the camera flies free).
+    virtual bool PO_IsEnabled(EntityHandle e) const = 0;
+    virtual void PO_Enable(EntityHandle e, bool on) = 0;
+    // The pawn's head, and placing the pawn by its head.
+    virtual Vec3 PO_GetPawnHeadPos(EntityHandle e) const = 0;
+    virtual void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) = 0;
 };
 
 }  // namespace grim

@@ -12,6 +12,7 @@
 #include "platform/INP.h"
 #include "platform/MDL.h"
 #include "platform/MPSTATS.h"
+#include "platform/NET.h"
 #include "platform/PARTICLE.h"
 #include "platform/PATH.h"
 #include "platform/PLAYER.h"
@@ -43,6 +44,7 @@ struct Engine {
     PARTICLE* particle = nullptr;
     PATH* path = nullptr;
     PLAYER* player = nullptr;
+    NET* net = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

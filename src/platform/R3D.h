@@ -11,6 +11,7 @@ public:
     virtual void SetCameraFOV(double degrees) = 0;
     // Whether decals stay for good.
     virtual void KeepDecals(bool on) = 0;
+    virtual bool IsFullscreen() const = 0;
 };
 
 }  // namespace grim
