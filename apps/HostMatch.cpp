@@ -12,6 +12,8 @@
 namespace grim::host {
 
 void BootSession(Session& s, const Options& opt) {
+    // As the engine starts the layer: the launcher's language ahead of the loader, which reads the
+    // configuration while the language module comes up; then Init, which reads it again.
     if (!opt.lang.empty()) s.launcherLanguage = opt.lang;
     RunLoader(s);
     s.Game.Init();

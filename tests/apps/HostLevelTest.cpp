@@ -6,19 +6,13 @@
 #include <sstream>
 
 #include "HostScript.h"
+#include "HostTestSupport.h"
 #include "TestWorld.h"
 
 namespace grim::test {
 namespace {
 
 using ::testing::HasSubstr;
-
-host::Options Bundled(const TempDir& home) {
-    host::Options opt;
-    opt.dataDir = std::string(GRIMVANE_SOURCE_DIR) + "/data";
-    opt.homeDir = home.path().string();
-    return opt;
-}
 
 TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     TempDir home;
