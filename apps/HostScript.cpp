@@ -100,18 +100,22 @@ std::span<const Host::Operation> Host::Operations() {
             return std::nullopt;
         };
     };
+    // An operation of one argument, true or false.
+    const auto flag = [](const char* name, void (*run)(Host&, bool)) {
+        return [name, run](Host& h, const Args& a) -> std::optional<std::string> {
+            if (a.size() != 1 || (a[0] != "true" && a[0] != "false"))
+                return std::string("usage: call ") + name + " true|false";
+            run(h, a[0] == "true");
+            return std::nullopt;
+        };
+    };
     static const Operation ops[] = {
         {"Game:LoadLevel", "NAME",
          [](Host& h, const Args& a) -> std::optional<std::string> {
              if (a.size() != 1) return "usage: call Game:LoadLevel NAME";
              return LoadLevel(h, a[0]);
          }},
-        {"Game:OnPlay", "true|false",
-         [](Host& h, const Args& a) -> std::optional<std::string> {
-             if (a.size() != 1 || (a[0] != "true" && a[0] != "false")) return "usage: call Game:OnPlay true|false";
-             h.S().Game.OnPlay(a[0] == "true");
-             return std::nullopt;
-         }},
+        {"Game:OnPlay", "true|false", flag("Game:OnPlay", [](Host& h, bool on) { h.S().Game.OnPlay(on); })},
         {"Game:Clear", "", none([](Host& h) { h.S().Game.Clear(); })},
         {"Game:Close", "", none([](Host& h) { h.S().Game.Close(); })},
         {"Game:Update", "", none([](Host& h) { h.S().Game.Update(); })},
@@ -139,6 +143,11 @@ std::span<const Host::Operation> Host::Operations() {
              }
              return std::nullopt;
          }},
+        {"Game:UpdateLevelStats", "", none([](Host& h) { h.S().Game.UpdateLevelStats(); })},
+        {"Game:ClearLevelsStats", "true|false",
+         flag("Game:ClearLevelsStats", [](Host& h, bool all) { h.S().Game.ClearLevelsStats(all); })},
+        {"Game:Pause", "true|false", flag("Game:Pause", [](Host& h, bool p) { h.S().Game.Pause(p); })},
+        {"Game:SwitchPlayerToPhysics", "", none([](Host& h) { h.S().Game.SwitchPlayerToPhysics(); })},
         {"Cfg:Load", "", none([](Host& h) { h.S().Cfg.Load(); })},
         {"Cfg:Save", "", none([](Host& h) { h.S().Cfg.Save(); })},
         {"Hud:LoadData", "", none([](Host& h) { h.S().Hud.LoadData(); })},

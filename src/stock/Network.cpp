@@ -86,6 +86,16 @@ const Network::Entry* Network::Find(std::string_view name) const {
 
 void Network::Refuse(const std::string& why) const { ctx_.E.sys->Log("Network: " + why); }
 
+void Network::RefuseFrom(std::uint8_t from, const std::string& why) {
+    // A flood of bad messages must not flood the log too.
+    const int n = ++refusals_[from];
+    if (n < kMaxRefusalLogs) {
+        Refuse(why);
+    } else if (n == kMaxRefusalLogs) {
+        Refuse(why + "; further refused messages from " + std::to_string(from) + " are not logged");
+    }
+}
+
 bool Network::Canonical(const std::string& signature, std::span<const Value> args, std::vector<Value>& out) {
     out.clear();
     if (args.size() != signature.size()) return false;
@@ -237,7 +247,8 @@ void Network::SendOn(const Entry& e, std::optional<std::uint8_t> to, std::span<c
     if (e.delivery == Delivery::Server) return;
     if (!Encode(e, args, wire_)) return Refuse("not sent: " + e.name + " names an entity without a network id");
     if (ToSingle(e.delivery)) {
-        if (to && *to != kNetServerID) net->Send(*to, wire_, e.reliability != Reliability::Unreliable);
+        if (to && *to != kNetServerID && !net->Send(*to, wire_, e.reliability != Reliability::Unreliable))
+            Refuse("not sent: " + e.name + " to client " + std::to_string(*to) + ", who is not connected");
         return;
     }
     for (std::uint8_t client : net->GetClients()) {
@@ -288,30 +299,30 @@ bool Network::RawCallMethod(std::string_view name, std::span<const Value> args) 
 bool Network::Receive(std::uint8_t from, std::span<const std::uint8_t> message) {
     const std::string who = " from " + std::to_string(from);
     if (message.empty() || message[0] == 0 || message[0] > kMaxName || message.size() < 1u + message[0]) {
-        Refuse("refused a message without a method name" + who);
+        RefuseFrom(from, "refused a message without a method name" + who);
         return false;
     }
     const auto nameBytes = message.subspan(1, message[0]);
     const std::string_view name(reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size());
     const Entry* e = Find(name);
     if (!e) {
-        Refuse("refused unknown method " + Printable(nameBytes) + who);
+        RefuseFrom(from, "refused unknown method " + Printable(nameBytes) + who);
         return false;
     }
     if (ctx_.IsServerOrSingle()) {
         // The server takes from a client only what a client may send.
         if (from == kNetServerID || !e->clientMaySend || !ToServer(e->delivery)) {
-            Refuse("refused " + e->name + who + ": only the server may send it");
+            RefuseFrom(from, "refused " + e->name + who + ": only the server may send it");
             return false;
         }
     } else if (from != kNetServerID) {
-        Refuse("refused " + e->name + who + ": a client hears only its server");
+        RefuseFrom(from, "refused " + e->name + who + ": a client hears only its server");
         return false;
     }
     std::vector<Value> args;
     std::string why;
     if (!Decode(*e, message.subspan(1u + message[0]), args, why)) {
-        Refuse("refused " + e->name + who + ": " + why);
+        RefuseFrom(from, "refused " + e->name + who + ": " + why);
         return false;
     }
     e->body(ctx_, from, args);

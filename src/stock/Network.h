@@ -4,6 +4,7 @@
 // delivery names, whose registry decodes, checks and runs it (Receive).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,6 +63,8 @@ public:
     const std::vector<NetCall>& Sent() const { return sent_; }
     void ClearSent() { sent_.clear(); }
     static constexpr std::size_t kMaxRecorded = 1024;
+    // Refused messages logged per sender; the rest are only counted.
+    static constexpr int kMaxRefusalLogs = 32;
 
 private:
     struct Entry {
@@ -82,11 +85,14 @@ private:
     void SendOn(const Entry& e, std::optional<std::uint8_t> to, std::span<const Value> args);
     void Record(std::string_view name, std::optional<std::uint8_t> to, std::span<const Value> args);
     void Refuse(const std::string& why) const;
+    // A refused message from another machine: logged for its first kMaxRefusalLogs, then counted.
+    void RefuseFrom(std::uint8_t from, const std::string& why);
 
     StockContext& ctx_;
     std::vector<Entry> methods_;
     std::vector<NetCall> sent_;
     std::vector<std::uint8_t> wire_;
+    std::array<int, 256> refusals_{};
 };
 
 }  // namespace grim

@@ -243,6 +243,11 @@ TEST(NetGame, AFloodIsCutAtTheQueueWithOneLogLine) {
     int floodLines = 0;
     for (const std::string& l : g.match.Client(0).eng.LogLines()) floodLines += l.find("too many waiting") != std::string::npos;
     EXPECT_EQ(floodLines, 1);
+    // The server logs only the first refusals of a flood of bad messages.
+    g.match.Server().eng.RunFrame(*g.match.Server().s, 1.0 / 30);
+    int refusedLines = 0;
+    for (const std::string& l : g.ServerLog()) refusedLines += l.find("refused unknown method") != std::string::npos;
+    EXPECT_EQ(refusedLines, Network::kMaxRefusalLogs);
     // Once the server has read its queue, the client is heard again.
     g.match.Server().eng.RunFrame(*g.match.Server().s, 1.0 / 30);
     EXPECT_TRUE(g.CNet(0).Send(255, w, true));

@@ -104,6 +104,21 @@ TEST(HostDemo, OptionsNameDemosByPlainNamesAndClientsOnlyForAServer) {
     EXPECT_EQ(cl.options.clients, 2);
 }
 
+TEST(HostDemo, ScriptsPauseAndEndALevelIntoItsStatistics) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script(
+        "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\ncall Game:Pause true\nexpect Game.Paused true\n"
+        "frames 3\ncall Game:UpdateLevelStats\nexpect Game.LevelsStats.C1L4_Cemetery.Finished true\n"
+        "expect Game.LevelsStats.C1L4_Cemetery.TotalMonsters 10\ncall Game:ClearLevelsStats false\n"
+        "expect Game.LevelsStats.C1L4_Cemetery.Finished false\ncall Game:Pause maybe\n");
+    EXPECT_FALSE(h.RunScript(script));
+    EXPECT_TRUE(h.ExpectationsHeld()) << out.str();
+    EXPECT_THAT(out.str(), HasSubstr("usage: call Game:Pause true|false"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "LevelsStats.ini"));
+}
+
 TEST(HostMatch, AServerWithTwoScriptedClientsPlaysAShortMatch) {
     TempDir home;
     host::Options opt = Bundled(home);
