@@ -36,9 +36,12 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     // to the server once the layer's tick has read it.
     net_.Deliver();
     game.Game_Tick(delta);
+    // A client's input is its own player's action mask as the layer set it on the pawn (the
+    // input's mask while it has no player) and the camera's angles.
+    const auto mask = player_.TakeLastSetAction();
     if (net_.IsConnected() && net_.GetClientID() != kNetServerID) {
         const Vec3 ang = camera_.GetAngRad();
-        net_.SendInput(input_.GetActionStatus(), ang.x, ang.y);
+        net_.SendInput(mask.value_or(input_.GetActionStatus()), ang.x, ang.y);
     }
     PhysicsStep(delta);
     game.Game_Tick2(delta);

@@ -43,6 +43,7 @@ const HeadlessPlayer::Pawn* HeadlessPlayer::Find(EntityHandle pawn) const {
 
 void HeadlessPlayer::PO_SetAction(EntityHandle pawn, std::uint32_t mask) {
     if (Pawn* p = Driven(pawn)) p->actions = mask;
+    lastSetAction_ = mask;
 }
 
 void HeadlessPlayer::PO_AddAction(EntityHandle pawn, std::uint32_t mask) {

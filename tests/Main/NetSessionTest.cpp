@@ -151,6 +151,17 @@ TEST(NetGame, ClientInputReachesTheServersPlayerOfThatConnection) {
     EXPECT_EQ(g.OnServer(0).CurAction, 0u);
 }
 
+TEST(NetGame, TheInputIsTheMaskTheClientsPlayerMadeOfItsActions) {
+    NetGame g;
+    // The client's tick turns "next weapon" into the bit of the slot it picks.
+    g.C(0).Player.get()->EnabledWeapons = {{1, "GrimVane"}, {3, "GrimVane"}};
+    g.C(0).Player.get()->_CurWeaponIndex = 1;
+    g.match.Client(0).eng.PressAction(Actions::NextWeapon);
+    g.match.RunFrame(1.0 / 30);
+    g.match.Server().eng.RunFrame(*g.match.Server().s, 1.0 / 30);
+    EXPECT_TRUE(g.OnServer(0).CurAction & Actions::Weapon3);
+}
+
 TEST(NetGame, InputNamingAnotherClientIsIgnored) {
     NetGame g;
     g.CNet(1).SendInputAs(g.Id(0), Actions::Fire, 0, 32768);
