@@ -2,10 +2,13 @@
 #include "HostOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
 #include "Main/Definitions.h"
+#include "headless/HeadlessDemo.h"
+#include "HostMatch.h"
 #include "ScriptText.h"
 
 namespace grim::host {
@@ -80,6 +83,18 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
             if (!ParseFinite(v, n) || n < 1 || n > 1000)
                 return error = "--fps takes a number from 1 to 1000, not " + v, false;
             opt.fps = n;
+        } else if (a == "--record" || a == "--play") {
+            if (!value(a == "--record" ? opt.record : opt.play)) return false;
+            if (!headless::HeadlessDemo::PathOf(argv[i]))
+                return error = a + " takes a plain file name (letters, digits, _ - .), not " + Visible(argv[i]), false;
+        } else if (a == "--clients") {
+            double n = 0;
+            if (!value(v)) return false;
+            if (!ParseFinite(v, n) || n < 1 || n > Match::kMaxClients || n != std::floor(n))
+                return error = "--clients takes a whole number from 1 to " + std::to_string(Match::kMaxClients) +
+                               ", not " + Visible(v),
+                       false;
+            opt.clients = static_cast<int>(n);
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -90,6 +105,11 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
             return false;
         }
     }
+    if (opt.clients > 0 && opt.mode != "server") return error = "--clients needs --mode server", false;
+    if (!opt.record.empty() && !opt.play.empty()) return error = "--record and --play do not go together", false;
+    if (opt.clients > 0 && (!opt.record.empty() || !opt.play.empty()))
+        return error = "a match of clients is neither recorded nor played back", false;
+    if (!opt.play.empty() && !cl.script.empty()) return error = "--play plays the demo instead of a script", false;
     return true;
 }
 
@@ -115,6 +135,9 @@ std::string Usage() {
            "  --seed N       the random seed, a whole number (default: 1)\n"
            "  --fps N        frames a second of `seconds` and the default frame time, 1 to 1000\n"
            "                 (default: 30)\n"
+           "  --record FILE  records the run as a demo, Demos/FILE in the home folder\n"
+           "  --play FILE    plays the demo Demos/FILE of the home folder back\n"
+           "  --clients N    with --mode server: a short match of N scripted clients (1 to 16)\n"
            "  --help         this text\n"
            "\n"
            "Exit status: 0 when every step ran and every expectation held, 1 when an expectation\n"

@@ -10,6 +10,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "HUD/Levels.h"
 #include "Levels/C1L4_Cemetery/GraveDummy.h"
+#include "HostMatch.h"
 #include "HostPaths.h"
 #include "HostPlay.h"
 #include "MainJob.h"
@@ -47,15 +48,7 @@ Host::Host(const Options& opt, std::ostream& out) : opt_(opt), out_(out), engine
     if (opt.mode == "dedicated") engine_.SetDedicatedServer(true);
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
     if (auto mode = ModeCode(opt.mode)) session_->Game.GMode = *mode;
-    // As the engine starts the layer: the launcher's language ahead of the loader, which reads the
-    // configuration while the language module comes up; then Init, which reads it again.
-    if (!opt.lang.empty()) session_->launcherLanguage = opt.lang;
-    RunLoader(*session_);
-    session_->Game.Init();
-    // With the console's commands loaded and the configuration read, the engine re-applies the
-    // stored key binds.
-    if (!session_->Inert) Cfg_BindKeyCommands(*session_);
-    session_->Rng.Seed(opt.seed);  // the host's seed wins over the start-up's clock seed
+    BootSession(*session_, opt);
 }
 
 std::string Host::ShowPaths(const std::string& text) const {
@@ -84,8 +77,15 @@ void Host::SetAction(const KeyAction& a, bool down) {
 }
 
 void Host::RunFrames(int n, double delta) {
+    headless::HeadlessDemo& demo = engine_.Demo();
+    if (!recordName_.empty() && !demo.IsRecording() && n > 0) demo.StartRecording(Game_DemoGetMapName(*session_));
     for (int i = 0; i < n; ++i) {
         engine_.RunFrame(*session_, delta);
+        // The engine's demo recorder asks the layer for the players of the frame.
+        if (demo.IsRecording()) {
+            session_->Game.RecordPlayers();
+            demo.EndFrame(delta);
+        }
         ++framesRun_;
         for (int code : keysToRelease_) engine_.ReleaseKey(code);
         keysToRelease_.clear();
@@ -103,18 +103,22 @@ std::span<const Host::Operation> Host::Operations() {
             return std::nullopt;
         };
     };
+    // An operation of one argument, true or false.
+    const auto flag = [](const char* name, void (*run)(Host&, bool)) {
+        return [name, run](Host& h, const Args& a) -> std::optional<std::string> {
+            if (a.size() != 1 || (a[0] != "true" && a[0] != "false"))
+                return std::string("usage: call ") + name + " true|false";
+            run(h, a[0] == "true");
+            return std::nullopt;
+        };
+    };
     static const Operation ops[] = {
         {"Game:LoadLevel", "NAME",
          [](Host& h, const Args& a) -> std::optional<std::string> {
              if (a.size() != 1) return "usage: call Game:LoadLevel NAME";
              return LoadLevel(h, a[0]);
          }},
-        {"Game:OnPlay", "true|false",
-         [](Host& h, const Args& a) -> std::optional<std::string> {
-             if (a.size() != 1 || (a[0] != "true" && a[0] != "false")) return "usage: call Game:OnPlay true|false";
-             h.S().Game.OnPlay(a[0] == "true");
-             return std::nullopt;
-         }},
+        {"Game:OnPlay", "true|false", flag("Game:OnPlay", [](Host& h, bool on) { h.S().Game.OnPlay(on); })},
         {"Game:Clear", "", none([](Host& h) { h.S().Game.Clear(); })},
         {"Monster:AttackDummy", "ACTOR",
          [](Host& h, const Args& a) -> std::optional<std::string> {
@@ -147,6 +151,11 @@ std::span<const Host::Operation> Host::Operations() {
              }
              return std::nullopt;
          }},
+        {"Game:UpdateLevelStats", "", none([](Host& h) { h.S().Game.UpdateLevelStats(); })},
+        {"Game:ClearLevelsStats", "true|false",
+         flag("Game:ClearLevelsStats", [](Host& h, bool all) { h.S().Game.ClearLevelsStats(all); })},
+        {"Game:Pause", "true|false", flag("Game:Pause", [](Host& h, bool p) { h.S().Game.Pause(p); })},
+        {"Game:SwitchPlayerToPhysics", "", none([](Host& h) { h.S().Game.SwitchPlayerToPhysics(); })},
         {"Cfg:Load", "", none([](Host& h) { h.S().Cfg.Load(); })},
         {"Cfg:Save", "", none([](Host& h) { h.S().Cfg.Save(); })},
         {"Hud:LoadData", "", none([](Host& h) { h.S().Hud.LoadData(); })},
@@ -374,6 +383,49 @@ bool Host::RunScript(std::istream& in) {
         out_ << "error: the script could not be read to its end\n";
         return false;
     }
+    return true;
+}
+
+bool Host::FinishRecording() {
+    if (recordName_.empty()) return true;
+    headless::HeadlessDemo& demo = engine_.Demo();
+    if (!demo.IsRecording()) demo.StartRecording(Game_DemoGetMapName(*session_));
+    if (!demo.StopRecording(recordName_)) {
+        out_ << "grimvane: the demo Demos/" << recordName_ << " could not be written\n";
+        return false;
+    }
+    out_ << "grimvane: demo recorded to Demos/" << recordName_ << ", " << demo.Recorded().frames.size()
+         << " frames on level " << demo.Recorded().level << "\n";
+    return true;
+}
+
+bool Host::PlayDemo(const std::string& name) {
+    if (session_->Inert) {
+        out_ << "grimvane: the game did not start\n";
+        return false;
+    }
+    headless::HeadlessDemo& demo = engine_.Demo();
+    std::string error;
+    if (!demo.StartPlayback(name, error)) {
+        out_ << "grimvane: " << Visible(error) << "\n";
+        return false;
+    }
+    const headless::Demo& d = demo.Playing();
+    if (!Game_DemoLoadLevel(*session_, d.level)) {
+        demo.StopPlayback();
+        out_ << "grimvane: the demo's level " << Visible(d.level) << " is not in the data folder\n";
+        return false;
+    }
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < d.frames.size(); ++i) {
+        demo.PlaceFrame(i);
+        RunFrames(1, d.frames[i].delta);
+        if (demo.Replayed(i) != d.frames[i]) ++differ;
+    }
+    demo.StopPlayback();
+    if (differ > 0) ++expectFailures_;
+    out_ << "grimvane: demo Demos/" << name << " played on level " << d.level << ": " << d.frames.size() << " frames, "
+         << differ << " player states differ from the recording\n";
     return true;
 }
 

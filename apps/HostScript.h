@@ -35,6 +35,13 @@ public:
     bool RunMainJob();
     // True when every `expect` held.
     bool ExpectationsHeld() const { return expectFailures_ == 0; }
+    // Records the frames that follow as a demo (from the first frame, on the level it plays),
+    // and writes it; false when it cannot be written.
+    void RecordDemo(const std::string& name) { recordName_ = name; }
+    bool FinishRecording();
+    // Plays a demo back frame by frame on the level it names; false when the demo or its level
+    // cannot be used. A player state that differs from the recording fails like an expectation.
+    bool PlayDemo(const std::string& name);
 
     // Runs frames; what `key` tapped is let go after the first of them.
     void RunFrames(int n, double delta);
@@ -85,6 +92,7 @@ private:
     int expectFailures_ = 0;
     int lineNumber_ = 0;  // of the script line running; 0 outside a script
     std::uint64_t framesRun_ = 0;
+    std::string recordName_;  // the demo being recorded, when not empty
 };
 
 }  // namespace grim::host

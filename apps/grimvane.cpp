@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "HUD/Levels.h"
+#include "HostMatch.h"
 #include "HostScript.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +14,7 @@ int main(int argc, char** argv) {
     if (!grim::host::ParseArgs(argc, argv, cl, error)) {
         std::cerr << "grimvane: " << error << "\n"
                   << "usage: grimvane [--data DIR] [--home DIR] [--mode single|server|dedicated|client]"
-                     " [--lang CODE] [--seed N] [--fps N] [SCRIPT|-]; grimvane --help tells more\n";
+                     " [--lang CODE] [--seed N] [--fps N] [--record FILE|--play FILE] [--clients N] [SCRIPT|-]; grimvane --help tells more\n";
         return 2;
     }
     if (cl.help) {
@@ -37,13 +39,22 @@ int main(int argc, char** argv) {
         std::cerr << "grimvane: " << error << "\n";
         return 2;
     }
+    if (cl.options.clients > 0) {
+        grim::host::Match match(cl.options, cl.options.clients);
+        const std::string level(grim::LevelsMain().chapters[0][0].folder);
+        return match.RunScripted(level, 5, cl.options.fps, std::cout) ? 0 : 2;
+    }
     grim::host::Host host(cl.options, std::cout);
+    if (!cl.options.record.empty()) host.RecordDemo(cl.options.record);
     bool ok = true;
-    if (cl.script.empty()) {
+    if (!cl.options.play.empty()) {
+        ok = host.PlayDemo(cl.options.play);
+    } else if (cl.script.empty()) {
         ok = host.RunMainJob();
     } else {
         ok = host.RunScript(cl.script == "-" ? std::cin : file);
     }
+    if (ok) ok = host.FinishRecording();
     if (!ok) return 2;
     return host.ExpectationsHeld() ? 0 : 1;
 }

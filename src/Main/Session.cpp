@@ -2,6 +2,7 @@
 #include "Main/Session.h"
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/NetSession.h"
 
 namespace grim {
 
@@ -11,7 +12,9 @@ Session::Session(Engine& engine, std::uint64_t seed, const GameFactory& makeGame
       Game(*game_),
       Cfg(*this),
       Hud(*this),
-      Console(*this) {}
+      Console(*this) {
+    ConnectNetwork(*this);
+}
 
 Session::~Session() {
     // Objects go while the records they may reach in their Delete still stand.

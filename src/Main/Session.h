@@ -153,6 +153,10 @@ public:
     // The last explosion (x, y, z, strength, range), set by the physics' reports.
     std::optional<std::array<double, 5>> LastExplosion;
     std::vector<ActiveSound> ActiveSounds;
+
+    // ---- the network game (Main/NetSession.cpp) ----
+    bool IsServerOrSingle() const override;
+    std::uint8_t LocalClientID() const override;
 };
 
 }  // namespace grim

@@ -27,6 +27,7 @@ struct PhysicsPawn {
     bool grounded = false;  // it stood on a surface at the end of the last step
     std::optional<double> mass, friction, restitution;
     bool monsterType = false, pinned = false, active = false, flying = false;
+    bool enabled = true;  // PO_Enable: a disabled body neither moves nor stands in the world
     double havokInfluence = 0;
     bool dontCheckFloors = false;
     struct Sight {

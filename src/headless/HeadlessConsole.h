@@ -2,7 +2,9 @@
 // multiplayer message style, recorded as the layer set them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -26,6 +28,15 @@ public:
     void SetMPMsgColor(int r, int g, int b) override;
     void SetMPMsgPosition(int x, int y) override;
     void SetMPMsgFont(const std::string& font, int size) override;
+    void DemoRecordPlayer(std::int64_t entity, double angleCode, double health, double armor) override {
+        demoRecord_ = DemoRecord{entity, angleCode, health, armor};
+    }
+    // The last record of a player for the demo recorder, taken (and cleared) once a frame.
+    struct DemoRecord {
+        std::int64_t entity = -1;
+        double angleCode = 0, health = 0, armor = 0;
+    };
+    std::optional<DemoRecord> TakeDemoRecord() { return std::exchange(demoRecord_, std::nullopt); }
 
     void SetDemoPlaying(bool on) { demoPlaying_ = on; }
     const std::vector<std::string>& Messages() const { return messages_; }
@@ -48,6 +59,7 @@ private:
     std::pair<int, int> mpMsgPos_{0, 0};
     std::string mpMsgFont_;
     int mpMsgFontSize_ = 0;
+    std::optional<DemoRecord> demoRecord_;
 };
 
 }  // namespace grim::headless

@@ -27,6 +27,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.body = &bodies_;
     engine_.bodies = &itemBodies_;
     engine_.impact = &impact_;
+    engine_.net = &net_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
@@ -35,7 +36,17 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     hud_.BeginFrame();
     renderer_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
+    // What the other machines sent reaches the layer first; a client's input of the frame goes
+    // to the server once the layer's tick has read it.
+    net_.Deliver();
     game.Game_Tick(delta);
+    // A client's input is its own player's action mask as the layer set it on the pawn (the
+    // input's mask while it has no player) and the camera's angles.
+    const auto mask = player_.TakeLastSetAction();
+    if (net_.IsConnected() && net_.GetClientID() != kNetServerID) {
+        const Vec3 ang = camera_.GetAngRad();
+        net_.SendInput(mask.value_or(input_.GetActionStatus()), ang.x, ang.y);
+    }
     PhysicsStep(delta, game);
     game.Game_Tick2(delta);
     game.Game_Tick3(delta);

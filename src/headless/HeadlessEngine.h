@@ -16,8 +16,8 @@
 // own records per entity drops them when the store reports the entity's release
 // (EntityStore::OnRelease).
 //
-// The frame, as RunFrame runs it with the frame time (real seconds x the time multiplier):
-// Game_Tick; then the physics step, which advances every animation clock by the frame time x its
+// The frame, as RunFrame runs it with the frame time (real seconds x the time multiplier): the
+// network's arrivals (HeadlessNet), Game_Tick, on a client its input sent to the server; then the physics step, which advances every animation clock by the frame time x its
 // time scale, moves every pawn in the world over the frame time (by its PO_Move velocity and its
 // body's own, under gravity unless it flies, stopped by the level's geometry: headless/
 // PawnPhysics.h), then moves every child to its parent's joint, parents first, and then advances
@@ -46,6 +46,7 @@
 #include "headless/HeadlessBodies.h"
 #include "headless/HeadlessCamera.h"
 #include "headless/HeadlessConsole.h"
+#include "headless/HeadlessDemo.h"
 #include "headless/HeadlessEditor.h"
 #include "headless/HeadlessEntity.h"
 #include "headless/HeadlessEvents.h"
@@ -55,6 +56,7 @@
 #include "headless/HeadlessInput.h"
 #include "headless/HeadlessMenus.h"
 #include "headless/HeadlessModels.h"
+#include "headless/HeadlessNet.h"
 #include "headless/HeadlessMouse.h"
 #include "headless/HeadlessParticles.h"
 #include "headless/HeadlessPaths.h"
@@ -122,6 +124,8 @@ public:
     HeadlessItemBodies& ItemBodies() { return itemBodies_; }
     HeadlessImpact& Impact() { return impact_; }
     HeadlessEvents& Events() { return events_; }
+    HeadlessNet& Net() { return net_; }
+    HeadlessDemo& Demo() { return demo_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -259,6 +263,8 @@ private:
     HeadlessItemBodies itemBodies_{store_};
     HeadlessImpact impact_{store_, geometry_};
     HeadlessEvents events_{store_, geometry_};
+    HeadlessNet net_{store_, system_};
+    HeadlessDemo demo_{store_, console_, files_, system_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -317,4 +317,25 @@ const std::string& HeadlessEntity::GetName(EntityHandle e) const {
     return s->mapEntity ? s->resource : s->name;
 }
 
+bool HeadlessEntity::PO_IsEnabled(EntityHandle e) const {
+    const PhysicsPawn* po = Pawn(e);
+    return po && po->enabled;
+}
+
+void HeadlessEntity::PO_Enable(EntityHandle e, bool on) {
+    if (auto* po = FindPawn(e)) po->enabled = on;
+}
+
+Vec3 HeadlessEntity::PO_GetPawnHeadPos(EntityHandle e) const {
+    const auto* s = store_.Find(e);
+    if (!s) return {};
+    return {s->pos.x, s->pos.y + kHeadHeight, s->pos.z};
+}
+
+void HeadlessEntity::PO_SetPawnHeadPos(EntityHandle e, Vec3 head) {
+    auto* s = store_.Find(e);
+    if (!s || !std::isfinite(head.x) || !std::isfinite(head.y) || !std::isfinite(head.z)) return;
+    s->pos = {head.x, head.y - kHeadHeight, head.z};
+}
+
 }  // namespace grim::headless

@@ -80,6 +80,12 @@ public:
     void SetSynchroString(EntityHandle e, const std::string& s) override;
     std::string GetSynchroString(EntityHandle e) const override;
     const std::string& GetName(EntityHandle e) const override;
+    bool PO_IsEnabled(EntityHandle e) const override;
+    void PO_Enable(EntityHandle e, bool on) override;
+    // A pawn's head stands kHeadHeight above its position.
+    Vec3 PO_GetPawnHeadPos(EntityHandle e) const override;
+    void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) override;
+    static constexpr double kHeadHeight = 1.7;
 
     // The physics step's part: every pawn in the world that is neither pinned nor bound to a
     // parent moves over `delta` seconds (headless/PawnPhysics.h); then every child is moved to its

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/INP.h"
 
@@ -31,6 +32,7 @@ public:
     void LoadBindings() override;
     void ResetTimer() override;
     void Reset() override;
+    void Reinit(bool exclusive) override { reinits_.push_back(exclusive); }
 
     // ---- the driver's side ----
     void PressAction(std::uint32_t action);
@@ -49,6 +51,7 @@ public:
     bool BindingsLoaded() const { return bindingsLoaded_; }
     int TimerResets() const { return timerResets_; }
     int Resets() const { return resets_; }
+    const std::vector<bool>& Reinits() const { return reinits_; }
 
 private:
     double realTime_ = 0;
@@ -62,6 +65,7 @@ private:
     std::map<std::string, std::string> keyBinds_;
     bool bindingsLoaded_ = false;
     int screenshots_ = 0, timerResets_ = 0, resets_ = 0;
+    std::vector<bool> reinits_;
 };
 
 }  // namespace grim::headless

@@ -32,6 +32,9 @@ public:
     bool GetRegistryBonus1() const override;
     bool GetRegistryBonus2() const override;
     bool GetRegistryBonus3() const override;
+    void PauseSounds() override { soundsPaused_ = true; }
+    void ResumeSounds() override { soundsPaused_ = false; }
+    bool SoundsPaused() const { return soundsPaused_; }
 
     void SetRegistryBonuses(bool b1, bool b2, bool b3) { bonus_ = {b1, b2, b3}; }
     bool Active() const { return active_; }
@@ -43,6 +46,7 @@ private:
     LoadingScreenState loading_;
     int mapShown_ = 0;
     std::array<bool, 3> bonus_{};
+    bool soundsPaused_ = false;
 };
 
 }  // namespace grim::headless

@@ -12,9 +12,12 @@ public:
     void Lock(bool on) override;
     void Show(bool on) override;
     void SetSensitivity(double s) override;
+    void GetDelta(double& dx, double& dy) override;
 
     // The driver moves the pointer.
     void SetPos(double x, double y);
+    // The driver moves the pointer by an amount, read once by the next GetDelta.
+    void MoveBy(double dx, double dy);
     bool Shown() const { return shown_; }
     double Sensitivity() const { return sensitivity_; }
 
@@ -22,6 +25,7 @@ private:
     double x_ = 0, y_ = 0;
     bool locked_ = true, shown_ = false;
     double sensitivity_ = 0;
+    double dx_ = 0, dy_ = 0;
 };
 
 }  // namespace grim::headless

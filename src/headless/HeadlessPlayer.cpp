@@ -45,6 +45,7 @@ const HeadlessPlayer::Pawn* HeadlessPlayer::Find(EntityHandle pawn) const {
 
 void HeadlessPlayer::PO_SetAction(EntityHandle pawn, std::uint32_t mask) {
     if (Pawn* p = Driven(pawn)) p->actions = mask;
+    lastSetAction_ = mask;
 }
 
 void HeadlessPlayer::PO_AddAction(EntityHandle pawn, std::uint32_t mask) {
@@ -116,7 +117,7 @@ void HeadlessPlayer::Step(double delta) {
     if (!std::isfinite(delta) || delta <= 0) return;
     for (auto& [e, p] : pawns_) {
         EntityState* s = store_.Find(e);
-        if (!s || !IsFinite(s->vel)) continue;
+        if (!s || !IsFinite(s->vel) || (s->po && !s->po->enabled)) continue;
         s->pos = s->pos + Vec3{s->vel.x, 0, s->vel.z} * delta;
         if (geometry_.OnLadder(s->pos)) {
             s->pos.y = std::max(p.floorY, s->pos.y + s->vel.y * delta);

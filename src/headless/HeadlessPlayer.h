@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <unordered_map>
 
 #include "headless/EntityStore.h"
@@ -30,6 +32,11 @@ public:
     void ExecMultiPlayerAction(EntityHandle pawn, int flags, Vec3 forward, Vec3 right) override;
     bool FloorCheck(EntityHandle pawn) const override;
     void SetMPByte(EntityHandle pawn, std::uint8_t state) override;
+    double GetCameraFix(EntityHandle) const override { return cameraFix_; }
+    // The mask of the last PO_SetAction, taken once: on a client only its own player sets one,
+    // and the engine carries it to the server.
+    std::optional<std::uint32_t> TakeLastSetAction() { return std::exchange(lastSetAction_, std::nullopt); }
+    void SetCameraFix(double fix) { cameraFix_ = fix; }
 
     // The engine's physics step: moves every driven pawn by its velocity for `delta` seconds.
     void Step(double delta);
@@ -52,6 +59,8 @@ private:
     const SYSTEM& system_;
     const LevelGeometry& geometry_;
     std::unordered_map<EntityHandle, Pawn> pawns_;
+    double cameraFix_ = 0.2;
+    std::optional<std::uint32_t> lastSetAction_;
 };
 
 }  // namespace grim::headless

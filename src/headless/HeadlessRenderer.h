@@ -26,6 +26,8 @@ public:
     // The sprites drawn since the frame began.
     const std::vector<Sprite>& Sprites() const { return sprites_; }
     void BeginFrame() { sprites_.clear(); }
+    bool IsFullscreen() const override { return fullscreen_; }
+    void SetFullscreen(bool on) { fullscreen_ = on; }
 
     void SetScreenSize(int w, int h) { w_ = w, h_ = h; }
     double CameraFOV() const { return fov_; }
@@ -36,6 +38,7 @@ private:
     double fov_ = 90;
     bool keepDecals_ = false;
     std::vector<Sprite> sprites_;
+    bool fullscreen_ = false;
 };
 
 }  // namespace grim::headless

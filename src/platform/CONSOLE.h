@@ -1,6 +1,7 @@
 // CONSOLE: the console window, its messages and demo playback.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace grim {
@@ -19,6 +20,9 @@ public:
     virtual void SetMPMsgColor(int r, int g, int b) = 0;
     virtual void SetMPMsgPosition(int x, int y) = 0;
     virtual void SetMPMsgFont(const std::string& font, int size) = 0;
+    // The demo recorder's record of a player in this frame: its entity (-1 for none), its vertical
+    // view angle as the demo code (0..65535 over a half turn), its health and armour.
+    virtual void DemoRecordPlayer(std::int64_t entity, double angleCode, double health, double armor) = 0;
 };
 
 }  // namespace grim

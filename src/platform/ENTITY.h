@@ -89,6 +89,12 @@ public:
     // The entity's name: the one given at its creation, or its name in the map; empty for an
     // entity without one or that does not exist. It holds until the entity changes.
     virtual const std::string& GetName(EntityHandle e) const = 0;
+    // Whether the pawn's physics body takes part in the world (false: the camera flies free).
+    virtual bool PO_IsEnabled(EntityHandle e) const = 0;
+    virtual void PO_Enable(EntityHandle e, bool on) = 0;
+    // The pawn's head, and placing the pawn by its head.
+    virtual Vec3 PO_GetPawnHeadPos(EntityHandle e) const = 0;
+    virtual void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) = 0;
 };
 
 }  // namespace grim

@@ -14,6 +14,7 @@
 #include "platform/INP.h"
 #include "platform/MDL.h"
 #include "platform/MPSTATS.h"
+#include "platform/NET.h"
 #include "platform/PARTICLE.h"
 #include "platform/PATH.h"
 #include "platform/PLAYER.h"
@@ -49,6 +50,7 @@ struct Engine {
     BODY* body = nullptr;
     BODIES* bodies = nullptr;
     IMPACT* impact = nullptr;
+    NET* net = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

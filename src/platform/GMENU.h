@@ -26,6 +26,9 @@ public:
     virtual bool GetRegistryBonus1() const = 0;
     virtual bool GetRegistryBonus2() const = 0;
     virtual bool GetRegistryBonus3() const = 0;
+    // Pauses and resumes the game's sounds (the menu's own keep playing).
+    virtual void PauseSounds() = 0;
+    virtual void ResumeSounds() = 0;
 };
 
 }  // namespace grim

@@ -37,6 +37,8 @@ public:
     virtual void ResetTimer() = 0;
     // Forgets every held action and key.
     virtual void Reset() = 0;
+    // Starts the input devices again; `exclusive` takes the mouse for the game alone.
+    virtual void Reinit(bool exclusive) = 0;
 };
 
 class MOUSE {
@@ -47,6 +49,8 @@ public:
     virtual void Lock(bool on) = 0;
     virtual void Show(bool on) = 0;
     virtual void SetSensitivity(double s) = 0;
+    // The pointer's movement since the last call, in camera degrees.
+    virtual void GetDelta(double& dx, double& dy) = 0;
 };
 
 }  // namespace grim

@@ -29,6 +29,8 @@ public:
     virtual bool FloorCheck(EntityHandle pawn) const = 0;
     // The state byte sent with the pawn to the clients.
     virtual void SetMPByte(EntityHandle pawn, std::uint8_t state) = 0;
+    // How far below the pawn's head the camera sits.
+    virtual double GetCameraFix(EntityHandle pawn) const = 0;
 };
 
 }  // namespace grim

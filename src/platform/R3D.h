@@ -19,6 +19,7 @@ public:
     // across, turned by `rotation` radians in the screen's plane, in a colour (0..255 each).
     virtual void DrawSprite(const std::string& texture, Vec3 at, double size, double rotation, int r, int g, int b,
                             int a) = 0;
+    virtual bool IsFullscreen() const = 0;
 };
 
 }  // namespace grim

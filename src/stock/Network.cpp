@@ -1,22 +1,80 @@
-// The network method registry's dispatch.
+// The network method registry's dispatch, and the wire form of a call: the method's name (a
+// length byte and its bytes), then each argument by its signature letter, little-endian:
+// e a 32-bit network id (0 for no entity), s a 16-bit length and the bytes, f a 64-bit IEEE
+// double, B one byte 0 or 1, b one byte, u a 32-bit unsigned number.
 #include "stock/Network.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "stock/StockContext.h"
 
 namespace grim {
 
+namespace {
+
+// The only methods a client may send: everything else is the server's to call.
+constexpr std::string_view kClientMethods[] = {"CPlayer.WeaponChangeRequest"};
+
+constexpr double kMaxU32 = 4294967295.0;
+
+bool ToServer(Delivery d) {
+    return d == Delivery::Server || d == Delivery::ServerAndAllClients || d == Delivery::ServerAndSingleClient;
+}
+
+bool ToSingle(Delivery d) { return d == Delivery::SingleClient || d == Delivery::ServerAndSingleClient; }
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// Reads little-endian bytes from the front of `in`; false when too few are left.
+template <class T>
+bool Take(std::span<const std::uint8_t>& in, T& v) {
+    if (in.size() < sizeof(T)) return false;
+    std::uint64_t x = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) x |= std::uint64_t{in[i]} << (8 * i);
+    in = in.subspan(sizeof(T));
+    if constexpr (std::is_same_v<T, double>) {
+        v = std::bit_cast<double>(x);
+    } else {
+        v = static_cast<T>(x);
+    }
+    return true;
+}
+
+// A text from the wire, fit for a log line: control and non-ASCII bytes become "?".
+std::string Printable(std::span<const std::uint8_t> bytes) {
+    std::string s;
+    for (std::uint8_t c : bytes) s += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    return s;
+}
+
+// A number rounded and held to [0, top]; nothing for a value that is no number at all.
+std::optional<double> Clamped(const Value& a, double top) {
+    if (!a.IsNumber() || std::isnan(a.AsNumber())) return std::nullopt;
+    return std::clamp(std::round(a.AsNumber()), 0.0, top);
+}
+
+}  // namespace
+
+bool Network::ClientMaySend(std::string_view name) {
+    return std::find(std::begin(kClientMethods), std::end(kClientMethods), name) != std::end(kClientMethods);
+}
+
 void Network::RegisterMethod(std::string name, Delivery delivery, Reliability reliability, std::string signature,
                              NetBody body) {
+    const bool client = ClientMaySend(name);
+    Entry entry{std::move(name), delivery, reliability, std::move(signature), std::move(body), client};
     for (Entry& e : methods_) {
-        if (e.name == name) {
-            e = {std::move(name), delivery, reliability, std::move(signature), std::move(body)};
+        if (e.name == entry.name) {
+            e = std::move(entry);
             return;
         }
     }
-    methods_.push_back({std::move(name), delivery, reliability, std::move(signature), std::move(body)});
+    methods_.push_back(std::move(entry));
 }
 
 const Network::Entry* Network::Find(std::string_view name) const {
@@ -26,28 +84,50 @@ const Network::Entry* Network::Find(std::string_view name) const {
     return nullptr;
 }
 
-bool Network::Matches(const std::string& signature, std::span<const Value> args) {
+void Network::Refuse(const std::string& why) const { ctx_.E.sys->Log("Network: " + why); }
+
+void Network::RefuseFrom(std::uint8_t from, const std::string& why) {
+    // A flood of bad messages must not flood the log too.
+    const int n = ++refusals_[from];
+    if (n < kMaxRefusalLogs) {
+        Refuse(why);
+    } else if (n == kMaxRefusalLogs) {
+        Refuse(why + "; further refused messages from " + std::to_string(from) + " are not logged");
+    }
+}
+
+bool Network::Canonical(const std::string& signature, std::span<const Value> args, std::vector<Value>& out) {
+    out.clear();
     if (args.size() != signature.size()) return false;
     for (std::size_t i = 0; i < signature.size(); ++i) {
         const Value& a = args[i];
         switch (signature[i]) {
             case 's':
-                if (!a.IsString()) return false;
+                if (!a.IsString() || a.AsString().size() > kMaxString) return false;
+                out.push_back(a);
                 break;
             case 'B':
                 if (!a.IsBool()) return false;
+                out.push_back(a);
                 break;
             case 'f':
                 if (!a.IsNumber() || !std::isfinite(a.AsNumber())) return false;
+                out.push_back(a);
                 break;
-            case 'e':
-            case 'u':
-                if (!a.IsNumber() || a.AsNumber() < 0 || a.AsNumber() != std::floor(a.AsNumber())) return false;
+            case 'e': {
+                // An entity handle is passed as it is: it is the engine's, never a count.
+                const auto e = a.IsNumber() ? WholeNumber<EntityHandle>(a.AsNumber()) : std::nullopt;
+                if (!e) return false;
+                out.push_back(a);
                 break;
+            }
             case 'b':
-                // Any finite number: the encoder clamps it to a byte (see Encode).
-                if (!a.IsNumber() || !std::isfinite(a.AsNumber())) return false;
+            case 'u': {
+                const auto n = Clamped(a, signature[i] == 'b' ? 255.0 : kMaxU32);
+                if (!n) return false;
+                out.emplace_back(*n);
                 break;
+            }
             default:
                 return false;
         }
@@ -55,44 +135,199 @@ bool Network::Matches(const std::string& signature, std::span<const Value> args)
     return true;
 }
 
-bool Network::Call(std::string_view name, std::span<const Value> args) {
-    const Entry* e = Find(name);
-    if (!e) return false;
-    std::optional<std::uint8_t> to;
-    const bool single = e->delivery == Delivery::SingleClient || e->delivery == Delivery::ServerAndSingleClient ||
-                        e->reliability == Reliability::ReliableForSingle;
-    if (single) {
-        // A client id is a byte: anything else names no client and the call is refused.
-        const auto id = args.empty() || !args[0].IsNumber() ? std::nullopt : WholeNumber<int>(args[0].AsNumber());
-        if (!id || *id < 0 || *id > 255 || *id != args[0].AsNumber()) return false;
-        to = static_cast<std::uint8_t>(*id);
-        args = args.subspan(1);
-    }
-    if (!Matches(e->signature, args)) return false;
-    const bool toServer = e->delivery == Delivery::Server || e->delivery == Delivery::ServerAndAllClients ||
-                          e->delivery == Delivery::ServerAndSingleClient;
-    const bool here = ctx_.IsServerOrSingle();
-    if (toServer && here) e->body(ctx_, ctx_.LocalClientID(), args);
-    if (!here || e->delivery != Delivery::Server) {
-        // Only the remote copies travel encoded: the body run here keeps the caller's values.
-        sent_.push_back({std::string(name), to, Encode(e->signature, args)});
+bool Network::Encode(const Entry& e, std::span<const Value> args, std::vector<std::uint8_t>& out) const {
+    out.clear();
+    out.push_back(static_cast<std::uint8_t>(e.name.size()));
+    out.insert(out.end(), e.name.begin(), e.name.end());
+    for (std::size_t i = 0; i < e.signature.size(); ++i) {
+        const Value& a = args[i];
+        switch (e.signature[i]) {
+            case 's': {
+                const std::string& s = a.AsString();
+                out.push_back(static_cast<std::uint8_t>(s.size()));
+                out.push_back(static_cast<std::uint8_t>(s.size() >> 8));
+                out.insert(out.end(), s.begin(), s.end());
+                break;
+            }
+            case 'B':
+                out.push_back(a.AsBool() ? 1 : 0);
+                break;
+            case 'f': {
+                const auto bits = std::bit_cast<std::uint64_t>(a.AsNumber());
+                for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
+                break;
+            }
+            case 'e': {
+                const auto handle = static_cast<EntityHandle>(a.AsNumber());
+                const NetworkID id = handle == NoEntity || !ctx_.E.net ? NoNetworkID : ctx_.E.net->GetNetworkID(handle);
+                if (handle != NoEntity && id == NoNetworkID) return false;
+                PutU32(out, id);
+                break;
+            }
+            case 'b':
+                out.push_back(static_cast<std::uint8_t>(a.AsNumber()));
+                break;
+            case 'u':
+                PutU32(out, static_cast<std::uint32_t>(a.AsNumber()));
+                break;
+        }
     }
     return true;
 }
 
-std::vector<Value> Network::Encode(const std::string& signature, std::span<const Value> args) {
-    std::vector<Value> out(args.begin(), args.end());
-    for (std::size_t i = 0; i < signature.size() && i < out.size(); ++i) {
-        // A byte is clamped to 0..255 and rounded down, never wrapped: a health of 999 is sent as 255.
-        if (signature[i] == 'b') out[i] = std::floor(std::clamp(out[i].AsNumber(), 0.0, 255.0));
+bool Network::Decode(const Entry& e, std::span<const std::uint8_t> in, std::vector<Value>& out,
+                     std::string& why) const {
+    out.clear();
+    for (char letter : e.signature) {
+        switch (letter) {
+            case 's': {
+                std::uint16_t n = 0;
+                if (!Take(in, n) || n > kMaxString || in.size() < n) return why = "a cut-off string", false;
+                out.emplace_back(std::string(reinterpret_cast<const char*>(in.data()), n));
+                in = in.subspan(n);
+                break;
+            }
+            case 'B': {
+                std::uint8_t b = 0;
+                if (!Take(in, b) || b > 1) return why = "a boolean that is neither 0 nor 1", false;
+                out.emplace_back(b == 1);
+                break;
+            }
+            case 'f': {
+                double d = 0;
+                if (!Take(in, d) || !std::isfinite(d)) return why = "a real that is cut off or not finite", false;
+                out.emplace_back(d);
+                break;
+            }
+            case 'e': {
+                std::uint32_t id = 0;
+                if (!Take(in, id)) return why = "a cut-off entity", false;
+                const EntityHandle h = id == NoNetworkID || !ctx_.E.net ? NoEntity : ctx_.E.net->GetEntityByNetworkID(id);
+                if (id != NoNetworkID && h == NoEntity) return why = "an entity that maps to nothing here", false;
+                out.emplace_back(static_cast<double>(h));
+                break;
+            }
+            case 'b': {
+                std::uint8_t b = 0;
+                if (!Take(in, b)) return why = "a cut-off byte", false;
+                out.emplace_back(static_cast<double>(b));
+                break;
+            }
+            case 'u': {
+                std::uint32_t u = 0;
+                if (!Take(in, u)) return why = "a cut-off number", false;
+                out.emplace_back(static_cast<double>(u));
+                break;
+            }
+            default:
+                return why = "a signature it cannot read", false;
+        }
     }
-    return out;
+    if (!in.empty()) return why = "bytes beyond its signature", false;
+    return true;
+}
+
+void Network::Record(std::string_view name, std::optional<std::uint8_t> to, std::span<const Value> args) {
+    // A long game sends without end: only the newest calls are kept for reading.
+    if (sent_.size() >= kMaxRecorded) sent_.erase(sent_.begin(), sent_.begin() + kMaxRecorded / 2);
+    sent_.push_back({std::string(name), to, std::vector<Value>(args.begin(), args.end())});
+}
+
+void Network::SendOn(const Entry& e, std::optional<std::uint8_t> to, std::span<const Value> args) {
+    NET* net = ctx_.E.net;
+    if (!net || !net->IsConnected()) return;
+    const bool server = ctx_.IsServerOrSingle();
+    if (!server) {
+        // A client sends only what its server takes from a client.
+        if (!ToServer(e.delivery) || !e.clientMaySend) return;
+        if (!Encode(e, args, wire_)) return Refuse("not sent: " + e.name + " names an entity the server does not know");
+        net->Send(kNetServerID, wire_, e.reliability != Reliability::Unreliable);
+        return;
+    }
+    if (e.delivery == Delivery::Server) return;
+    if (!Encode(e, args, wire_)) return Refuse("not sent: " + e.name + " names an entity without a network id");
+    if (ToSingle(e.delivery)) {
+        if (to && *to != kNetServerID && !net->Send(*to, wire_, e.reliability != Reliability::Unreliable))
+            Refuse("not sent: " + e.name + " to client " + std::to_string(*to) + ", who is not connected");
+        return;
+    }
+    for (std::uint8_t client : net->GetClients()) {
+        const bool reliable = e.reliability == Reliability::Reliable ||
+                              (e.reliability == Reliability::ReliableForSingle && to && *to == client);
+        net->Send(client, wire_, reliable);
+    }
+}
+
+bool Network::Call(std::string_view name, std::span<const Value> args) {
+    const Entry* e = Find(name);
+    if (!e) {
+        Refuse("unknown method " + Printable({reinterpret_cast<const std::uint8_t*>(name.data()),
+                                              std::min(name.size(), kMaxName)}));
+        return false;
+    }
+    std::optional<std::uint8_t> to;
+    if (ToSingle(e->delivery) || e->reliability == Reliability::ReliableForSingle) {
+        // A client id is a byte: anything else names no client and the call is refused.
+        const auto id = args.empty() || !args[0].IsNumber() ? std::nullopt : WholeNumber<int>(args[0].AsNumber());
+        if (!id || *id < 0 || *id > 255 || *id != args[0].AsNumber()) {
+            Refuse(e->name + ": the leading client id is no byte");
+            return false;
+        }
+        to = static_cast<std::uint8_t>(*id);
+        args = args.subspan(1);
+    }
+    std::vector<Value> canonical;
+    if (!Canonical(e->signature, args, canonical)) {
+        Refuse(e->name + ": arguments do not match the signature \"" + e->signature + "\"");
+        return false;
+    }
+    const bool here = ctx_.IsServerOrSingle();
+    // The body run here keeps the caller's values; only the copies for other machines travel
+    // as the signature carries them (a byte clamped to 0..255).
+    if (ToServer(e->delivery) && here) e->body(ctx_, ctx_.LocalClientID(), args);
+    if (!here || e->delivery != Delivery::Server) Record(name, to, canonical);
+    SendOn(*e, to, canonical);
+    return true;
 }
 
 bool Network::RawCallMethod(std::string_view name, std::span<const Value> args) {
     const Entry* e = Find(name);
-    if (!e || !Matches(e->signature, args)) return false;
+    std::vector<Value> canonical;
+    if (!e || !Canonical(e->signature, args, canonical)) return false;
     e->body(ctx_, ctx_.LocalClientID(), args);
+    return true;
+}
+
+bool Network::Receive(std::uint8_t from, std::span<const std::uint8_t> message) {
+    const std::string who = " from " + std::to_string(from);
+    if (message.empty() || message[0] == 0 || message[0] > kMaxName || message.size() < 1u + message[0]) {
+        RefuseFrom(from, "refused a message without a method name" + who);
+        return false;
+    }
+    const auto nameBytes = message.subspan(1, message[0]);
+    const std::string_view name(reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size());
+    const Entry* e = Find(name);
+    if (!e) {
+        RefuseFrom(from, "refused unknown method " + Printable(nameBytes) + who);
+        return false;
+    }
+    if (ctx_.IsServerOrSingle()) {
+        // The server takes from a client only what a client may send.
+        if (from == kNetServerID || !e->clientMaySend || !ToServer(e->delivery)) {
+            RefuseFrom(from, "refused " + e->name + who + ": only the server may send it");
+            return false;
+        }
+    } else if (from != kNetServerID) {
+        RefuseFrom(from, "refused " + e->name + who + ": a client hears only its server");
+        return false;
+    }
+    std::vector<Value> args;
+    std::string why;
+    if (!Decode(*e, message.subspan(1u + message[0]), args, why)) {
+        RefuseFrom(from, "refused " + e->name + who + ": " + why);
+        return false;
+    }
+    e->body(ctx_, from, args);
     return true;
 }
 

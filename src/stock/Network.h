@@ -1,8 +1,10 @@
 // The network method registry: methods registered with their delivery, reliability and signature.
 // A call whose delivery includes the server runs its body at once on the server and in single
-// game; other deliveries are sent (recorded here until the headless network joins sessions).
+// game; in a network game the call is also encoded by its signature and sent to the machines its
+// delivery names, whose registry decodes, checks and runs it (Receive).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,19 +34,37 @@ struct NetCall {
 
 class Network {
 public:
+    // The longest string argument, in bytes, and the longest method name.
+    static constexpr std::size_t kMaxString = 1024;
+    static constexpr std::size_t kMaxName = 64;
+
     explicit Network(StockContext& ctx) : ctx_(ctx) {}
 
-    // Registers "Class.Method"; the signature letters are e s f B b u.
+    // Registers "Class.Method"; the signature letters are e s f B b u. Whether a client may send
+    // the method comes from the registry's own table, never from the caller.
     void RegisterMethod(std::string name, Delivery delivery, Reliability reliability, std::string signature,
                         NetBody body);
     // Calls a registered method as its call sites do: a client id first when the delivery reaches a
-    // single client or the reliability is ReliableForSingle. False for an unknown name or
+    // single client or the reliability is ReliableForSingle. Bytes are clamped to 0..255 and wider
+    // numbers to their range, never wrapped. False (with a log line) for an unknown name or
     // arguments that do not match the signature.
     bool Call(std::string_view name, std::span<const Value> args);
     // Runs a method's body on this machine only.
     bool RawCallMethod(std::string_view name, std::span<const Value> args);
+    // A message that came by the connection of `from`: decoded by its method's signature and run
+    // with `from` as the sender, when this machine takes the method from that sender. False, with
+    // a log line, for a refused or unreadable message.
+    bool Receive(std::uint8_t from, std::span<const std::uint8_t> message);
+    // Whether a client may send the method; every other method runs only from the server or
+    // locally on it.
+    static bool ClientMaySend(std::string_view name);
+
+    // The calls sent on, newest last (the oldest are dropped beyond kMaxRecorded).
     const std::vector<NetCall>& Sent() const { return sent_; }
     void ClearSent() { sent_.clear(); }
+    static constexpr std::size_t kMaxRecorded = 1024;
+    // Refused messages logged per sender; the rest are only counted.
+    static constexpr int kMaxRefusalLogs = 32;
 
 private:
     struct Entry {
@@ -53,14 +73,26 @@ private:
         Reliability reliability;
         std::string signature;
         NetBody body;
+        bool clientMaySend = false;
     };
     const Entry* Find(std::string_view name) const;
-    static bool Matches(const std::string& signature, std::span<const Value> args);
-    static std::vector<Value> Encode(const std::string& signature, std::span<const Value> args);
+    // The arguments as the signature carries them (bytes clamped, ...); false when one cannot be.
+    static bool Canonical(const std::string& signature, std::span<const Value> args, std::vector<Value>& out);
+    // The call on the wire: its name, then each argument by its letter. False for an entity that
+    // has no network id.
+    bool Encode(const Entry& e, std::span<const Value> args, std::vector<std::uint8_t>& out) const;
+    bool Decode(const Entry& e, std::span<const std::uint8_t> in, std::vector<Value>& out, std::string& why) const;
+    void SendOn(const Entry& e, std::optional<std::uint8_t> to, std::span<const Value> args);
+    void Record(std::string_view name, std::optional<std::uint8_t> to, std::span<const Value> args);
+    void Refuse(const std::string& why) const;
+    // A refused message from another machine: logged for its first kMaxRefusalLogs, then counted.
+    void RefuseFrom(std::uint8_t from, const std::string& why);
 
     StockContext& ctx_;
     std::vector<Entry> methods_;
     std::vector<NetCall> sent_;
+    std::vector<std::uint8_t> wire_;
+    std::array<int, 256> refusals_{};
 };
 
 }  // namespace grim

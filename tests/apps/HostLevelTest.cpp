@@ -7,6 +7,7 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "HostScript.h"
+#include "HostTestSupport.h"
 #include "Main/Session.h"
 #include "TestWorld.h"
 
@@ -14,13 +15,6 @@ namespace grim::test {
 namespace {
 
 using ::testing::HasSubstr;
-
-host::Options Bundled(const TempDir& home) {
-    host::Options opt;
-    opt.dataDir = std::string(GRIMVANE_SOURCE_DIR) + "/data";
-    opt.homeDir = home.path().string();
-    return opt;
-}
 
 TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     TempDir home;

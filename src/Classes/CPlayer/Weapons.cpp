@@ -202,8 +202,9 @@ void RegisterPlayerNetMethods(Session& S) {
                          [](StockContext& ctx, std::uint8_t sender, std::span<const Value> a) {
                              CPlayer* p = a.size() >= 2 ? PlayerOfArg(ctx, a[0]) : nullptr;
                              const auto slot = a.size() >= 2 ? SlotArg(a[1]) : std::nullopt;
-                             // A client asks only for its own player.
-                             if (!p || !slot || p->ClientID != sender || !p->GetCurWeapon()) return;
+                             // A client asks only for its own player, and only for a weapon slot
+                             // (the demon weapon's slot is never asked for).
+                             if (!p || !slot || *slot > 7 || p->ClientID != sender || !p->GetCurWeapon()) return;
                              p->TryToChangeWeapon(slot);
                          });
     S.Net.RegisterMethod("CPlayer.WeaponChangeConfirmation", Delivery::ServerAndSingleClient, Reliability::Reliable,

@@ -188,10 +188,11 @@ public:
     // virtual so that the frame loop can be shown calling them ----
     virtual void EnableGoldenCards();
     virtual void ResetGoldenCardsVars();
-    // The level statistics (built with the statistics panel).
-    virtual void ClearLevelsStats(bool all) {}
+    // Starts the campaign's statistics anew: all of them, or only the levels' finished marks.
+    virtual void ClearLevelsStats(bool all);
     virtual CObject* EnableDemon(bool enable, const DemonOptions& opts = {});
-    virtual void UpdateViewFromPlayer() {}
+    // Places the camera at the local player's eyes and turns it by the mouse.
+    virtual void UpdateViewFromPlayer();
     virtual void ExecMsgQueue();
     // The stock multiplayer rules' hooks.
     virtual bool IsServer() const { return GMode == GModes::MultiplayerServer || GMode == GModes::DedicatedServer; }
@@ -204,6 +205,22 @@ public:
     CPlayer* FindPlayerByClientID(int clientId);
     // `Players` without those that have left (killed or deleted): they drop out of the list.
     std::vector<Ref<CPlayer>>& LivePlayers();
+
+    // ---- camera and demos (Camera.cpp, Demo.cpp), level statistics and pause (LevelStats.cpp) ----
+    // Moves the local player between its body and a free camera.
+    void SwitchPlayerToPhysics(bool onlyEnable = false);
+    // The demo recorder's record of this frame's players.
+    void RecordPlayers();
+    // Records the current level's results in `LevelsStats` and stores them.
+    void UpdateLevelStats();
+    // The empty record of a level, made when it has none; nothing for "".
+    void MakeEmptyLevelStats(const std::string& name);
+    // The statistics in the home folder: written whole, read back at start. A damaged file is
+    // copied aside before anything replaces it; what could be read is kept.
+    bool SaveLevelsStats();
+    void LoadLevelsStats();
+    // Pauses a single game, or a recording or demo that plays; refused otherwise.
+    void Pause(bool p);
 
     // Fields by name, for the host, the console and save games.
     static const FieldTable<CGame>& Fields();
@@ -301,10 +318,19 @@ private:
     void DrawGoldenCardIcons();
 
     std::optional<double> lastRealTime_;  // real clock at the last countdown
+    bool statsReadOnly_ = false;          // the statistics file is damaged and could not be copied
 };
 
 // The size in bytes of a level's map file, for the engine's loading screen; 0 when the level, its
 // level file or its map is missing.
 double Game_GetLevelMapSize(Session& S, const std::string& name);
+
+// The demo code of a vertical view angle: -π/2 … π/2 onto 0 … 65535, unrounded.
+double DemoAngleCode(double angle);
+// The level name of a recording: the current level's, or "" without one.
+std::string Game_DemoGetMapName(const Session& S);
+// Loads a recording's level for playback (no objects, no player, AI off, OnPlay blocked); a name
+// that names no level folder gives "Level '<name>' not found!!!" and changes nothing else.
+bool Game_DemoLoadLevel(Session& S, const std::string& name);
 
 }  // namespace grim

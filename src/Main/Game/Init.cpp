@@ -32,6 +32,9 @@ public:
     void SetMPMsgColor(int r, int g, int b) override { engine_.SetMPMsgColor(r, g, b); }
     void SetMPMsgPosition(int x, int y) override { engine_.SetMPMsgPosition(x, y); }
     void SetMPMsgFont(const std::string& font, int size) override { engine_.SetMPMsgFont(font, size); }
+    void DemoRecordPlayer(std::int64_t e, double code, double health, double armor) override {
+        engine_.DemoRecordPlayer(e, code, health, armor);
+    }
 
 private:
     CONSOLE& engine_;
@@ -97,6 +100,8 @@ void CGame::Init(bool nolevel) {
     BonusMPModel = S.E.gmenu->GetRegistryBonus1();
     GoldenCardsUseUnlimited = S.E.gmenu->GetRegistryBonus2();
     BonusMPModel2 = S.E.gmenu->GetRegistryBonus3();
+    // The statistics a player earned in earlier runs.
+    LoadLevelsStats();
 }
 
 void CGame::ApplySettings() {

@@ -1,0 +1,151 @@
+// The network game in one process, and the host's scripted match.
+#include "HostMatch.h"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "Classes/CPlayer/CPlayer.h"
+#include "Main/Cfg.h"
+#include "port/Loader.h"
+
+namespace grim::host {
+
+void BootSession(Session& s, const Options& opt) {
+    // As the engine starts the layer: the launcher's language ahead of the loader, which reads the
+    // configuration while the language module comes up; then Init, which reads it again.
+    if (!opt.lang.empty()) s.launcherLanguage = opt.lang;
+    RunLoader(s);
+    s.Game.Init();
+    // With the console's commands loaded and the configuration read, the engine re-applies the
+    // stored key binds.
+    if (!s.Inert) Cfg_BindKeyCommands(s);
+    s.Rng.Seed(opt.seed);  // the host's seed wins over the start-up's clock seed
+}
+
+Machine::Machine(const Options& opt, int mode) : eng(opt.dataDir, opt.homeDir) {
+    s = std::make_unique<Session>(eng.engine(), opt.seed);
+    s->Game.GMode = mode;
+    BootSession(*s, opt);
+}
+
+Match::Match(const Options& opt, int clients) {
+    server_ = std::make_unique<Machine>(opt, GModes::MultiplayerServer);
+    server_->eng.Net().HostOn(hub_);
+    for (int i = 0; i < std::clamp(clients, 0, kMaxClients); ++i) {
+        clients_.push_back(std::make_unique<Machine>(opt, GModes::MultiplayerClient));
+        clients_.back()->eng.Net().JoinOn(hub_);
+    }
+}
+
+bool Match::LoadLevel(const std::string& level) {
+    if (server_->s->Game.LoadLevel(level)) return false;
+    server_->s->Game.OnPlay(true);
+    for (auto& c : clients_) {
+        if (c->s->Game.LoadLevel(level)) return false;
+        // The server's welcome ends the client's wait (outside the layer, as the engine does).
+        c->s->Game.WaitForServer.reset();
+        c->s->Game.OnPlay(true);
+    }
+    return true;
+}
+
+namespace {
+
+// A statistics record of the stock multiplayer rules for a client.
+Value StatsRecord(std::uint8_t id, const std::string& name) {
+    Value r = Value::NewTable();
+    Table& t = *r.AsTable();
+    t.Set("ClientID", static_cast<double>(id));
+    t.Set("Name", name);
+    for (const char* f : {"Score", "Kills", "Deaths", "Ping", "PacketLoss", "Team", "State", "Spectator"}) t.Set(f, 0);
+    return r;
+}
+
+// A pawn for a client's player on one machine, registered as a player of that machine.
+CPlayer* MakePlayer(Session& s, std::uint8_t id, const std::string& name) {
+    const EntityHandle pawn = s.E.sys->CreatePlayer("player_box", false);
+    CPlayer* p = s.Game.AddPlayer(pawn, name, "player_box");
+    p->ClientID = id;
+    p->Name = name;
+    p->EnabledWeapons = {{1, "GrimVane"}};
+    if (s.Lev) {
+        s.E.entity->SetPosition(pawn, s.Lev->Pos);
+        p->Pos = s.Lev->Pos;
+    }
+    s.E.world->AddEntity(pawn);
+    s.E.entity->EnableNetworkSynchronization(pawn, true);
+    s.Game.PlayerStats.AsTable()->Set(std::to_string(id), StatsRecord(id, name));
+    return p;
+}
+
+}  // namespace
+
+void Match::JoinPlayers() {
+    for (std::uint8_t id : hub_.Clients()) {
+        const std::string name = "Player" + std::to_string(id);
+        CPlayer* onServer = MakePlayer(*server_->s, id, name);
+        const NetworkID netId = server_->eng.Net().GetNetworkID(onServer->_Entity);
+        for (auto& c : clients_) {
+            CPlayer* copy = MakePlayer(*c->s, id, name);
+            c->eng.Net().BindNetworkID(copy->_Entity, netId);
+            if (c->eng.Net().GetClientID() == id) c->s->Player = Ref<CPlayer>(copy);
+        }
+    }
+}
+
+void Match::RunFrame(double delta) {
+    server_->eng.RunFrame(*server_->s, delta);
+    for (auto& c : clients_) c->eng.RunFrame(*c->s, delta);
+}
+
+std::string Match::ScoreTable() {
+    std::ostringstream out;
+    out << "client name score kills deaths\n";
+    Session& s = *server_->s;
+    for (std::uint8_t id : hub_.Clients()) {
+        const Table* r = s.Game.PlayerStats.AsTable()->Get(std::to_string(id)).AsTable();
+        if (!r) continue;
+        out << static_cast<int>(id) << " " << r->Get("Name").AsString() << " " << FormatNumber(r->Get("Score").AsNumber())
+            << " " << FormatNumber(r->Get("Kills").AsNumber()) << " " << FormatNumber(r->Get("Deaths").AsNumber())
+            << "\n";
+    }
+    return out.str();
+}
+
+bool Match::RunScripted(const std::string& level, double seconds, double fps, std::ostream& out) {
+    if (server_->s->Inert) return false;
+    if (!LoadLevel(level)) {
+        out << "grimvane: level " << level << " not found\n";
+        return false;
+    }
+    JoinPlayers();
+    // Each client faces its own heading and walks forward; every other client strafes too.
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        Machine& c = *clients_[i];
+        c.eng.Camera().SetAng(360.0 * static_cast<double>(i) / static_cast<double>(clients_.size()), 0, 0);
+        c.eng.PressAction(Actions::Forward);
+        if (i % 2 == 1) c.eng.PressAction(Actions::Right);
+    }
+    std::vector<Vec3> start;
+    for (std::uint8_t id : hub_.Clients()) {
+        CPlayer* p = server_->s->Game.FindPlayerByClientID(id);
+        start.push_back(p ? server_->eng.GetPosition(p->_Entity) : Vec3{});
+    }
+    const int frames = static_cast<int>(std::lround(seconds * fps));
+    for (int f = 0; f < frames; ++f) RunFrame(1.0 / fps);
+    out << "grimvane: match on " << level << ", " << clients_.size() << " clients, " << frames << " frames\n";
+    std::size_t k = 0;
+    for (std::uint8_t id : hub_.Clients()) {
+        CPlayer* p = server_->s->Game.FindPlayerByClientID(id);
+        const Vec3 at = p ? server_->eng.GetPosition(p->_Entity) : Vec3{};
+        const Vec3 from = start[k++];
+        const double moved = std::hypot(at.x - from.x, at.z - from.z);
+        out << "client " << static_cast<int>(id) << ": walked " << FormatNumber(std::round(moved * 100) / 100)
+            << " on the server\n";
+    }
+    out << ScoreTable();
+    return true;
+}
+
+}  // namespace grim::host

@@ -1,0 +1,60 @@
+// A network game in one process: a server session and N client sessions, each on its own headless
+// engine, joined through one headless network hub. Every client gets a player on every machine,
+// its pawn named by the same network id everywhere. The host's `--mode server --clients N` runs
+// a short match of scripted clients on it; tests drive it directly.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostOptions.h"
+#include "Main/Session.h"
+#include "headless/HeadlessEngine.h"
+
+namespace grim::host {
+
+// Brings a session up as the engine does: the launcher's language, the loader, Init, the stored
+// key binds, and the host's seed.
+void BootSession(Session& s, const Options& opt);
+
+// One machine of the match: its engine and its session.
+struct Machine {
+    Machine(const Options& opt, int mode);
+    headless::HeadlessEngine eng;
+    std::unique_ptr<Session> s;
+};
+
+class Match {
+public:
+    static constexpr int kMaxClients = 16;
+    // The server and `clients` clients (0 to kMaxClients), connected; no level yet.
+    Match(const Options& opt, int clients);
+
+    // Loads the level on every machine and starts play; false when a machine does not find it.
+    bool LoadLevel(const std::string& level);
+    // Gives every client its player on every machine, with its statistics record.
+    void JoinPlayers();
+    // One frame on the server, then on each client in joining order.
+    void RunFrame(double delta);
+
+    Machine& Server() { return *server_; }
+    Machine& Client(std::size_t i) { return *clients_[i]; }
+    std::size_t ClientCount() const { return clients_.size(); }
+    headless::HeadlessNetHub& Hub() { return hub_; }
+
+    // The score table as the statistics records stand on the server, one line a client.
+    std::string ScoreTable();
+    // The scripted match of the host: each client walks and turns its own way for `seconds`,
+    // then the table is printed.
+    bool RunScripted(const std::string& level, double seconds, double fps, std::ostream& out);
+
+private:
+    headless::HeadlessNetHub hub_;
+    std::unique_ptr<Machine> server_;
+    std::vector<std::unique_ptr<Machine>> clients_;
+};
+
+}  // namespace grim::host

@@ -1,0 +1,141 @@
+// The host's demos and its server match: a run recorded and played back frame for frame, demo
+// files that cannot be played, the options that ask for them, and a short match of clients.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "HostMatch.h"
+#include "HostScript.h"
+#include "HostTestSupport.h"
+#include "TestWorld.h"
+
+namespace grim::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(HostDemo, APlayedRecordingGivesThePlayerStatesItRecordedFrameForFrame) {
+    TempDir home;
+    std::vector<headless::DemoFrame> recorded;
+    {
+        std::ostringstream out;
+        host::Host h(Bundled(home), out);
+        h.RecordDemo("walk.demo");
+        std::istringstream script(
+            "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\npress Forward\nframes 20\n"
+            "release Forward\nframes 10\n");
+        ASSERT_TRUE(h.RunScript(script));
+        ASSERT_TRUE(h.FinishRecording());
+        EXPECT_THAT(out.str(), HasSubstr("demo recorded to Demos/walk.demo, 30 frames on level C1L4_Cemetery"));
+        recorded = h.Engine().Demo().Recorded().frames;
+    }
+    ASSERT_EQ(recorded.size(), 30u);
+    EXPECT_NE(recorded.front().pos, recorded.back().pos);  // the player walked
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    ASSERT_TRUE(h.PlayDemo("walk.demo"));
+    EXPECT_THAT(out.str(), HasSubstr("played on level C1L4_Cemetery: 30 frames, 0 player states differ"));
+    EXPECT_TRUE(h.ExpectationsHeld());
+    EXPECT_EQ(h.Engine().Demo().Playing().frames, recorded);
+    EXPECT_FALSE(h.S().Game.CameraFromPlayer);
+    EXPECT_FALSE(h.S().Player);  // playback made no player
+}
+
+TEST(HostDemo, DemoFilesThatCannotBePlayedAreRefused) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"empty", "", "the demo is empty"},
+        {"binary", std::string("grimvane-demo 1\nlevel C1L4_Cemetery\n\0\x7f\n", 40), "binary bytes"},
+        {"cut off", "grimvane-demo 1\nlevel C1L4_Cemetery\nframe 0.1 1 0 0 0 1 1 1\n", "cut off"},
+        {"a count that does not match", "grimvane-demo 1\nlevel C1L4_Cemetery\nend 3\n", "does not match"},
+        {"another format", "P5\n1 1\n", "not a demo of this game"},
+        {"a frame with no number", "grimvane-demo 1\nlevel C1L4_Cemetery\nframe nan 1 0 0 0 1 1 1\nend 1\n",
+         "a frame it cannot read"},
+        {"an angle out of range", "grimvane-demo 1\nlevel C1L4_Cemetery\nframe 0.1 1 0 0 0 70000 1 1\nend 1\n",
+         "a frame it cannot read"},
+        {"a level outside the levels folder", "grimvane-demo 1\nlevel ../Maps\nend 0\n", "is not in the data folder"},
+    };
+    for (const auto& c : cases) {
+        TempDir home;
+        std::filesystem::create_directories(home.path() / "Demos");
+        std::ofstream(home.path() / "Demos" / "bad.demo", std::ios::binary) << c.text;
+        std::ostringstream out;
+        host::Host h(Bundled(home), out);
+        EXPECT_FALSE(h.PlayDemo("bad.demo")) << c.name;
+        EXPECT_THAT(out.str(), HasSubstr(c.message)) << c.name;
+        EXPECT_FALSE(h.Engine().Console().DemoIsPlaying()) << c.name;
+    }
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    EXPECT_FALSE(h.PlayDemo("missing.demo"));
+    EXPECT_THAT(out.str(), HasSubstr("no demo Demos/missing.demo"));
+}
+
+TEST(HostDemo, DemoTextsReadBackAsWritten) {
+    headless::Demo d{"C1L4_Cemetery", {{1.0 / 30, true, {0.1, 1.8, -32}, 32767.5, 100, 0}, {0.5, false, {}, 0, 0, 0}}};
+    std::string error;
+    const auto back = headless::ReadDemo(headless::WriteDemo(d), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->level, d.level);
+    EXPECT_EQ(back->frames, d.frames);
+}
+
+TEST(HostDemo, OptionsNameDemosByPlainNamesAndClientsOnlyForAServer) {
+    using Argv = std::vector<const char*>;
+    for (const Argv& bad : {Argv{"g", "--record", "../x.demo"}, Argv{"g", "--play", "a/b"}, Argv{"g", "--play", ".hidden"},
+                            Argv{"g", "--clients", "2"}, Argv{"g", "--mode", "server", "--clients", "0"},
+                            Argv{"g", "--mode", "server", "--clients", "17"}, Argv{"g", "--mode", "server", "--clients", "1.5"},
+                            Argv{"g", "--record", "a", "--play", "b"}, Argv{"g", "--play", "a", "run.txt"}}) {
+        host::CommandLine c;
+        std::string e;
+        EXPECT_FALSE(host::ParseArgs(static_cast<int>(bad.size()), const_cast<char**>(bad.data()), c, e)) << bad[1];
+        EXPECT_FALSE(e.empty());
+    }
+    const char* good[] = {"g", "--mode", "server", "--clients", "2"};
+    host::CommandLine cl;
+    std::string error;
+    ASSERT_TRUE(host::ParseArgs(5, const_cast<char**>(good), cl, error)) << error;
+    EXPECT_EQ(cl.options.clients, 2);
+}
+
+TEST(HostDemo, ScriptsPauseAndEndALevelIntoItsStatistics) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script(
+        "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\ncall Game:Pause true\nexpect Game.Paused true\n"
+        "frames 3\ncall Game:UpdateLevelStats\nexpect Game.LevelsStats.C1L4_Cemetery.Finished true\n"
+        "expect Game.LevelsStats.C1L4_Cemetery.TotalMonsters 10\ncall Game:ClearLevelsStats false\n"
+        "expect Game.LevelsStats.C1L4_Cemetery.Finished false\ncall Game:Pause maybe\n");
+    EXPECT_FALSE(h.RunScript(script));
+    EXPECT_TRUE(h.ExpectationsHeld()) << out.str();
+    EXPECT_THAT(out.str(), HasSubstr("usage: call Game:Pause true|false"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "LevelsStats.ini"));
+}
+
+TEST(HostMatch, AServerWithTwoScriptedClientsPlaysAShortMatch) {
+    TempDir home;
+    host::Options opt = Bundled(home);
+    opt.mode = "server";
+    host::Match m(opt, 2);
+    std::ostringstream out;
+    ASSERT_TRUE(m.RunScripted("C1L4_Cemetery", 2, 30, out));
+    EXPECT_THAT(out.str(), HasSubstr("grimvane: match on C1L4_Cemetery, 2 clients, 60 frames\n"));
+    EXPECT_THAT(out.str(), HasSubstr("client name score kills deaths\n1 Player1 0 0 0\n2 Player2 0 0 0\n"));
+    // Each client's input moved its own pawn on the server.
+    for (std::uint8_t id : {1, 2}) {
+        const CPlayer* p = m.Server().s->Game.FindPlayerByClientID(id);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->CurAction & Actions::Forward);
+    }
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("walked 0 ")));
+}
+
+}  // namespace
+}  // namespace grim::test
