@@ -166,7 +166,8 @@ std::span<const Host::Operation> Host::Operations() {
          [](Host& h, const Args& a) -> std::optional<std::string> {
              double amount = 0;
              if (a.size() != 2) return "usage: call Object:OnDamage NAME AMOUNT";
-             if (!ParseFinite(a[1], amount)) return "a damage is a finite number, not " + a[1];
+             // A hit deals damage; a negative amount would heal through the damage rules.
+             if (!ParseFinite(a[1], amount) || amount < 0) return "a damage is a finite number, 0 or more, not " + a[1];
              CObject* player = h.S().Player.get();
              CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
              if (!target) return "no object " + a[0];
