@@ -133,7 +133,7 @@ public:
     void WorkMaskChanged();
     // Declared fields that a data file of the object must carry besides its bag (the editor's
     // save); the base declares none that data sets.
-    virtual void DataFields(std::vector<std::pair<std::string, Value>>& out) const {}
+    virtual void AppendDataFields(std::vector<std::pair<std::string, Value>>& out) const {}
 
     // ---- the damage call and the engine's events; an object answers those whose bits
     // `Answers()` gives, and the base answers none ----

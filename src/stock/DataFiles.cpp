@@ -241,7 +241,7 @@ std::optional<std::string> FormatLiteral(const Value& v) {
 std::vector<std::pair<std::string, Value>> ObjectDataFields(const CObject& obj) {
     std::vector<std::pair<std::string, Value>> out;
     if (!obj.BaseObj.empty()) out.emplace_back("BaseObj", obj.BaseObj);
-    obj.DataFields(out);
+    obj.AppendDataFields(out);
     for (const auto& [k, v] : obj.Bag()) out.emplace_back(k, v);
     return out;
 }

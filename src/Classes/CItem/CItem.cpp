@@ -205,7 +205,7 @@ unsigned CItem::Answers() const {
     return a;
 }
 
-void CItem::DataFields(std::vector<std::pair<std::string, grim::Value>>& out) const {
+void CItem::AppendDataFields(std::vector<std::pair<std::string, grim::Value>>& out) const {
     static const CItem fresh;
     const CObject* reference = &fresh;
     if (HasContext() && !BaseObj.empty()) {

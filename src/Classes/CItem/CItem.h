@@ -112,7 +112,7 @@ public:
     void DropOut();
     unsigned WorkMask() const override;
     // The declared fields that differ from the template's (or the class's) and are no state.
-    void DataFields(std::vector<std::pair<std::string, grim::Value>>& out) const override;
+    void AppendDataFields(std::vector<std::pair<std::string, grim::Value>>& out) const override;
     unsigned Answers() const override;
 
     // ---- pick-up and respawn (PickUp.cpp) ----
