@@ -287,6 +287,18 @@ TEST(Announcer, StreaksOfDeathsAndKillsPlayTheirAnnouncements) {
     }
 }
 
+TEST(DeathOnEveryMachine, NumbersOutOfTheirRangeAreHeldToTheirBytes) {
+    ScoreWorld w;
+    Table& dead = w.Rec(3, "Dead");
+    dead.Set("Score", 1e300);
+    const Value args[] = {1e300, -1e300, 1e300, 0, 1e300, 10};
+    ASSERT_TRUE(w.s->Net.Call("CPlayer.Client_OnDeath", args));  // ids 255 and 0: no records
+    EXPECT_EQ(dead.Get("Deaths").AsNumber(), 0);
+    w.Kill(3, 250, AttackTypes::Grenade, 1e300);
+    EXPECT_EQ(dead.Get("Deaths").AsNumber(), 1);
+    EXPECT_EQ(w.Game()._team1Score, 0);  // 1e300 - 1 is 1e300: no change, and no overflow
+}
+
 TEST(DeathOnEveryMachine, TheCorpseIsARagdollOrGibsAndItsChildrenGo) {
     for (int gib : {0, 1}) {
         ScoreWorld w;

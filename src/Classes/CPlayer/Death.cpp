@@ -134,9 +134,9 @@ EntityHandle RecordEntity(const Table* r) {
 }  // namespace
 
 void ClientOnDeath(Session& S, std::span<const Value> a) {
-    const int deadID = static_cast<int>(a[0].AsNumber());
-    const int killerID = static_cast<int>(a[1].AsNumber());
-    const int type = static_cast<int>(a[2].AsNumber(255));
+    const int deadID = ByteArg(a[0]);
+    const int killerID = ByteArg(a[1]);
+    const int type = a[2].IsNumber() ? ByteArg(a[2]) : 255;
     const bool gib = a[3].AsNumber() == 1;
     const double score = a[4].AsNumber();
     const bool single = S.Game.GMode == GModes::SingleGame;

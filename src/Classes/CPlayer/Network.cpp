@@ -16,6 +16,11 @@ CPlayer* PlayerOfArg(StockContext& ctx, const Value& v) {
     return e && *e != NoEntity ? dynamic_cast<CPlayer*>(ctx.EntityToObject.Find(*e)) : nullptr;
 }
 
+int ByteArg(const Value& v) {
+    const double n = v.AsNumber(0);
+    return std::isfinite(n) ? static_cast<int>(std::clamp(std::round(n), 0.0, 255.0)) : 0;
+}
+
 int DrawWhole(Session& S, int lo, int hi) {
     return std::min(hi, lo + static_cast<int>(std::floor(S.Rng.Uniform01() * (hi - lo + 1))));
 }
@@ -77,7 +82,7 @@ const char* HurtSound(int type, double damage) {
 void ClientOnDamage(Session& S, std::span<const Value> a) {
     const auto e = WholeNumber<EntityHandle>(a[0].AsNumber());
     if (!e || *e == NoEntity) return;
-    const int type = static_cast<int>(a[3].AsNumber());
+    const int type = ByteArg(a[3]);
     const double damage = a[4].AsNumber();
     const bool single = S.Game.GMode == GModes::SingleGame;
     CPlayer* p = PlayerOfArg(S, a[0]);

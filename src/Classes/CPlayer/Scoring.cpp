@@ -1,6 +1,7 @@
 // The kill bookkeeping of the multiplayer player: death comments, multi-point messages, score,
 // kills and deaths, team scores and the match-ending rules of the game modes. The server runs a
 // check pass before it tells of a death, then every machine the real pass.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -21,6 +22,9 @@ double Num(const Table& r, std::string_view key) {
 }
 
 void Add(Table& r, std::string_view key, double by) { r.Set(key, Num(r, key) + by); }
+
+// A count as a whole number held to the range of int: a record's number may be anything.
+int Whole(double x) { return WholeNumber<int>(std::clamp(x, -1e9, 1e9)).value_or(0); }
 
 // The team of a record: 0 is the first team, any other index the second.
 int TeamOf(const Table& r) { return Num(r, "Team") == 0 ? 0 : 1; }
@@ -101,7 +105,7 @@ void FinishMatch(Session& S) {
 void UpdateScoreTable(Session& S, const Table* r) {
     if (!r || !S.E.mpstats) return;
     MPSTATS::Row row;
-    row.ClientID = static_cast<int>(Num(*r, "ClientID"));
+    row.ClientID = Whole(Num(*r, "ClientID"));
     row.Name = NameOf(*r);
     row.Score = Num(*r, "Score");
     row.Kills = Num(*r, "Kills");
@@ -109,8 +113,8 @@ void UpdateScoreTable(Session& S, const Table* r) {
     row.Ping = Num(*r, "Ping");
     row.PacketLoss = Num(*r, "PacketLoss");
     row.Team = TeamOf(*r);
-    row.State = static_cast<int>(Num(*r, "State"));
-    row.Spectator = static_cast<int>(Num(*r, "Spectator"));
+    row.State = Whole(Num(*r, "State"));
+    row.Spectator = Whole(Num(*r, "Spectator"));
     S.E.mpstats->Update(row);
 }
 
@@ -134,14 +138,15 @@ void ScoreTheDeath(Session& S, Table& D, Table* K, int attackType, double score)
         D.Set("Score", bD->Score);
         if (K) K->Set("Score", bK->Score);
     }
-    TeamScore(g, TeamOf(P)) += static_cast<int>(Num(P, "Score") - before);
+    TeamScore(g, TeamOf(P)) += Whole(Num(P, "Score") - before);
 }
 
 }  // namespace
 
 void Common_UpdateStats(Session& S, bool checkOnly, int deadID, int killerID, int attackType, double score) {
     CGame& g = S.Game;
-    if (!std::isfinite(score)) score = 0;
+    // A kill's worth is a count of points: anything else is worth nothing.
+    score = std::isfinite(score) ? std::clamp(score, -1e6, 1e6) : 0;
     Table* D = PlayerStatsRecord(S, deadID);
     Table* K = PlayerStatsRecord(S, killerID);
     // The single game has no statistics records: nothing to count and no comment.
@@ -161,7 +166,7 @@ void Common_UpdateStats(Session& S, bool checkOnly, int deadID, int killerID, in
         if (K && attackType == AttackTypes::Flag) {
             Add(*K, "Score", score);
             int& team = TeamScore(g, TeamOf(*K));
-            team += static_cast<int>(score);
+            team += Whole(score);
             if (server && team >= S.MPCfg.CaptureLimit) FinishMatch(S);
         }
     } else if (mode == "Last Man Standing") {
