@@ -69,6 +69,7 @@ CPlayer* MakePlayer(Session& s, std::uint8_t id, const std::string& name) {
     p->ClientID = id;
     p->Name = name;
     p->EnabledWeapons = {{1, "GrimVane"}};
+    p->Health = 100;  // as a respawn gives it
     if (s.Lev) {
         s.E.entity->SetPosition(pawn, s.Lev->Pos);
         p->Pos = s.Lev->Pos;
@@ -99,10 +100,11 @@ void Match::RunFrame(double delta) {
     for (auto& c : clients_) c->eng.RunFrame(*c->s, delta);
 }
 
-std::string Match::ScoreTable() {
+std::string Match::ScoreTable() { return ScoreTable(*server_->s); }
+
+std::string Match::ScoreTable(Session& s) {
     std::ostringstream out;
     out << "client name score kills deaths\n";
-    Session& s = *server_->s;
     for (std::uint8_t id : hub_.Clients()) {
         const Table* r = s.Game.PlayerStats.AsTable()->Get(std::to_string(id)).AsTable();
         if (!r) continue;
@@ -111,6 +113,15 @@ std::string Match::ScoreTable() {
             << "\n";
     }
     return out.str();
+}
+
+bool Match::Hurt(std::uint8_t attacker, std::uint8_t victim, double damage, int attackType) {
+    CGame& g = server_->s->Game;
+    CPlayer* by = g.FindPlayerByClientID(attacker);
+    CPlayer* to = g.FindPlayerByClientID(victim);
+    if (!by || !to || to->_died || !std::isfinite(damage)) return false;
+    to->OnDamage({.damage = damage, .attacker = by, .attackType = attackType});
+    return true;
 }
 
 bool Match::RunScripted(const std::string& level, double seconds, double fps, std::ostream& out) {
@@ -133,12 +144,20 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
         start.push_back(p ? server_->eng.GetPosition(p->_Entity) : Vec3{});
     }
     const int frames = static_cast<int>(std::lround(seconds * fps));
-    for (int f = 0; f < frames; ++f) RunFrame(1.0 / fps);
+    const std::vector<std::uint8_t> ids(hub_.Clients().begin(), hub_.Clients().end());
+    for (int f = 0; f < frames; ++f) {
+        // The fight: a shotgun hit that only hurts, then a kill that is not blown apart.
+        if (ids.size() >= 2 && f == frames / 3) Hurt(ids[0], ids[1], 40, AttackTypes::Shotgun);
+        if (ids.size() >= 2 && f == 2 * frames / 3) Hurt(ids[1], ids[0], 120, AttackTypes::Shotgun);
+        RunFrame(1.0 / fps);
+    }
     out << "grimvane: match on " << level << ", " << clients_.size() << " clients, " << frames << " frames\n";
     std::size_t k = 0;
     for (std::uint8_t id : hub_.Clients()) {
         CPlayer* p = server_->s->Game.FindPlayerByClientID(id);
-        const Vec3 at = p ? server_->eng.GetPosition(p->_Entity) : Vec3{};
+        // A dead player's walk ends where its body lies.
+        const EntityHandle body = p && p->_Entity == NoEntity ? p->_OldEntity : p ? p->_Entity : NoEntity;
+        const Vec3 at = server_->eng.GetPosition(body);
         const Vec3 from = start[k++];
         const double moved = std::hypot(at.x - from.x, at.z - from.z);
         out << "client " << static_cast<int>(id) << ": walked " << FormatNumber(std::round(moved * 100) / 100)

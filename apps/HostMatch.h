@@ -45,10 +45,17 @@ public:
     std::size_t ClientCount() const { return clients_.size(); }
     headless::HeadlessNetHub& Hub() { return hub_; }
 
-    // The score table as the statistics records stand on the server, one line a client.
+    // The score table as the statistics records stand on a machine (the server's by default),
+    // one line a client.
     std::string ScoreTable();
-    // The scripted match of the host: each client walks and turns its own way for `seconds`,
-    // then the table is printed.
+    std::string ScoreTable(Session& s);
+    // One client's attack on another on the server, as its weapon would deal it: the damage goes
+    // through the victim's damage rules and, for a kill, the scoring on every machine. False
+    // when either has no living player on the server.
+    bool Hurt(std::uint8_t attacker, std::uint8_t victim, double damage, int attackType);
+    // The scripted match of the host: each client walks and turns its own way for `seconds`;
+    // a third of the way in the first client hurts the second, two thirds in the second kills
+    // the first; then the table is printed.
     bool RunScripted(const std::string& level, double seconds, double fps, std::ostream& out);
 
 private:

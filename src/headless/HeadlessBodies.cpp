@@ -233,4 +233,11 @@ int HeadlessBodies::GetJointFromHavokBody(EntityHandle e, int body) const {
     return info && info->entity == e ? info->joint : -1;
 }
 
+void HeadlessBodies::RecreateRagdollIfNone(EntityHandle e) {
+    // A body that is a ragdoll, or was given one already, keeps it.
+    const RagdollState* had = Ragdoll(e);
+    if (had && (had->ragdoll || had->recreated)) return;
+    if (RagdollState* r = Record(e)) r->recreated = true;
+}
+
 }  // namespace grim::headless

@@ -39,6 +39,8 @@ struct RagdollState {
     // The entity the gib model was made from.
     EntityHandle gibOf = NoEntity;
     std::optional<double> timeToDie;
+    // RecreateRagdollIfNone found the entity without a ragdoll and made one.
+    bool recreated = false;
 };
 
 class HeadlessBodies final : public BODY {
@@ -72,6 +74,7 @@ public:
     void EnableCollisionsToRagdoll(EntityHandle e, int joint, double minTime, double minStrength) override;
     int GetJointFromHavokBody(EntityHandle e, int body) const override;
     std::optional<BodyInfo> GetHavokBodyInfo(int body) const override;
+    void RecreateRagdollIfNone(EntityHandle e) override;
 
     // The physics step's part: entities whose time to die has run are released.
     void Step(double delta);

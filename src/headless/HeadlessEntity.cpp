@@ -338,4 +338,27 @@ void HeadlessEntity::PO_SetPawnHeadPos(EntityHandle e, Vec3 head) {
     s->pos = {head.x, head.y - kHeadHeight, head.z};
 }
 
+void HeadlessEntity::KillAllChildren(EntityHandle e, std::optional<int> type) {
+    const EntityState* p = store_.Find(e);
+    if (!p) return;
+    // Removing a child changes the parent's list: the matching ones are taken first.
+    std::vector<EntityHandle> doomed;
+    for (EntityHandle c : p->children) {
+        const EntityState* cs = store_.Find(c);
+        if (cs && (!type || cs->type == *type)) doomed.push_back(c);
+    }
+    for (EntityHandle c : doomed) store_.Remove(c);
+}
+
+void HeadlessEntity::KillAllChildrenByName(EntityHandle e, const std::string& name) {
+    const EntityState* p = store_.Find(e);
+    if (!p) return;
+    std::vector<EntityHandle> doomed;
+    for (EntityHandle c : p->children) {
+        const EntityState* cs = store_.Find(c);
+        if (cs && cs->name == name) doomed.push_back(c);
+    }
+    for (EntityHandle c : doomed) store_.Remove(c);
+}
+
 }  // namespace grim::headless

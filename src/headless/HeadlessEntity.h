@@ -85,6 +85,8 @@ public:
     // A pawn's head stands kHeadHeight above its position.
     Vec3 PO_GetPawnHeadPos(EntityHandle e) const override;
     void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) override;
+    void KillAllChildren(EntityHandle e, std::optional<int> type = std::nullopt) override;
+    void KillAllChildrenByName(EntityHandle e, const std::string& name) override;
     static constexpr double kHeadHeight = 1.7;
 
     // The physics step's part: every pawn in the world that is neither pinned nor bound to a

@@ -71,6 +71,10 @@ public:
         int joint = -1;
     };
     virtual std::optional<BodyInfo> GetHavokBodyInfo(int body) const = 0;
+
+    // ---- ENTITY: a corpse's ragdoll ----
+    // Makes the entity's ragdoll when it has none (switched off until EnableRagdoll).
+    virtual void RecreateRagdollIfNone(EntityHandle e) = 0;
 };
 
 }  // namespace grim

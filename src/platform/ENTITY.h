@@ -1,6 +1,7 @@
 // ENTITY: engine entities by handle (creation and release, placement, visibility, the line tracer).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,12 @@ public:
     // The pawn's head, and placing the pawn by its head.
     virtual Vec3 PO_GetPawnHeadPos(EntityHandle e) const = 0;
     virtual void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) = 0;
+
+    // ---- killing bound children ----
+    // Releases the entity's children: all of them, or those of one engine type (ETypes).
+    virtual void KillAllChildren(EntityHandle e, std::optional<int> type = std::nullopt) = 0;
+    // Releases the entity's children that carry the name.
+    virtual void KillAllChildrenByName(EntityHandle e, const std::string& name) = 0;
 };
 
 }  // namespace grim

@@ -1,8 +1,10 @@
 // The stock multiplayer rules' shared records: the match configuration and its states.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace grim {
 
@@ -16,6 +18,18 @@ inline constexpr int Finished = 3;
 struct MPCfgT {
     std::string GameMode = "Free For All";
     int GameState = GameStates::Playing;
+    // The match's limits and rules: team damage, frags and captures that end it, the lives of a
+    // last-man-standing player.
+    bool TeamDamage = false;
+    int FragLimit = 0;
+    int CaptureLimit = 10;
+    int LMSLives = 3;
 };
+
+// `Teams` of the mode's entry in the stock MPGameRules: whether its players play in two teams.
+inline bool MPGameRulesTeams(std::string_view mode) {
+    constexpr std::string_view kTeamModes[] = {"Team Deathmatch", "Capture The Flag"};
+    return std::find(std::begin(kTeamModes), std::end(kTeamModes), mode) != std::end(kTeamModes);
+}
 
 }  // namespace grim

@@ -41,13 +41,6 @@ struct NetGame {
         net.RegisterMethod("Test.Shout", Delivery::ServerAndAllClients, Reliability::Reliable, "bs", note("Shout"));
         net.RegisterMethod("Test.Whisper", Delivery::AllClients, Reliability::Unreliable, "u", note("Whisper"));
         net.RegisterMethod("Test.Tell", Delivery::SingleClient, Reliability::Reliable, "f", note("Tell"));
-        // A method only the server may send, as every method but the weapon change request.
-        net.RegisterMethod("CPlayer.AddHealth", Delivery::ServerAndSingleClient, Reliability::Reliable, "eu",
-                           [](StockContext& ctx, std::uint8_t, std::span<const Value> a) {
-                               auto* p = dynamic_cast<CPlayer*>(ctx.EntityToObject.Find(
-                                   static_cast<EntityHandle>(a[0].AsNumber())));
-                               if (p) p->Health += a[1].AsNumber();
-                           });
     }
     Session& S() { return *match.Server().s; }
     Session& C(std::size_t i) { return *match.Client(i).s; }
@@ -195,6 +188,26 @@ TEST(NetGame, HostileMessagesAreRefusedWithALogLineAndChangeNothing) {
     g.match.Server().eng.RunFrame(*g.match.Server().s, 1.0 / 30);
     EXPECT_EQ(g.OnServer(1).Health, 50);
     for (const auto& c : cases) EXPECT_THAT(g.ServerLog(), testing::Contains(HasSubstr(c.log))) << c.name;
+}
+
+TEST(NetGame, HealthIsAddedOnlyByTheServerOnItsOwnMachineAndTheOwners) {
+    NetGame g;
+    for (std::size_t i = 0; i < 2; ++i) g.OnServer(i).Health = 50;
+    for (std::size_t k = 0; k < 2; ++k) g.C(k).Game.FindPlayerByClientID(g.Id(1))->Health = 50;
+    // A client's own call is neither run nor sent: only the server may add health.
+    const Value own[] = {g.Id(1), static_cast<double>(g.C(1).Player.get()->_Entity), 100};
+    g.C(1).Net.Call("CPlayer.AddHealth", own);
+    g.match.RunFrame(1.0 / 30);
+    g.match.RunFrame(1.0 / 30);
+    EXPECT_EQ(g.OnServer(1).Health, 50);
+    EXPECT_EQ(g.C(1).Player.get()->Health, 50);
+    // The server's call runs on the server and on the owner's machine.
+    const Value add[] = {g.Id(1), static_cast<double>(g.OnServer(1)._Entity), 30};
+    ASSERT_TRUE(g.S().Net.Call("CPlayer.AddHealth", add));
+    EXPECT_EQ(g.OnServer(1).Health, 80);
+    g.match.RunFrame(1.0 / 30);
+    EXPECT_EQ(g.C(1).Player.get()->Health, 80);
+    EXPECT_EQ(g.C(0).Game.FindPlayerByClientID(g.Id(1))->Health, 50);
 }
 
 TEST(NetGame, AWeaponChangeRequestCountsOnlyForTheSendersOwnPlayerAndSlotsOneToSeven) {

@@ -127,7 +127,13 @@ TEST(HostMatch, AServerWithTwoScriptedClientsPlaysAShortMatch) {
     std::ostringstream out;
     ASSERT_TRUE(m.RunScripted("C1L4_Cemetery", 2, 30, out));
     EXPECT_THAT(out.str(), HasSubstr("grimvane: match on C1L4_Cemetery, 2 clients, 60 frames\n"));
-    EXPECT_THAT(out.str(), HasSubstr("client name score kills deaths\n1 Player1 0 0 0\n2 Player2 0 0 0\n"));
+    // The second client killed the first: the table counts it, and every client's statistics agree
+    // with the server's.
+    const std::string table = "client name score kills deaths\n1 Player1 0 0 1\n2 Player2 1 1 0\n";
+    EXPECT_THAT(out.str(), HasSubstr(table));
+    for (std::size_t i = 0; i < m.ClientCount(); ++i) EXPECT_EQ(m.ScoreTable(*m.Client(i).s), table) << i;
+    EXPECT_EQ(m.Server().eng.Scores().Rows().size(), 2u);
+    EXPECT_TRUE(m.Server().s->Game.FindPlayerByClientID(1)->_died);
     // Each client's input moved its own pawn on the server.
     for (std::uint8_t id : {1, 2}) {
         const CPlayer* p = m.Server().s->Game.FindPlayerByClientID(id);

@@ -154,6 +154,10 @@ public:
     // The ammunition rules of the mode, applied to this player.
     void ApplyModeAmmoRules();
 
+    // ---- geometry (Network.cpp) ----
+    // The world point of an offset given in the player's own frame (its `Pos` and `angle`).
+    Vec3 BindPoint(double ox, double oy, double oz) const;
+
     Session& S() const;
 
 private:

@@ -1,139 +1,125 @@
-// CPlayer's network methods of damage and death as the single game runs them (the player's
-// machine is the server: the bodies run at once), and the kill bookkeeping.
+// CPlayer's network methods of health, damage and death, their registration, and what their
+// bodies share. Bodies find their player through the entity or client id they are sent, never
+// through a receiver; the weapon change's two methods are registered beside the weapons.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "Classes/CPlayer/CPlayer.h"
+#include "Classes/CPlayer/PlayerNet.h"
+#include "Main/MatchRules.h"
 #include "Main/Session.h"
 
 namespace grim {
 
-namespace {
-
-CPlayer* PlayerOfEntity(Session& S, const Value& v) {
+CPlayer* PlayerOfArg(StockContext& ctx, const Value& v) {
     const auto e = v.IsNumber() ? WholeNumber<EntityHandle>(v.AsNumber()) : std::nullopt;
-    return e ? dynamic_cast<CPlayer*>(S.EntityToObject.Find(*e)) : nullptr;
+    return e && *e != NoEntity ? dynamic_cast<CPlayer*>(ctx.EntityToObject.Find(*e)) : nullptr;
 }
 
-constexpr double kHurtSoundLength = 1.0;
+int ByteArg(const Value& v) {
+    const double n = v.AsNumber(0);
+    return std::isfinite(n) ? static_cast<int>(std::clamp(std::round(n), 0.0, 255.0)) : 0;
+}
 
 int DrawWhole(Session& S, int lo, int hi) {
     return std::min(hi, lo + static_cast<int>(std::floor(S.Rng.Uniform01() * (hi - lo + 1))));
 }
 
+void PlayerSoundAt(Session& S, CPlayer* p, const std::string& id, EntityHandle e) {
+    if (CPlayer* voice = p ? p : S.Player.get()) voice->SndEnt(id, e);
+}
+
+namespace {
+
+constexpr double kMaxHealth = 255;
+// A 2D sound has no handle: the last hurt sound counts as playing for a sample's length.
+constexpr double kHurtSoundLength = 1.0;
+
+void AddHealth(Session& S, std::span<const Value> a) {
+    CPlayer* p = PlayerOfArg(S, a[0]);
+    if (!p || p->_died) return;
+    p->Health = std::min(p->Health + a[1].AsNumber(), kMaxHealth);
+}
+
+// The local player's share of a hit: the close-hit shake, the lava sound, the damage flash and
+// the single game's hurt sounds.
+void LocalPlayerHit(Session& S, CPlayer& p, int type) {
+    const bool single = S.Game.GMode == GModes::SingleGame;
+    if (single && type == AttackTypes::AIClose) {
+        auto* shake = dynamic_cast<TPlayerHit*>(p._procHit.get());
+        if (!shake) {
+            shake = static_cast<TPlayerHit*>(S.AddObject(std::make_unique<TPlayerHit>(), 1, {}, {}, true));
+            p._procHit = Ref<CObject>(shake);
+        }
+        const int x = DrawWhole(S, -5, 5);
+        if (shake) shake->Add(1, x, DrawWhole(S, -3, 3));
+    }
+    if (type == AttackTypes::Lava) S.E.sound->Play2D("actor/evilmonkv3/evil-fire-hit", 100, true);
+    // The damage flash brightens again from where it stands.
+    if (!p.TickCountDamage) {
+        p.TickCountDamage = 0;
+    } else if (*p.TickCountDamage > std::numbers::pi) {
+        p.TickCountDamage = 2 * std::numbers::pi - *p.TickCountDamage;
+    }
+    const double now = S.E.inp->GetTime();
+    if (!single || (p._oldSND && now - *p._oldSND < kHurtSoundLength)) return;
+    const int step = S.Game.currentTime;
+    if (type == AttackTypes::AIFar && p._lastTimePlayedSoundHit + p.minTimeBetweenHit < step) {
+        S.E.sound->Play2D(S.Rng.Uniform01() < 0.5 ? "impacts/bullet-body" : "impacts/bullet-body2", 100, true);
+        p._lastTimePlayedSoundHit = step;
+    }
+    S.E.sound->Play2D("hero/hero_hurt_" + std::to_string(DrawWhole(S, 1, 4)), 100, true);
+    p._oldSND = now;
+}
+
+const char* HurtSound(int type, double damage) {
+    if (type == AttackTypes::HitGround) return "Hurt_OnHitGround";
+    if (damage >= 50) return "Hurt_Big";
+    if (damage >= 20) return "Hurt_Medium";
+    return damage >= 0 ? "Hurt_Small" : nullptr;
+}
+
 void ClientOnDamage(Session& S, std::span<const Value> a) {
     const auto e = WholeNumber<EntityHandle>(a[0].AsNumber());
     if (!e || *e == NoEntity) return;
-    const int type = static_cast<int>(a[3].AsNumber());
+    const int type = ByteArg(a[3]);
+    const double damage = a[4].AsNumber();
     const bool single = S.Game.GMode == GModes::SingleGame;
-    CPlayer* p = PlayerOfEntity(S, a[0]);
-    if (!single && type == AttackTypes::Hurt_Pent) {
-        if (p) p->SndEnt("Hurt_Pent", *e);
-        return;
-    }
+    CPlayer* p = PlayerOfArg(S, a[0]);
+    if (!single && type == AttackTypes::Hurt_Pent) return PlayerSoundAt(S, p, "Hurt_Pent", *e);
+    const bool local = p && S.Player.get() == p;
     if (p) {
         p->Health = a[1].AsNumber();
         p->Armor = a[2].AsNumber();
-        if (S.Player.get() == p) {
-            if (type == AttackTypes::Lava) S.E.sound->Play2D("actor/evilmonkv3/evil-fire-hit", 100, true);
-            // The damage flash brightens again from where it stands.
-            if (!p->TickCountDamage) {
-                p->TickCountDamage = 0;
-            } else if (*p->TickCountDamage > std::numbers::pi) {
-                p->TickCountDamage = 2 * std::numbers::pi - *p->TickCountDamage;
-            }
-            // A 2D sound has no handle: the last hurt sound counts as playing for a sample's length.
-            const double now = S.E.inp->GetTime();
-            if (single && (!p->_oldSND || now - *p->_oldSND >= kHurtSoundLength)) {
-                const int step = S.Game.currentTime;
-                if (type == AttackTypes::AIFar && p->_lastTimePlayedSoundHit + p->minTimeBetweenHit < step) {
-                    S.E.sound->Play2D(S.Rng.Uniform01() < 0.5 ? "impacts/bullet-body" : "impacts/bullet-body2", 100, true);
-                    p->_lastTimePlayedSoundHit = step;
-                }
-                S.E.sound->Play2D("hero/hero_hurt_" + std::to_string(DrawWhole(S, 1, 4)), 100, true);
-                p->_oldSND = now;
-            }
-            return;
-        }
+        if (local) LocalPlayerHit(S, *p, type);
     }
-    if (type == AttackTypes::Lava)
-        S.E.sound->Play3D("actor/evilmonkv3/evil-fire-hit", S.E.entity->GetPosition(*e), 20, 40);
-}
-
-void ClientOnDeath(Session& S, std::span<const Value> a) {
-    const int deadID = static_cast<int>(a[0].AsNumber());
-    const int killerID = static_cast<int>(a[1].AsNumber());
-    const int type = static_cast<int>(a[2].AsNumber());
-    const bool gib = a[3].AsNumber() == 1;
-    const double score = a[4].AsNumber();
-    const bool single = S.Game.GMode == GModes::SingleGame;
-    Common_UpdateStats(S, false, deadID, killerID, type, score);
-    CPlayer* p = S.Game.FindPlayerByClientID(deadID);
-    EntityHandle dead = NoEntity;
-    if (p) {
-        dead = p->_Entity;
-        p->ResetStatusAfterDeath();
-        if (gib) p->_gibbed = true;
-        if (S.Player.get() == p && single) {
-            S.Game.EnableDemon(false);
-            if (S.Lev && S.Lev->Hooks->CustomOnPlayerDeath) {
-                std::shared_ptr<CLevel> lev = S.Lev;
-                lev->Hooks->CustomOnPlayerDeath(*lev);
-            }
-            if (CObject* death = S.AddObject("TDeathPlayer.CProcess", 1, {}, {}, true)) death->ObjOwner = Ref<CObject>(p);
-        }
+    if (!S.E.entity->Exists(*e)) return;
+    const Vec3 at = S.E.entity->GetPosition(*e);
+    if (type == AttackTypes::Lava && !local) S.E.sound->Play3D("actor/evilmonkv3/evil-fire-hit", at, 20, 40);
+    if (single) return;
+    const bool lowFX = S.Cfg.Get("LowQualityMultiplayerSFX").Truthy();
+    if (!lowFX || DrawWhole(S, 0, 100) > 30) {
+        const double nx = S.FRand(-1, 1);
+        const Vec3 normal{nx, 0, S.FRand(-1, 1)};
+        if (CActor* blood = p ? p : S.Player.get()) blood->BloodFX({at.x, at.y + 1.7, at.z}, normal);
     }
-    if (dead != NoEntity && S.E.entity->Exists(dead)) {
-        const Vec3 at = S.E.entity->GetPosition(dead);
-        if (p) p->BloodFX({at.x, at.y + 1.7, at.z}, Vec3{S.FRand(-1, 1), 0, S.FRand(-1, 1)});
-        S.E.bodies->PO_Enable(dead, false);
-        S.E.entity->EnableDraw(dead, false);
-    }
-    // The announcer's streak of the local player: deaths count down, kills up.
-    CPlayer* local = S.Player.get();
-    if (local && p == local) {
-        if (local->Comments > 0) local->Comments = 0;
-        --local->Comments;
-        if (local->Comments == -5) {
-            S.E.sound->Play2D("multiplayer/lucifer/Lucifer_bad0" + std::to_string(DrawWhole(S, 1, 4)), 100, true);
-        } else if (local->Comments == -10) {
-            S.E.sound->Play2D("multiplayer/lucifer/Lucifer_verybad0" + std::to_string(DrawWhole(S, 1, 2)), 100, true);
-            local->Comments = -5;
-        }
-    } else if (local && killerID == local->ClientID && killerID != deadID) {
-        if (local->Comments < 0) local->Comments = 0;
-        ++local->Comments;
-        if (local->Comments == 5) {
-            S.E.sound->Play2D("multiplayer/lucifer/Lucifer_good0" + std::to_string(DrawWhole(S, 1, 5)), 100, true);
-        } else if (local->Comments == 10) {
-            S.E.sound->Play2D("multiplayer/lucifer/Lucifer_excellent0" + std::to_string(DrawWhole(S, 1, 2)), 100, true);
-            local->Comments = 5;
-        }
-    }
-    if (single) {
-        S.E.sound->Play2D("hero/hero_death" + std::to_string(DrawWhole(S, 1, 2)), 100, true);
-    } else if (p && dead != NoEntity) {
-        p->SndEnt(gib ? "Death_Gib" : type == AttackTypes::TeleFrag ? "Death_Telefrag" : "Death", dead);
-    }
-    if (p) p->_Entity = NoEntity;
+    if (const char* hurt = HurtSound(type, damage)) PlayerSoundAt(S, p, hurt, *e);
 }
 
 }  // namespace
 
-void Common_UpdateStats(Session& S, bool, int deadID, int killerID, int, double) {
-    // The statistics records are the stock multiplayer rules' own: the single game has none, so
-    // a kill there changes no counter and shows no comment. The multiplayer passes come with the
-    // multiplayer player.
-    const Table* stats = S.Game.PlayerStats.AsTable();
-    if (!stats || (stats->Get(std::to_string(deadID)).IsNil() && stats->Get(std::to_string(killerID)).IsNil())) return;
-}
-
 void RegisterPlayerDamageNetMethods(Session& S) {
     Session* s = &S;
+    // Every body here runs only from the server, or locally on it: the registry refuses these
+    // methods from a client, and a body checks its sender again.
+    S.Net.RegisterMethod("CPlayer.AddHealth", Delivery::ServerAndSingleClient, Reliability::Reliable, "eu",
+                         [s](StockContext&, std::uint8_t sender, std::span<const Value> a) {
+                             if (sender != ServerID) return;
+                             AddHealth(*s, a);
+                         });
     S.Net.RegisterMethod("CPlayer.Client_OnDamage", Delivery::ServerAndAllClients, Reliability::ReliableForSingle,
                          "ebbbbb", [s](StockContext&, std::uint8_t sender, std::span<const Value> a) {
-                             if (sender != ServerID) return;  // only the server tells of damage
+                             if (sender != ServerID) return;
                              ClientOnDamage(*s, a);
                          });
     S.Net.RegisterMethod("CPlayer.Client_OnDeath", Delivery::ServerAndAllClients, Reliability::Reliable, "bbbbbb",
@@ -145,6 +131,11 @@ void RegisterPlayerDamageNetMethods(Session& S) {
     // explosion.
     S.Net.RegisterMethod("CPlayer.RagdollSelfExplosion", Delivery::AllClients, Reliability::Reliable, "efffuu",
                          [](StockContext&, std::uint8_t, std::span<const Value>) {});
+}
+
+Vec3 CPlayer::BindPoint(double ox, double oy, double oz) const {
+    const double a = -angle;
+    return {Pos.x + std::cos(a) * ox - std::sin(a) * oz, Pos.y + oy, Pos.z + std::sin(a) * ox + std::cos(a) * oz};
 }
 
 }  // namespace grim

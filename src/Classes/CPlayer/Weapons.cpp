@@ -3,7 +3,7 @@
 // network methods.
 #include <cmath>
 
-#include "Classes/CPlayer/CPlayer.h"
+#include "Classes/CPlayer/PlayerNet.h"
 #include "Main/Session.h"
 
 namespace grim {
@@ -181,12 +181,6 @@ void CPlayer::WeaponChangeConfirmation(int slot) {
 }
 
 namespace {
-
-// The player of an entity argument; nothing for a number that names no player's pawn.
-CPlayer* PlayerOfArg(StockContext& ctx, const Value& v) {
-    const auto e = v.IsNumber() ? WholeNumber<EntityHandle>(v.AsNumber()) : std::nullopt;
-    return e ? dynamic_cast<CPlayer*>(ctx.EntityToObject.Find(*e)) : nullptr;
-}
 
 // A slot argument: a weapon slot 1 to 7, or 10 (the demon weapon).
 std::optional<int> SlotArg(const Value& v) {

@@ -1,0 +1,35 @@
+// The least of the stock multiplayer rules that the player's scoring calls: the match state, a
+// player made a spectator, the end of a match, and the player-hit shake process.
+#pragma once
+
+#include "stock/CObject.h"
+#include "stock/Value.h"
+
+namespace grim {
+
+class Session;
+
+// The statistics record of a client id in `PlayerStats`; nothing when the game has none.
+Table* PlayerStatsRecord(Session& S, int clientID);
+// SetGameState of Game: the match's state (GameStates).
+void SetGameState(Session& S, int state);
+// PlayerSpectatorRequest of Game: the client's record watches from now on (1) or plays (0).
+void PlayerSpectatorRequest(Session& S, int clientID, int spectator);
+// EndOfMatch of Game, run once by the tick after the match finished: the score table is shown
+// in the developer log, one line a client.
+void EndOfMatch(Session& S);
+
+// "TPlayerHit.CProcess": the view shake of a close hit. `Add` (strength, x, y) queues one shake;
+// it keeps the count and the last one for the camera.
+class TPlayerHit : public Derived<TPlayerHit, CObject> {
+public:
+    TPlayerHit() { _Class = "CProcess"; }
+    static void DeclareFields(FieldList<TPlayerHit>& f);
+    void Add(double strength, int x, int y);
+
+    int Hits = 0;
+    double LastStrength = 0;
+    int LastX = 0, LastY = 0;
+};
+
+}  // namespace grim
