@@ -10,6 +10,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 #include "stock/DataFiles.h"
+#include "stock/Actions.h"
 #include "stock/EarthQuake.h"
 
 namespace grim {
@@ -99,6 +100,7 @@ void DestroyItemFX(Session& S, std::span<const Value> a) {
     } else if (data->DestroyPack) {
         S.E.sys->Log(data->_Name + ": destroy pack \"" + *data->DestroyPack + "\" is no file of the items folder\n");
     }
+    for (EntityHandle p : S.E.bodies->GetLastExplodedEntities()) CItem_ApplyTextures(S, p, *data);
     if (data->_burning || d.BurningParts) {
         for (EntityHandle p : S.E.bodies->GetLastExplodedEntities()) {
             if (S.Rng.Uniform01() >= 0.5) continue;
@@ -113,6 +115,12 @@ void DestroyItemFX(Session& S, std::span<const Value> a) {
         }
     }
     data->Snd3D("DestroySound", at);
+    if (d.Light) {
+        // A light half a unit above the break, in the stock light action's order of numbers.
+        const std::string light = "Light:" + FormatNumber(at.x) + "," + FormatNumber(at.y + 0.5) + "," +
+                                  FormatNumber(at.z) + ",255,255,150, 8, 10 , 1, 0.01,0.05,0.01";
+        AddAction(S, Value::List({light}));
+    }
 }
 
 }  // namespace
