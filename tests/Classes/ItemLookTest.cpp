@@ -274,7 +274,7 @@ TEST(ItemLook, AMeshItemsMapsComeFromTheLevelOrItsOwnRecords) {
     }
 }
 
-TEST(ItemLook, TheBreaksPartsTakeTheMapsAndItsLightShinesAboveIt) {
+TEST(ItemLook, TheBreaksPartsTakeTheMapsItsBoundEffectsAndItsLightShinesAboveIt) {
     LookWorld w;
     w.s->Lev->SetField("DetailMap", LookWorld::Data("{Tex = \"moss\", TileU = 1, TileV = 1}"));
     std::vector<EntityHandle> lights;
@@ -282,7 +282,10 @@ TEST(ItemLook, TheBreaksPartsTakeTheMapsAndItsLightShinesAboveIt) {
         if (st.type == ETypes::Light) lights.push_back(e);
     });
     auto& box = w.Add("Urn.CItem", "Box", {1, 2, 3},
-                      {{"Model", Value()}, {"Destroy", LookWorld::Data("{Light = true}")}});
+                      {{"Model", Value()},
+                       {"Destroy", LookWorld::Data("{Light = true, BindEffect = {\"embers\", \"undefined\"}}")},
+                       {"s_SubClass", LookWorld::Data("{ParticlesDefinitions = {embers = {pfx = \"fx_embers\", "
+                                                      "scale = 0.5, offset = {0, 1, 0}}}}")}});
     box.OnDamage({.damage = 30});
     w.Steps(1);
     ASSERT_TRUE(box.Killed());
@@ -295,6 +298,15 @@ TEST(ItemLook, TheBreaksPartsTakeTheMapsAndItsLightShinesAboveIt) {
     }
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(w.eng.GetPosition(lights[0]).y, 2.5);
+    // Only the defined effect starts, bound to a part at the definition's offset.
+    const std::vector<EntityHandle> fx = w.OfType(ETypes::ParticleFX);
+    ASSERT_EQ(fx.size(), 1u);
+    const headless::EntityState* st = w.eng.FindEntity(fx[0]);
+    EXPECT_EQ(st->resource, "fx_embers");
+    EXPECT_EQ(st->scale, 0.5);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), st->parent), parts.end());
+    ASSERT_NE(w.eng.Particles().ParentOffsetOf(fx[0]), nullptr);
+    EXPECT_EQ(w.eng.Particles().ParentOffsetOf(fx[0])->offset.y, 1);
 }
 
 TEST(ItemActions, TheIdleActionsRunAtTheFirstTickAndAtEachLoop) {

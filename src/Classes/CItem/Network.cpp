@@ -109,9 +109,16 @@ void DestroyItemFX(Session& S, std::span<const Value> a) {
         }
     }
     if (const EntityHandle p = S.E.bodies->GetPtrByIndex(part); p != NoEntity) {
+        // Each name is a particle definition of the data object; one it lacks starts nothing.
+        const auto& defs = data->SubClass().common->ParticlesDefinitions;
         for (const std::string& effect : d.BindEffect) {
-            const EntityHandle fx = const_cast<CItem*>(data)->AddPFX(effect, 1, S.E.entity->GetWorldPosition(p));
-            if (fx != NoEntity) S.E.entity->RegisterChild(p, fx, true, -1);
+            auto def = defs.find(effect);
+            if (def == defs.end()) continue;
+            const EntityHandle fx =
+                S.AddPFX(def->second.pfx, def->second.scale.value_or(1), S.E.entity->GetWorldPosition(p));
+            if (fx == NoEntity) continue;
+            S.E.entity->RegisterChild(p, fx, true, -1);
+            S.E.particle->SetParentOffset(fx, def->second.offset.value_or(Vec3{}), JointId{}, std::nullopt);
         }
     }
     data->Snd3D("DestroySound", at);
