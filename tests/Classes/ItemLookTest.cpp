@@ -251,6 +251,8 @@ TEST(ItemLook, AMeshItemsMapsComeFromTheLevelOrItsOwnRecords) {
          "{DefaultCubeTex = true}", "own", "sky", "", 4, 6, nullptr},
         {"a tiling that is no number", "{DefaultDetailTex = true, TileMultiplier = \"x\"}", nullptr, "moss", "", "", 2,
          3, "TileMultiplier is no finite number"},
+        {"a tiling past any size", "{DefaultDetailTex = true, TileMultiplier = 1e308}", nullptr, "moss", "", "", 1, 1,
+         "the detail tiling is too large"},
     };
     for (const Case& c : cases) {
         LookWorld w;

@@ -59,8 +59,11 @@ void CItem_ApplyTextures(Session& S, EntityHandle e, const CItem& obj) {
     const double k = Factor(detail, "TileMultiplier", S, who);
     const double tileU = Factor(levDetail.AsTable(), "TileU", S, "the level's DetailMap") * k;
     const double tileV = Factor(levDetail.AsTable(), "TileV", S, "the level's DetailMap") * k;
+    // Two finite factors may still multiply past what a tiling can be.
+    const bool tiled = std::isfinite(tileU) && std::isfinite(tileV);
+    if (!tiled) S.E.sys->Log(who + ": the detail tiling is too large; 1 is taken\n");
     MESH& mesh = *S.E.mesh;
-    mesh.SetDetailMap(e, MapTexture(obj.DetailMap, "DefaultDetailTex", levDetail), tileU, tileV);
+    mesh.SetDetailMap(e, MapTexture(obj.DetailMap, "DefaultDetailTex", levDetail), tiled ? tileU : 1, tiled ? tileV : 1);
     mesh.SetCubeMap(e, MapTexture(obj.CubeMap, "DefaultCubeTex", lev ? lev->GetField("CubeMap") : Value()));
     mesh.SetNormalMap(e, MapTexture(obj.NormalMap, "DefaultNormalTex", lev ? lev->GetField("NormalMap") : Value()));
 }
