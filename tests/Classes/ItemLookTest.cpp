@@ -155,6 +155,18 @@ TEST(ItemGib, TheGibTakesTheMotionOfTheNamedJointAndAWrongKindIsLogged) {
     }
 }
 
+TEST(ItemGib, ContactReportsOfANamedJointComeFromThatBoneAndOthersFromTheWholeBody) {
+    for (const bool joint : {true, false}) {
+        LookWorld w;
+        const std::string data = joint ? "{joint = \"lid\", MinTime = 0.3, MinStren = 4}" : "{MinTime = 0.3, MinStren = 4}";
+        auto& urn = w.Add("Urn.CItem", "Urn", {0, 0, 0}, {{"CollisionDetect", LookWorld::Data(data)}});
+        const headless::RagdollState* r = w.eng.Bodies().Ragdoll(urn._Entity);
+        EXPECT_EQ(r != nullptr && r->boneReports.contains(1), joint);
+        EXPECT_EQ(w.eng.ItemBodies().CollisionsEnabled(urn._Entity), !joint);
+        EXPECT_EQ(urn.OnCollisionSlot, CItem::CollisionSlot::Std);
+    }
+}
+
 TEST(ItemEffects, TemplateEffectsAreBoundAtTheirJointsAndADefinitionsOffsetWins) {
     struct Case {
         const char* what;
