@@ -28,6 +28,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.bodies = &itemBodies_;
     engine_.impact = &impact_;
     engine_.net = &net_;
+    engine_.mesh = &mesh_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {

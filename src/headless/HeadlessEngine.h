@@ -70,6 +70,7 @@
 #include "headless/LevelGeometry.h"
 #include "headless/WaypointGraph.h"
 #include "headless/HeadlessItemBodies.h"
+#include "headless/HeadlessMesh.h"
 #include "platform/Engine.h"
 
 namespace grim::headless {
@@ -126,6 +127,7 @@ public:
     HeadlessEvents& Events() { return events_; }
     HeadlessNet& Net() { return net_; }
     HeadlessDemo& Demo() { return demo_; }
+    HeadlessMesh& Mesh() { return mesh_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -265,6 +267,7 @@ private:
     HeadlessEvents events_{store_, geometry_};
     HeadlessNet net_{store_, system_};
     HeadlessDemo demo_{store_, console_, files_, system_};
+    HeadlessMesh mesh_{store_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -24,6 +24,7 @@
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
 #include "platform/BODIES.h"
+#include "platform/MESH.h"
 
 namespace grim {
 
@@ -51,6 +52,7 @@ struct Engine {
     BODIES* bodies = nullptr;
     IMPACT* impact = nullptr;
     NET* net = nullptr;
+    MESH* mesh = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -1,5 +1,6 @@
 // Action lists: the stock level data's lists of actions ("Kill:obj", "AI:true", "Damage:obj,10"),
-// launched by the game at the start of play.
+// launched by the game at the start of play, and the lists that objects add for themselves
+// ("Light:x,y,z,...") through AddAction.
 #pragma once
 
 #include "stock/StockContext.h"
@@ -10,5 +11,11 @@ namespace grim {
 // that need the actors' damage and brains ("AI:", "Damage:") are not served yet and are logged.
 // Entries that are not texts of that form are logged and skipped. Gives the number run.
 int LaunchAction(StockContext& ctx, const Value& list);
+
+// Runs an object's action list. "Light:x,y,z,r,g,b,range1,range2,intensity,in,stay,out" puts a
+// light at the point that is gone once its three times (seconds) have run; any other action is
+// logged as not served, and an entry that is no action, or a light whose twelve numbers are not
+// all finite, is logged and skipped. Gives the number run.
+int AddAction(StockContext& ctx, const Value& list);
 
 }  // namespace grim

@@ -28,9 +28,9 @@ struct ItemWorld : PlayerWorld {
     T& Add(const std::string& key, const std::string& name, Vec3 pos, const std::vector<std::pair<std::string, Value>>& fields = {}) {
         auto o = s->Templates.CloneTemplate(key);
         o->BaseObj = key;
+        o->SetContext(s.get());  // first, so that what the fields refuse is logged
         for (const auto& [f, v] : fields) o->SetField(f, v);
         o->SetField("Pos", ToValue(pos));
-        o->SetContext(s.get());
         auto* item = static_cast<T*>(s->GObjects.Add(name, std::move(o)));
         item->Apply(nullptr);
         return *item;

@@ -8,6 +8,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Main/Definitions.h"
 #include "Main/Session.h"
+#include "stock/BloodDrops.h"
 
 namespace grim {
 
@@ -258,12 +259,7 @@ void CActor::EndTrailSword() {
 void CActor::BloodFX(Vec3 at, std::optional<Vec3> normal) {
     if (!HasContext() || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return;
     Session& S = static_cast<Session&>(Ctx());
-    const int drops = S.FRand(0, 1) < 0.5 ? 1 : 2;
-    for (int i = 0; i < drops; ++i) {
-        CObject* drop = S.AddObject("Blood.CItem", 0.1, at, {}, true);
-        const Vec3 v{S.FRand(-3, 3), S.FRand(3, 4), S.FRand(-3, 3)};
-        if (drop && drop->_Entity != NoEntity) S.E.entity->SetVelocity(drop->_Entity, v);
-    }
+    BloodDrops(S, at);
     if (!normal) return;
     const Table* global = S.Tweak.AsTable() ? S.Tweak.AsTable()->Get("GlobalData").AsTable() : nullptr;
     const bool german = global && global->Get("GermanVersion").Truthy();

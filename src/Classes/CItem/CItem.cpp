@@ -117,6 +117,19 @@ bool SetCollisionDetect(CItem& item, const Value& v, const FieldWarn& warn) {
     return true;
 }
 
+Value SubClassValue(const CItem& item) { return item.s_SubClass; }
+
+bool SetSubClassField(CItem& item, const Value& v, const FieldWarn& warn) {
+    if (v.IsNil()) {
+        item.SetSubClass(Value::NewTable(), EmptyItemSubClass());
+        return true;
+    }
+    auto read = ReadItemSubClass(v, warn);
+    if (!read) return false;
+    item.SetSubClass(v, std::move(read));
+    return true;
+}
+
 Value CollisionDetectValue(const CItem& item) {
     return item.CollisionDetect ? item.CollisionDetect->raw.DeepCopy() : Value();
 }
@@ -146,7 +159,10 @@ void CItem::DeclareFields(FieldList<CItem>& f) {
         .Add("_curAnimTime", &CItem::_curAnimTime)
         .Add("DefaultMaterial", &CItem::DefaultMaterial)
         .Custom("Destroy", DestroyValue, SetDestroy)
-        .Add("s_SubClass", &CItem::s_SubClass)
+        .Custom("s_SubClass", SubClassValue, SetSubClassField)
+        .Add("CubeMap", &CItem::CubeMap)
+        .Add("DetailMap", &CItem::DetailMap)
+        .Add("NormalMap", &CItem::NormalMap)
         .Add("takeDistance", &CItem::takeDistance)
         .Add("Frozen", &CItem::Frozen)
         .Add("TimeToLive", &CItem::TimeToLive)
@@ -184,6 +200,18 @@ void CItem::DeclareMethods(MethodList<CItem>& m) {
 
 Session& CItem::S() const { return static_cast<Session&>(Ctx()); }
 
+Value CItem::DefaultMap(const char* flag, bool on) {
+    Value m = Value::NewTable();
+    m.AsTable()->Set(flag, on);
+    m.AsTable()->Set("Tex", "");
+    return m;
+}
+
+void CItem::SetSubClass(Value v, std::shared_ptr<const ItemSubClass> read) {
+    s_SubClass = std::move(v);
+    sub_ = read ? std::move(read) : EmptyItemSubClass();
+}
+
 std::optional<double> CItem::RespawnSteps() const {
     // Absent, not finite, or 0 and less: the item does not come back.
     if (!RespawnTime || !std::isfinite(*RespawnTime) || *RespawnTime <= 0) return std::nullopt;
@@ -193,6 +221,7 @@ std::optional<double> CItem::RespawnSteps() const {
 unsigned CItem::WorkMask() const {
     unsigned m = ~0u;
     if (!UpdateSlot) m &= ~static_cast<unsigned>(WorkUpdate);
+    if (TickSlot_ == TickSlot::Empty) m &= ~static_cast<unsigned>(WorkTick);
     if (!SynchronizeSlot) m &= ~static_cast<unsigned>(WorkSynchronize);
     return m;
 }
@@ -233,6 +262,9 @@ void CItem::Apply(const CItem* old) {
         s.E.entity->SetRotation(_Entity, Rot);
     }
     if (_Entity == NoEntity) return;
+    CItem_ApplyTextures(s, _Entity, *this);
+    ApplySpecular();
+    ApplyFresnel();
     if (TestDeathZone) s.E.entity->EnableDeathZoneTest(_Entity, true);
     if (SynchronizeSlot || _SynchronizeSlot) SyncPose();
     if (auto h = ItemHooks().OnApply) h(*this, old);
@@ -241,6 +273,10 @@ void CItem::Apply(const CItem* old) {
         _lastPlayedImpactSoundDelay.reset();
     }
     if (!DefaultMaterial.empty()) s.E.mdl->SetMaterial(_Entity, DefaultMaterial);
+    if (sub_->hasAnimActions && TickSlot_ == TickSlot::Empty) {
+        TickSlot_ = TickSlot::AnimActions;
+        WorkMaskChanged();
+    }
 }
 
 void CItem::BuildEntity() {
@@ -281,6 +317,7 @@ void CItem::BuildEntity() {
         if (_j < 0) s.Game.Print(_Name + " RagdollCreakSound, joint not found");
         _delayCreak.reset();
     }
+    BindTemplateFX();
     if (RespawnTime) {
         _RespawnPos = Pos;
         _RespawnRot = Rot;
@@ -292,10 +329,13 @@ void CItem::SetUpCollisions() {
     Session& s = S();
     if (CollisionDetect) {
         if (CollisionDetect->joint) {
+            // The reports come from that bone; set-up goes on with the engine's index.
             const int j = s.E.mdl->GetJointIndex(_Entity, *CollisionDetect->joint);
             if (j < 0) s.Game.Print(_Name + " CollisionDetect, joint not found");
+            if (s.E.body) s.E.body->EnableCollisionsToRagdoll(_Entity, j, CollisionDetect->MinTime, CollisionDetect->MinStren);
+        } else {
+            s.E.bodies->EnableCollisions(_Entity, true, CollisionDetect->MinTime, CollisionDetect->MinStren);
         }
-        s.E.bodies->EnableCollisions(_Entity, true, CollisionDetect->MinTime, CollisionDetect->MinStren);
         OnCollisionSlot = CollisionSlot::Std;
         return;
     }

@@ -3,15 +3,21 @@
 // calls. The class is split by concern: CItem.cpp (record, fields, entity build, life cycle,
 // AddItem, DropOut), PickUp.cpp (the pick-up test, the respawn count, the per-step work),
 // Damage.cpp (damage, the break, death zones), Collisions.cpp (collision handlers),
-// Effects.cpp (placed effects and named sounds), Network.cpp (the network methods).
+// Effects.cpp (placed and bound effects and named sounds), Gib.cpp (the gib of a model item and
+// its bone collisions), Look.cpp (materials and texture maps), AnimActions.cpp (the idle
+// animation's actions), Network.cpp (the network methods).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Classes/CItem/ItemData.h"
 #include "stock/CObject.h"
 
 namespace grim {
@@ -36,6 +42,8 @@ struct CItemHooks : ObjectHooks {
     // True swallows the damage, an out-of-level one too.
     bool (*CustomOnDamage)(CItem&, const DamageCall& hit) = nullptr;
     void (*CustomOnDeath)(CItem&, Vec3 at) = nullptr;
+    // After the item was swapped for its gib.
+    void (*CustomOnGib)(CItem&) = nullptr;
     void (*OnDestroy)(CItem&) = nullptr;
     void (*CustomOnDeathAfterDestroy)(CItem&) = nullptr;
     // True swallows the collision.
@@ -129,14 +137,38 @@ public:
     // ---- collisions (Collisions.cpp) ----
     void OnCollision(const CollisionReport& r) override;
     void StdOnCollision(const CollisionReport& r);
+    // The gib's handler: the sound and the blood of the bone hit.
+    void StdRagdollOnCollision(const CollisionReport& r);
     // The creak timer's method, every 0.2 seconds.
     void StdCreak();
 
     // ---- effects (Effects.cpp) ----
+    // A particle effect by its local name (or the engine's): the definition's effect, scale,
+    // offset from the item and joint replace what the caller gave.
     EntityHandle AddPFX(const std::string& effect, double scale, Vec3 pos);
+    // An effect bound to a joint of the item's entity; a definition of that name gives the
+    // effect, scale and joint (an absent one too) and, with an `offset`, the offset.
+    EntityHandle BindFX(const std::string& name, double scale, const std::string& joint, Vec3 offset,
+                        std::optional<Vec3> childOffset);
+    // Blood drops at a point (a bleeding bone of the gib).
+    void BloodFX(Vec3 at);
     // Plays the template's named sound at a point; nothing when the template defines none.
     SoundHandle Snd3D(const std::string& name, Vec3 at) const;
     bool HasSound(const std::string& name) const;
+
+    // ---- materials (Look.cpp) ----
+    // The specular values of the model's materials, from `other` or else the template's.
+    void ApplySpecular(const std::map<std::string, std::array<double, 4>, std::less<>>* other = nullptr);
+    void ApplyFresnel(const std::map<std::string, FresnelDefinition, std::less<>>* other = nullptr);
+
+    // ---- the idle animation's actions (AnimActions.cpp) ----
+    void Tick(double delta) override;
+    // Runs the template's "idle" actions at the first call and at every loop of the animation.
+    void AnimActionTick(double delta);
+
+    // The template's shared data, as `s_SubClass` last set it.
+    const ItemSubClass& SubClass() const { return *sub_; }
+    void SetSubClass(Value v, std::shared_ptr<const ItemSubClass> read);
 
     Session& S() const;
     // Respawn time in logic steps; nothing when the item does not come back.
@@ -158,6 +190,10 @@ public:
     std::string DefaultMaterial;
     std::optional<DestroyRecord> Destroy = DestroyRecord{};
     DeepValue s_SubClass = Value::NewTable();
+    // Texture maps of a mesh item: records as the data gives them, read when they are applied.
+    DeepValue CubeMap = DefaultMap("DefaultCubeTex", false);
+    DeepValue DetailMap = DefaultMap("DefaultDetailTex", true);
+    DeepValue NormalMap = DefaultMap("DefaultNormalTex", false);
 
     // Template fields.
     std::optional<double> takeDistance;
@@ -195,21 +231,30 @@ public:
     SoundHandle _soundSample = NoSound;
     std::optional<double> _delayCreak;
     bool _gibbed = false;
+    // By a bone of the gib: its sound and whether it bleeds.
+    std::map<int, std::pair<std::optional<std::string>, bool>> _raggDollPrecomputedCollData;
     std::optional<double> _lastPlayedImpactSoundDelay;
 
     // The operation slots, filled by the base (ReplaceFunction of the object base).
-    enum class CollisionSlot { Empty, Std };
+    enum class CollisionSlot { Empty, Std, Ragdoll };
     CollisionSlot OnCollisionSlot = CollisionSlot::Empty;
     bool UpdateSlot = true;
+    enum class TickSlot { Empty, AnimActions };
+    TickSlot TickSlot_ = TickSlot::Empty;
     bool SynchronizeSlot = true, _SynchronizeSlot = false;
 
 private:
+    static Value DefaultMap(const char* flag, bool on);
     void BuildEntity();
+    // Swaps a model item for its gib; false when the engine gives none.
+    bool MakeGib();
+    void BindTemplateFX();
     void SetUpCollisions();
     void ImpactSound(const CollisionReport& r, double vl, double m);
     // A template sound under the impact sounds' pause and playing rules.
     void PausedSound(const std::string& name, Vec3 at, std::optional<double> volume);
     bool droppedOut_ = false;  // thrown out of a container: takes no damage
+    std::shared_ptr<const ItemSubClass> sub_ = EmptyItemSubClass();
 };
 
 // AddItem (template, scale, pos, collect, rot): a new item applied in the world. With `collect`
@@ -228,6 +273,10 @@ void RegisterItemNetMethods(Session& S);
 
 // The stock GenerateTreasures: the treasures of a break, dropped as money items round the item.
 void GenerateTreasures(Session& S, const CItem& item, std::span<const DestroyRecord::Treasure> treasures);
+
+// The detail, cube and normal maps of a mesh entity (the item's, or a part of its break) from the
+// object or template `obj`, tiled by the level's detail tiling; nothing for a model item.
+void CItem_ApplyTextures(Session& S, EntityHandle e, const CItem& obj);
 
 // A template name from the network ("Coin" of "Coin.CItem"): letters, digits and "_" only.
 bool IsTemplateName(std::string_view name);
@@ -255,6 +304,8 @@ void CItemHooks::Fill() {
         };
     if constexpr (requires(Self& s) { s.CustomOnDeath(Vec3{}); })
         CustomOnDeath = [](CItem& i, Vec3 at) { static_cast<Self&>(i).CustomOnDeath(at); };
+    if constexpr (requires(Self& s) { s.CustomOnGib(); })
+        CustomOnGib = [](CItem& i) { static_cast<Self&>(i).CustomOnGib(); };
     if constexpr (requires(Self& s) { s.OnDestroy(); }) OnDestroy = [](CItem& i) { static_cast<Self&>(i).OnDestroy(); };
     if constexpr (requires(Self& s) { s.CustomOnDeathAfterDestroy(); })
         CustomOnDeathAfterDestroy = [](CItem& i) { static_cast<Self&>(i).CustomOnDeathAfterDestroy(); };

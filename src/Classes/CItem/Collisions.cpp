@@ -10,6 +10,7 @@ namespace grim {
 
 void CItem::OnCollision(const CollisionReport& r) {
     if (OnCollisionSlot == CollisionSlot::Std) StdOnCollision(r);
+    if (OnCollisionSlot == CollisionSlot::Ragdoll) StdRagdollOnCollision(r);
 }
 
 void CItem::StdOnCollision(const CollisionReport& r) {

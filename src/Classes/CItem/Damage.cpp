@@ -44,8 +44,8 @@ void CItem::OnDamage(const DamageCall& hit) {
         return;
     }
     if (Model && !Model->empty() && !GetField("enableGibWhenHPBelow").IsNil()) {
-        // The headless engine makes no gibs; an item whose gib the engine refuses is killed.
-        s.GObjects.ToKill(this);
+        // A gibbed item does not break; one whose gib the engine refuses is killed.
+        if (!MakeGib()) s.GObjects.ToKill(this);
         return;
     }
     if (!Destroy || !DestroyPack) return;

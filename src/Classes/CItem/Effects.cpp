@@ -1,9 +1,12 @@
 // CItem's effects and sounds as the template defines them: particle effects by their local
-// names (`ParticlesDefinitions`) and named sounds (`SoundsDefinitions`) of `s_SubClass`.
+// names (`ParticlesDefinitions`), placed or bound to joints (`bindFX`), blood, and named sounds
+// (`SoundsDefinitions`) of `s_SubClass`.
 #include <cmath>
 
 #include "Classes/CItem/CItem.h"
 #include "Main/Session.h"
+#include "stock/BindFX.h"
+#include "stock/BloodDrops.h"
 
 namespace grim {
 
@@ -30,14 +33,43 @@ const std::string* SampleOf(const Value& def) {
 EntityHandle CItem::AddPFX(const std::string& effect, double scale, Vec3 pos) {
     if (disablePFX || !HasContext()) return NoEntity;
     std::string name = effect;
-    if (const Table* defs = SubTable(s_SubClass, "ParticlesDefinitions")) {
-        if (const Table* def = defs->Get(effect).AsTable()) {
-            if (def->Get("pfx").IsString()) name = def->Get("pfx").AsString();
-            if (const Value& sc = def->Get("scale"); sc.IsNumber() && std::isfinite(sc.AsNumber())) scale = sc.AsNumber();
-            if (Vec3 off; FromValue(def->Get("offset"), off)) pos = {Pos.x + off.x, Pos.y + off.y, Pos.z + off.z};
+    const auto& defs = sub_->common->ParticlesDefinitions;
+    if (auto it = defs.find(effect); it != defs.end()) {
+        const ParticleDefinition& d = it->second;
+        name = d.pfx;
+        if (d.scale) scale = *d.scale;
+        if (d.offset) pos = {Pos.x + d.offset->x, Pos.y + d.offset->y, Pos.z + d.offset->z};
+        // A joint the model lacks leaves the effect where the definition put it.
+        if (d.joint && _Entity != NoEntity) {
+            const int j = S().E.mdl->GetJointIndex(_Entity, *d.joint);
+            if (j >= 0) pos = S().E.mdl->GetJointPos(_Entity, j);
         }
     }
     return S().AddPFX(name, scale, pos);
+}
+
+EntityHandle CItem::BindFX(const std::string& name, double scale, const std::string& joint, Vec3 offset,
+                           std::optional<Vec3> childOffset) {
+    if (!HasContext() || _Entity == NoEntity) return NoEntity;
+    std::string effect = name, at = joint;
+    const auto& defs = sub_->common->ParticlesDefinitions;
+    if (auto it = defs.find(name); it != defs.end()) {
+        // The definition's values stand, absent ones too: no scale is 1, no joint the origin.
+        const ParticleDefinition& d = it->second;
+        effect = d.pfx;
+        scale = d.scale.value_or(1);
+        at = d.joint.value_or(std::string());
+        if (d.offset) offset = *d.offset;
+    }
+    return grim::BindFX(S(), _Entity, effect, scale, at, offset, childOffset);
+}
+
+void CItem::BindTemplateFX() {
+    for (const ItemBindFX& e : sub_->bindFX) BindFX(e.name, e.scale, e.joint, e.offset, e.childOffset);
+}
+
+void CItem::BloodFX(Vec3 at) {
+    if (HasContext()) BloodDrops(S(), at);
 }
 
 bool CItem::HasSound(const std::string& name) const {

@@ -10,6 +10,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 #include "stock/DataFiles.h"
+#include "stock/Actions.h"
 #include "stock/EarthQuake.h"
 
 namespace grim {
@@ -99,6 +100,7 @@ void DestroyItemFX(Session& S, std::span<const Value> a) {
     } else if (data->DestroyPack) {
         S.E.sys->Log(data->_Name + ": destroy pack \"" + *data->DestroyPack + "\" is no file of the items folder\n");
     }
+    for (EntityHandle p : S.E.bodies->GetLastExplodedEntities()) CItem_ApplyTextures(S, p, *data);
     if (data->_burning || d.BurningParts) {
         for (EntityHandle p : S.E.bodies->GetLastExplodedEntities()) {
             if (S.Rng.Uniform01() >= 0.5) continue;
@@ -107,12 +109,25 @@ void DestroyItemFX(Session& S, std::span<const Value> a) {
         }
     }
     if (const EntityHandle p = S.E.bodies->GetPtrByIndex(part); p != NoEntity) {
+        // Each name is a particle definition of the data object; one it lacks starts nothing.
+        const auto& defs = data->SubClass().common->ParticlesDefinitions;
         for (const std::string& effect : d.BindEffect) {
-            const EntityHandle fx = const_cast<CItem*>(data)->AddPFX(effect, 1, S.E.entity->GetWorldPosition(p));
-            if (fx != NoEntity) S.E.entity->RegisterChild(p, fx, true, -1);
+            auto def = defs.find(effect);
+            if (def == defs.end()) continue;
+            const EntityHandle fx =
+                S.AddPFX(def->second.pfx, def->second.scale.value_or(1), S.E.entity->GetWorldPosition(p));
+            if (fx == NoEntity) continue;
+            S.E.entity->RegisterChild(p, fx, true, -1);
+            S.E.particle->SetParentOffset(fx, def->second.offset.value_or(Vec3{}), JointId{}, std::nullopt);
         }
     }
     data->Snd3D("DestroySound", at);
+    if (d.Light) {
+        // A light half a unit above the break, in the stock light action's order of numbers.
+        const std::string light = "Light:" + FormatNumber(at.x) + "," + FormatNumber(at.y + 0.5) + "," +
+                                  FormatNumber(at.z) + ",255,255,150, 8, 10 , 1, 0.01,0.05,0.01";
+        AddAction(S, Value::List({light}));
+    }
 }
 
 }  // namespace
