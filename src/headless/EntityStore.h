@@ -27,7 +27,6 @@ struct PhysicsPawn {
     bool grounded = false;  // it stood on a surface at the end of the last step
     std::optional<double> mass, friction, restitution;
     bool monsterType = false, pinned = false, active = false, flying = false;
-    bool enabled = true;  // PO_Enable: a disabled body neither moves nor stands in the world
     double havokInfluence = 0;
     bool dontCheckFloors = false;
     struct Sight {
@@ -63,6 +62,10 @@ struct EntityState {
     bool pawn = false;       // made by CreatePlayer
     bool mapEntity = false;  // a named entity of the loaded map, owned by the world
     std::optional<PhysicsPawn> po;
+    // PO_Enable: the entity's physics body (a pawn or an item's rigid body) is on. One that is off
+    // neither moves, nor collides, nor is pushed by explosions.
+    bool bodyEnabled = true;
+    Vec3 angularVelocity;  // the body's spin in radians per second about each axis
     // Binding to a parent's joint (a negative joint: its origin): the child stands at the joint
     // plus `childOffset` turned by the parent's heading.
     EntityHandle parent = NoEntity;

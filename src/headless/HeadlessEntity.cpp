@@ -194,7 +194,7 @@ void HeadlessEntity::Step(double delta) {
     // One walk over the store: the pawns move, and the roots of bound children are gathered.
     store_.ForEach([&](EntityHandle e, EntityState& s) {
         // A player's pawn (made by CreatePlayer) is the player controller's to move.
-        if (moves && s.po && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity)
+        if (moves && s.po && s.bodyEnabled && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity)
             physics_.Move(s, *s.po, delta);
         if (s.parent == NoEntity && !s.children.empty()) work.push_back(e);
     });
@@ -242,7 +242,10 @@ PhysicsPawn HeadlessEntity::MakePawn(int bodyType, double scale, int collisionGr
 }
 
 void HeadlessEntity::PO_Create(EntityHandle e, int bodyType, double scale, int collisionGroup) {
-    if (auto* s = store_.Find(e)) s->po = MakePawn(bodyType, scale, collisionGroup);
+    if (auto* s = store_.Find(e)) {
+        s->po = MakePawn(bodyType, scale, collisionGroup);
+        s->bodyEnabled = true;  // a new body starts on
+    }
 }
 
 PhysicsPawn* HeadlessEntity::FindPawn(EntityHandle e) {
@@ -318,12 +321,12 @@ const std::string& HeadlessEntity::GetName(EntityHandle e) const {
 }
 
 bool HeadlessEntity::PO_IsEnabled(EntityHandle e) const {
-    const PhysicsPawn* po = Pawn(e);
-    return po && po->enabled;
+    const auto* s = store_.Find(e);
+    return s && s->bodyEnabled;
 }
 
 void HeadlessEntity::PO_Enable(EntityHandle e, bool on) {
-    if (auto* po = FindPawn(e)) po->enabled = on;
+    if (auto* s = store_.Find(e)) s->bodyEnabled = on;
 }
 
 Vec3 HeadlessEntity::PO_GetPawnHeadPos(EntityHandle e) const {

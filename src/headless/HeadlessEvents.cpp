@@ -88,7 +88,7 @@ void HeadlessEvents::Deliver(EventCallbacks* game) {
 void HeadlessEvents::FindBodies() {
     bodies_.clear();
     store_.ForEach([&](EntityHandle e, const EntityState& s) {
-        if (!s.po || !(s.inWorld || s.pawn) || !IsFinite(s.pos)) return;
+        if (!s.po || !s.bodyEnabled || !(s.inWorld || s.pawn) || !IsFinite(s.pos)) return;
         const double r = std::isfinite(s.po->sphereRay) && s.po->sphereRay > 0 ? s.po->sphereRay : 0;
         bodies_.push_back({e, s.pos, r, HeadlessPhysics::BodyOf(e, s)});
     });

@@ -1,8 +1,8 @@
 // The headless engine's event source: what its physics step finds is handed to the game's
 // Game_GetMsg (platform/EVENTS.h) between Game_Tick and Game_Tick2, after everything has moved.
 //
-// Bodies are the entities with a physics object (PO_Create, players' pawns) that are in the world
-// or are pawns; each is the cube around its sphere, as PawnPhysics moves it. In one step:
+// Bodies are the entities with a physics object (PO_Create, players' pawns) that is on and that
+// are in the world or are pawns; each is the cube around its sphere, as PawnPhysics moves it. In one step:
 // - the events that tests and the host injected since the last step, in the order given;
 // - COLLISION_WITH_OTHER_ENTITY when two bodies, or a body and a box of the level, begin to touch:
 //   each body of a pair reports the other; against a box the body reports with no other entity

@@ -87,7 +87,7 @@ void ClientOnDeath(Session& S, std::span<const Value> a) {
     if (dead != NoEntity && S.E.entity->Exists(dead)) {
         const Vec3 at = S.E.entity->GetPosition(dead);
         if (p) p->BloodFX({at.x, at.y + 1.7, at.z}, Vec3{S.FRand(-1, 1), 0, S.FRand(-1, 1)});
-        S.E.bodies->PO_Enable(dead, false);
+        S.E.entity->PO_Enable(dead, false);
         S.E.entity->EnableDraw(dead, false);
     }
     // The announcer's streak of the local player: deaths count down, kills up.
