@@ -12,22 +12,20 @@ namespace grim::test {
 namespace {
 
 // Frame callbacks that count the contacts reported.
-struct ContactCounter final : FrameCallbacks, EventCallbacks {
-    void Game_Tick(double) override {}
-    void Game_Tick2(double) override {}
-    void Game_Tick3(double) override {}
-    void Game_Render(double) override {}
-    void Game_PostRender(double) override {}
-    void Game_GC() override {}
-    void Game_GetMsg(std::string_view kind, std::span<const EventArg>) override {
-        if (kind == "COLLISION_WITH_OTHER_ENTITY") ++contacts;
+struct ContactCounter {
+    ContactCounter() {
+        game.onEvent = [this](std::string_view kind, std::span<const EventArg>) {
+            if (kind == "COLLISION_WITH_OTHER_ENTITY") ++contacts;
+        };
     }
+    EventListener game;
     int contacts = 0;
 };
 
 TEST(HeadlessBodySwitch, ABodySwitchedOffNeitherMovesNorCollidesNorIsPushed) {
     MapEngine m("floor -10\n");
-    ContactCounter game;
+    ContactCounter counter;
+    EventListener& game = counter.game;
     const EntityHandle a = m.Pawn({0, 1, 0}), b = m.Pawn({0.8, 1, 0});
     m.eng.Entity().PO_SetFlying(a, true);
     m.eng.Entity().PO_SetFlying(b, true);
@@ -37,7 +35,7 @@ TEST(HeadlessBodySwitch, ABodySwitchedOffNeitherMovesNorCollidesNorIsPushed) {
     EXPECT_TRUE(m.eng.Entity().PO_IsEnabled(b));
     for (int i = 0; i < 3; ++i) m.eng.RunFrame(game, 1.0 / 30);
     ExpectNear(m.eng.GetPosition(a), {0, 1, 0});
-    EXPECT_EQ(game.contacts, 0) << "a body that is off touches nothing";
+    EXPECT_EQ(counter.contacts, 0) << "a body that is off touches nothing";
     m.eng.ItemBodies().Explosion({0, 0, 0}, 500, 5);
     ExpectNear(m.eng.Entity().GetVelocity(a), {0, 0, 0});
 
@@ -45,7 +43,7 @@ TEST(HeadlessBodySwitch, ABodySwitchedOffNeitherMovesNorCollidesNorIsPushed) {
     m.eng.Entity().PO_Enable(a, true);
     m.eng.RunFrame(game, 1.0 / 30);
     EXPECT_GT(m.eng.GetPosition(a).x, 0);
-    EXPECT_EQ(game.contacts, 2);
+    EXPECT_EQ(counter.contacts, 2);
 
     // A player's pawn that is off stays where it is.
     const EntityHandle player = m.eng.CreatePlayer("player", false);
