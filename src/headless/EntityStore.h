@@ -49,6 +49,7 @@ enum class WorkList : std::size_t {
 };
 inline constexpr std::size_t kWorkLists = 5;
 struct EntityState;
+struct ModelInfo;
 struct ListedEntity {
     EntityHandle handle;
     EntityState* state;  // at one address while the entity lives
@@ -93,6 +94,7 @@ struct EntityState {
     std::vector<EntityHandle> children;
     std::string synchro;  // SetSynchroString's text
     EntityState* parentState = nullptr;  // the parent's state while bound to one
+    const ModelInfo* model = nullptr;    // MDL's model of the resource, found on first use
     double burnt = 0;                    // seconds a free particle effect has burnt
     // The event source's record of a body: its downward speed at the start of the step (0 when
     // not falling), and the map regions its centre is in, by bit.
