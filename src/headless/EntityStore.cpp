@@ -55,12 +55,40 @@ void EntityStore::Remove(EntityHandle e) {
         if (!s) continue;
         if (EntityState* p = Find(s->parent)) std::erase(p->children, h);
         s->parent = NoEntity;
+        s->parentState = nullptr;
         work.insert(work.end(), s->children.rbegin(), s->children.rend());
         for (const ReleaseListener& l : listeners_) l(h, *s);
         // A listener may have removed entities of its own; the state is found again.
+        if (EntityState* gone = Find(h)) {
+            for (std::size_t l = 0; l < kWorkLists; ++l) Unlist(*gone, l);
+        }
         spare_.Erase(entities_, h);
     }
     --removeDepth_;
+}
+
+void EntityStore::List(EntityHandle e, WorkList list, bool in) {
+    EntityState* s = Find(e);
+    if (!s) return;
+    const auto l = static_cast<std::size_t>(list);
+    if (!in) {
+        Unlist(*s, l);
+        return;
+    }
+    if (s->listed[l] != 0) return;
+    lists_[l].push_back({e, s});
+    s->listed[l] = static_cast<std::uint32_t>(lists_[l].size());
+}
+
+void EntityStore::Unlist(EntityState& s, std::size_t l) {
+    if (s.listed[l] == 0) return;
+    std::vector<ListedEntity>& list = lists_[l];
+    const std::size_t at = s.listed[l] - 1;
+    // The last entry takes the place of the one that leaves.
+    list[at] = list.back();
+    list[at].state->listed[l] = static_cast<std::uint32_t>(at + 1);
+    list.pop_back();
+    s.listed[l] = 0;
 }
 
 }  // namespace grim::headless

@@ -3,10 +3,13 @@
 // child bound to a parent goes with the parent's removal.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,13 +30,29 @@ struct PhysicsPawn {
     bool grounded = false;  // it stood on a surface at the end of the last step
     std::optional<double> mass, friction, restitution;
     bool monsterType = false, pinned = false, active = false, flying = false;
-    bool enabled = true;  // PO_Enable: a disabled body neither moves nor stands in the world
     double havokInfluence = 0;
     bool dontCheckFloors = false;
     struct Sight {
         double distance, distance360, angle, pitch;
     };
     std::optional<Sight> sight;
+};
+
+// The store's compact lists of the entities that have work in a physics step, so that a step
+// walks those and not the whole store (which holds thousands of effects and sounds in play).
+enum class WorkList : std::size_t {
+    Bodies,          // with a physics object (PO_Create, players' pawns)
+    Players,         // players' pawns (CreatePlayer)
+    DeathZoneTests,  // whose death-zone test is on
+    Children,        // bound to a parent
+    Effects,         // particle effects, which burn out
+};
+inline constexpr std::size_t kWorkLists = 5;
+struct EntityState;
+struct ModelInfo;
+struct ListedEntity {
+    EntityHandle handle;
+    EntityState* state;  // at one address while the entity lives
 };
 
 // What the engine knows of one entity. A library that needs more per entity adds a field here
@@ -63,6 +82,10 @@ struct EntityState {
     bool pawn = false;       // made by CreatePlayer
     bool mapEntity = false;  // a named entity of the loaded map, owned by the world
     std::optional<PhysicsPawn> po;
+    // PO_Enable: the entity's physics body (a pawn or an item's rigid body) is on. One that is off
+    // neither moves, nor collides, nor is pushed by explosions.
+    bool bodyEnabled = true;
+    Vec3 angularVelocity;  // the body's spin in radians per second about each axis
     // Binding to a parent's joint (a negative joint: its origin): the child stands at the joint
     // plus `childOffset` turned by the parent's heading.
     EntityHandle parent = NoEntity;
@@ -70,6 +93,15 @@ struct EntityState {
     Vec3 childOffset;
     std::vector<EntityHandle> children;
     std::string synchro;  // SetSynchroString's text
+    EntityState* parentState = nullptr;  // the parent's state while bound to one
+    const ModelInfo* model = nullptr;    // MDL's model of the resource, found on first use
+    double burnt = 0;                    // seconds a free particle effect has burnt
+    // The event source's record of a body: its downward speed at the start of the step (0 when
+    // not falling), and the map regions its centre is in, by bit.
+    double fallingAt = 0;
+    std::uint64_t regions = 0;
+    // Its place in each work list of the store, plus one; 0 when not in it.
+    std::array<std::uint32_t, kWorkLists> listed{};
 };
 
 class EntityStore {
@@ -103,6 +135,11 @@ public:
         for (const auto& [e, s] : entities_) f(e, s);
     }
 
+    // Puts the entity into a work list or takes it out (an absent handle is ignored). A removed
+    // entity leaves every list. The lists keep no order.
+    void List(EntityHandle e, WorkList list, bool in);
+    std::span<const ListedEntity> Listed(WorkList list) const { return lists_[static_cast<std::size_t>(list)]; }
+
     // Called with each entity as it is removed, while its state can still be read.
     void OnRelease(ReleaseListener listener) { listeners_.push_back(std::move(listener)); }
     // Called with each entity as it is added, its type and resource set.
@@ -115,6 +152,8 @@ private:
     Map entities_;
     // Entities come and go all through play (effects, sounds): their nodes are used again.
     NodePool<Map> spare_;
+    void Unlist(EntityState& s, std::size_t list);
+    std::array<std::vector<ListedEntity>, kWorkLists> lists_;
     std::vector<ReleaseListener> listeners_;
     std::vector<AddListener> addListeners_;
     // The work lists of Remove, one per depth of a listener's removal within a removal; a deque,

@@ -88,12 +88,6 @@ bool HeadlessBodies::SeesEntity(EntityHandle e, EntityHandle target) const {
     return inView && !Occluded(geometry_.Boxes(), eye, to);
 }
 
-void HeadlessBodies::PO_Enable(EntityHandle e, bool on) {
-    const EntityState* s = store_.Find(e);
-    if (!s || !s->po) return;
-    Record(e)->poEnabled = on;
-}
-
 void HeadlessBodies::PO_ScaleInertiaTensor(EntityHandle e, double factor) {
     if (auto* r = Record(e); r && std::isfinite(factor)) r->inertiaScale = factor;
 }

@@ -25,7 +25,6 @@ struct RagdollState {
     std::optional<double> friction, linearDamping, angularDamping, inertiaScale;
     bool movedByExplosions = true;
     bool pinned = false;
-    bool poEnabled = true;
     std::map<int, Vec3> jointVelocities;
     struct BoneReport {
         double minTime = 0, minStrength = 0;
@@ -51,7 +50,6 @@ public:
 
     FloorTest PO_IsOnFloor(EntityHandle e) const override;
     bool SeesEntity(EntityHandle e, EntityHandle target) const override;
-    void PO_Enable(EntityHandle e, bool on) override;
     void PO_ScaleInertiaTensor(EntityHandle e, double factor) override;
     void AddRagdollToIntersectionSolver(EntityHandle e) override;
     void SetTimeToDie(EntityHandle e, double seconds) override;

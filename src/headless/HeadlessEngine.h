@@ -262,7 +262,7 @@ private:
     HeadlessPaths paths_{waypoints_};
     HeadlessPlayer player_{store_, system_, geometry_};
     HeadlessBodies bodies_{store_, models_.Catalogue(), geometry_};
-    HeadlessItemBodies itemBodies_{store_};
+    HeadlessItemBodies itemBodies_{store_, bodies_};
     HeadlessImpact impact_{store_, geometry_};
     HeadlessEvents events_{store_, geometry_};
     HeadlessNet net_{store_, system_};

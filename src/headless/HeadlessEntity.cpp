@@ -126,6 +126,7 @@ bool HeadlessEntity::IsInIntersectionSolver(EntityHandle e) const {
 void HeadlessEntity::ReloadDecalSystem() { ++decalReloads_; }
 void HeadlessEntity::EnableDeathZoneTest(EntityHandle e, bool on) {
     if (auto* s = store_.Find(e)) s->deathZoneTest = on;
+    store_.List(e, WorkList::DeathZoneTests, on);
 }
 void HeadlessEntity::PO_SetMovedByExplosions(EntityHandle e, bool on) {
     if (auto* s = store_.Find(e)) s->movedByExplosions = on;
@@ -138,7 +139,9 @@ void HeadlessEntity::EnableNetworkSynchronization(EntityHandle e, bool on) {
 
 Vec3 HeadlessEntity::ChildPosition(const EntityState& parent, EntityHandle parentHandle,
                                    const EntityState& child) const {
-    return mdl_.GetJointPos(parentHandle, child.parentJoint) + TurnByYaw(child.childOffset, parent.yaw);
+    // The parent's origin needs no look-up of its model.
+    const Vec3 at = child.parentJoint < 0 ? parent.pos : mdl_.GetJointPos(parentHandle, child.parentJoint);
+    return at + TurnByYaw(child.childOffset, parent.yaw);
 }
 
 void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) {
@@ -152,6 +155,8 @@ void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool
     }
     if (EntityState* old = store_.Find(c->parent)) std::erase(old->children, child);
     c->parent = parent;
+    c->parentState = p;
+    store_.List(child, WorkList::Children, true);
     c->parentJoint = joint < 0 ? -1 : joint;
     if (!keep) c->childOffset = {};
     p->children.push_back(child);
@@ -163,7 +168,9 @@ void HeadlessEntity::UnregisterChild(EntityHandle parent, EntityHandle child) {
     if (!c || c->parent != parent || parent == NoEntity) return;
     if (EntityState* p = store_.Find(parent)) std::erase(p->children, child);
     c->parent = NoEntity;
+    c->parentState = nullptr;
     c->parentJoint = -1;
+    store_.List(child, WorkList::Children, false);
 }
 
 void HeadlessEntity::ComputeChildMatrix(EntityHandle child, EntityHandle parent, int joint) {
@@ -191,14 +198,23 @@ void HeadlessEntity::Step(double delta) {
     const bool moves = std::isfinite(delta) && delta > 0;
     std::vector<EntityHandle>& work = stepWork_;
     work.clear();
-    // One walk over the store: the pawns move, and the roots of bound children are gathered.
-    store_.ForEach([&](EntityHandle e, EntityState& s) {
-        // A player's pawn (made by CreatePlayer) is the player controller's to move.
-        if (moves && s.po && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity)
-            physics_.Move(s, *s.po, delta);
-        if (s.parent == NoEntity && !s.children.empty()) work.push_back(e);
-    });
-    // Top down, so that a child of a child follows where its parent has just been put.
+    // A player's pawn (made by CreatePlayer) is the player controller's to move.
+    if (moves) {
+        for (const ListedEntity& b : store_.Listed(WorkList::Bodies)) {
+            EntityState& s = *b.state;
+            if (s.po && s.bodyEnabled && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity)
+                physics_.Move(s, *s.po, delta);
+        }
+    }
+    // The children of the roots follow them; a child's own children are walked after, top down,
+    // so that a child of a child follows where its parent has just been put.
+    for (const ListedEntity& c : store_.Listed(WorkList::Children)) {
+        EntityState& s = *c.state;
+        const EntityState* p = s.parentState;
+        if (!p || p->parent != NoEntity) continue;
+        s.pos = ChildPosition(*p, s.parent, s);
+        if (!s.children.empty()) work.push_back(c.handle);
+    }
     while (!work.empty()) {
         const EntityHandle e = work.back();
         work.pop_back();
@@ -242,7 +258,11 @@ PhysicsPawn HeadlessEntity::MakePawn(int bodyType, double scale, int collisionGr
 }
 
 void HeadlessEntity::PO_Create(EntityHandle e, int bodyType, double scale, int collisionGroup) {
-    if (auto* s = store_.Find(e)) s->po = MakePawn(bodyType, scale, collisionGroup);
+    if (auto* s = store_.Find(e)) {
+        s->po = MakePawn(bodyType, scale, collisionGroup);
+        s->bodyEnabled = true;  // a new body starts on
+        store_.List(e, WorkList::Bodies, true);
+    }
 }
 
 PhysicsPawn* HeadlessEntity::FindPawn(EntityHandle e) {
@@ -318,12 +338,12 @@ const std::string& HeadlessEntity::GetName(EntityHandle e) const {
 }
 
 bool HeadlessEntity::PO_IsEnabled(EntityHandle e) const {
-    const PhysicsPawn* po = Pawn(e);
-    return po && po->enabled;
+    const auto* s = store_.Find(e);
+    return s && s->bodyEnabled;
 }
 
 void HeadlessEntity::PO_Enable(EntityHandle e, bool on) {
-    if (auto* po = FindPawn(e)) po->enabled = on;
+    if (auto* s = store_.Find(e)) s->bodyEnabled = on;
 }
 
 Vec3 HeadlessEntity::PO_GetPawnHeadPos(EntityHandle e) const {

@@ -89,7 +89,7 @@ public:
     void KillAllChildrenByName(EntityHandle e, const std::string& name) override;
     static constexpr double kHeadHeight = 1.7;
 
-    // The physics step's part: every pawn in the world that is neither pinned nor bound to a
+    // The physics step's part: every pawn in the world that is on, neither pinned nor bound to a
     // parent moves over `delta` seconds (headless/PawnPhysics.h); then every child is moved to its
     // parent's joint, parents first. A `delta` that is not a finite number above 0 moves no pawn.
     void Step(double delta);

@@ -35,25 +35,31 @@ Vec3 Normal(Vec3 from, Vec3 to) {
     return len > 0 && std::isfinite(len) ? d * (1 / len) : Vec3{0, 1, 0};
 }
 
+// The grid cell of a coordinate, bounded so that a neighbour's number is never out of range.
+std::int64_t CellOf(double v, double cell) {
+    constexpr double kBound = 1 << 30;
+    return static_cast<std::int64_t>(std::floor(std::clamp(v / cell, -kBound, kBound)));
+}
+std::uint64_t CellKey(std::int64_t x, std::int64_t z) {
+    return static_cast<std::uint64_t>(x + (std::int64_t{1} << 31)) << 32 | static_cast<std::uint64_t>(z + (std::int64_t{1} << 31));
+}
+
 EventArg Num(double n) { return EventArg::Number(n); }
 EventArg Ent(EntityHandle e) { return EventArg::Number(static_cast<double>(e)); }
 
 }  // namespace
 
-HeadlessEvents::HeadlessEvents(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {
-    store_.OnRelease([this](EntityHandle e, const EntityState&) { tracks_.erase(e); });
-}
+HeadlessEvents::HeadlessEvents(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {}
 
 void HeadlessEvents::Inject(std::string kind, std::vector<InjectedArg> args) {
     injected_.emplace_back(std::move(kind), std::move(args));
 }
 
 void HeadlessEvents::BeforeMove() {
-    store_.ForEach([&](EntityHandle e, const EntityState& s) {
-        if (!s.pawn) return;
-        Track& t = tracks_[e];
-        t.fallingAt = s.vel.y < 0 && std::isfinite(s.vel.y) ? -s.vel.y : 0;
-    });
+    for (const ListedEntity& p : store_.Listed(WorkList::Players)) {
+        EntityState& s = *p.state;
+        s.fallingAt = s.vel.y < 0 && std::isfinite(s.vel.y) ? -s.vel.y : 0;
+    }
 }
 
 void HeadlessEvents::Send(EventCallbacks& game, std::string_view kind, std::span<const EventArg> args) {
@@ -80,6 +86,7 @@ void HeadlessEvents::Deliver(EventCallbacks* game) {
     }
     delivering_.clear();
     FindBodies();
+    FindVolumes();
     Landings(*game);
     Contacts(*game);
     Volumes(*game);
@@ -87,23 +94,24 @@ void HeadlessEvents::Deliver(EventCallbacks* game) {
 
 void HeadlessEvents::FindBodies() {
     bodies_.clear();
-    store_.ForEach([&](EntityHandle e, const EntityState& s) {
-        if (!s.po || !(s.inWorld || s.pawn) || !IsFinite(s.pos)) return;
+    for (const ListedEntity& listed : store_.Listed(WorkList::Bodies)) {
+        EntityState& s = *listed.state;
+        if (!s.po || !s.bodyEnabled || !(s.inWorld || s.pawn) || !IsFinite(s.pos)) continue;
         const double r = std::isfinite(s.po->sphereRay) && s.po->sphereRay > 0 ? s.po->sphereRay : 0;
-        bodies_.push_back({e, s.pos, r, HeadlessPhysics::BodyOf(e, s)});
-    });
+        bodies_.push_back({listed.handle, s.pos, r, HeadlessPhysics::BodyOf(listed.handle, s), &s, s.pawn});
+    }
     // In handle order, so that a step reports in the same order on every run.
     std::sort(bodies_.begin(), bodies_.end(), [](const BodyRef& a, const BodyRef& b) { return a.e < b.e; });
 }
 
 void HeadlessEvents::Landings(EventCallbacks& game) {
     for (const BodyRef& b : bodies_) {
-        auto it = tracks_.find(b.e);
-        const EntityState* s = store_.Find(b.e);
-        if (it == tracks_.end() || !s || !s->pawn) continue;
-        if (it->second.fallingAt > 0 && s->vel.y == 0) {
-            const EventArg args[] = {Ent(b.e), Num(it->second.fallingAt)};
-            it->second.fallingAt = 0;
+        // The game's answer may have released the entity: it is found again.
+        EntityState* s = b.pawn ? store_.Find(b.e) : nullptr;
+        if (!s) continue;
+        if (s->fallingAt > 0 && s->vel.y == 0) {
+            const EventArg args[] = {Ent(b.e), Num(s->fallingAt)};
+            s->fallingAt = 0;
             Send(game, "PLAYER_HIT_GROUND", args);
         }
     }
@@ -113,30 +121,38 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
     touchingNow_.clear();
     const std::vector<Box>& boxes = geometry_.Boxes();
     double widest = 0;
-    byX_.clear();
+    for (const BodyRef& a : bodies_) widest = std::max(widest, a.r);
+    // A grid over x and z of cells two of the widest rays across: only bodies in neighbouring
+    // cells can touch.
+    const double cell = std::max(2 * widest, 1e-3);
+    cells_.clear();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        const BodyRef& a = bodies_[i];
+        const BodyRef& b = bodies_[i];
+        cells_.emplace_back(CellKey(CellOf(b.pos.x, cell), CellOf(b.pos.z, cell)), i);
+    }
+    std::sort(cells_.begin(), cells_.end());
+    // Each body with the bodies of later handles beside it, then with the boxes: the pairs come
+    // out in order, as bodies_ is in handle order and a box's tag is above every handle.
+    for (const BodyRef& a : bodies_) {
+        near_.clear();
+        const std::int64_t cx = CellOf(a.pos.x, cell), cz = CellOf(a.pos.z, cell);
+        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+            const std::uint64_t last = CellKey(x, cz + 1);
+            auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::uint64_t, std::size_t>{CellKey(x, cz - 1), 0});
+            for (; it != cells_.end() && it->first <= last; ++it) {
+                const BodyRef& b = bodies_[it->second];
+                const double reach = a.r + b.r;
+                if (b.e > a.e && std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&
+                    std::abs(a.pos.z - b.pos.z) <= reach)
+                    near_.push_back(b.e);
+            }
+        }
+        std::sort(near_.begin(), near_.end());
+        for (EntityHandle b : near_) touchingNow_.emplace_back(a.e, b);
         for (std::size_t k = 0; k < boxes.size(); ++k) {
             if (Touches(boxes[k], a.pos, a.r)) touchingNow_.emplace_back(a.e, kBoxTag | k);
         }
-        widest = std::max(widest, a.r);
-        byX_.push_back(i);
     }
-    // Pairs by a sweep along x: only bodies whose centres lie within two of the widest rays in x
-    // can touch.
-    std::sort(byX_.begin(), byX_.end(), [&](std::size_t i, std::size_t j) { return bodies_[i].pos.x < bodies_[j].pos.x; });
-    for (std::size_t i = 0; i < byX_.size(); ++i) {
-        const BodyRef& a = bodies_[byX_[i]];
-        for (std::size_t j = i + 1; j < byX_.size(); ++j) {
-            const BodyRef& b = bodies_[byX_[j]];
-            if (b.pos.x - a.pos.x > a.r + widest) break;
-            const double reach = a.r + b.r;
-            if (std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&
-                std::abs(a.pos.z - b.pos.z) <= reach)
-                touchingNow_.emplace_back(std::min(a.e, b.e), std::max(a.e, b.e));
-        }
-    }
-    std::sort(touchingNow_.begin(), touchingNow_.end());
     const auto report = [&](const BodyRef& self, Vec3 at, EntityHandle other, int otherBody) {
         const Vec3 n = Normal(at, self.pos);
         const EventArg args[] = {Ent(self.e), Num(at.x), Num(at.y), Num(at.z), Num(n.x), Num(n.y), Num(n.z),
@@ -147,8 +163,11 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
         auto it = std::lower_bound(bodies_.begin(), bodies_.end(), e, [](const BodyRef& b, EntityHandle h) { return b.e < h; });
         return it != bodies_.end() && it->e == e ? &*it : nullptr;
     };
+    // Both lists are in order: one walk finds the pairs that began to touch.
+    auto was = touching_.begin();
     for (const auto& pair : touchingNow_) {
-        if (std::binary_search(touching_.begin(), touching_.end(), pair)) continue;
+        while (was != touching_.end() && *was < pair) ++was;
+        if (was != touching_.end() && *was == pair) continue;
         const BodyRef* a = find(pair.first);
         if (!a) continue;
         if (pair.second & kBoxTag) {
@@ -164,49 +183,69 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
     touching_.swap(touchingNow_);
 }
 
-void HeadlessEvents::Volumes(EventCallbacks& game) {
+void HeadlessEvents::FindVolumes() {
+    crossings_.clear();
     const std::vector<MapVolume>& volumes = geometry_.Volumes();
-    for (const BodyRef& b : bodies_) {
+    if (volumes.empty()) {
+        for (const BodyRef& b : bodies_) b.state->regions = 0;
+        return;
+    }
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        const BodyRef& b = bodies_[i];
         std::uint64_t inside = 0;
         int bit = 0;
         for (std::size_t v = 0; v < volumes.size(); ++v) {
             const MapVolume& vol = volumes[v];
             if (vol.kind == MapVolume::Kind::Glass && !broken_[v] && Touches(vol.box, b.pos, b.r)) {
                 broken_[v] = true;
-                const Vec3 c = (vol.box.min + vol.box.max) * 0.5;
-                const EventArg args[] = {Num(c.x), Num(c.y), Num(c.z), EventArg::Text(vol.name)};
-                Send(game, "BROKEN_GLASS", args);
+                crossings_.push_back({Crossing::Glass, i, v});
             }
             if (vol.kind != MapVolume::Kind::Region) continue;
             const std::uint64_t mask = bit < 64 ? std::uint64_t{1} << bit : 0;
             ++bit;
             if (mask && Inside(vol.box, b.pos)) inside |= mask;
         }
-        Track& t = tracks_[b.e];
-        const std::uint64_t entered = inside & ~t.regions, left = t.regions & ~inside;
-        t.regions = inside;
+        std::uint64_t& was = b.state->regions;
+        const std::uint64_t entered = inside & ~was, left = was & ~inside;
+        was = inside;
         if (!entered && !left) continue;
         bit = 0;
-        for (const MapVolume& vol : volumes) {
-            if (vol.kind != MapVolume::Kind::Region) continue;
+        for (std::size_t v = 0; v < volumes.size(); ++v) {
+            if (volumes[v].kind != MapVolume::Kind::Region) continue;
             const std::uint64_t mask = bit < 64 ? std::uint64_t{1} << bit : 0;
             ++bit;
             if (entered & mask) {
-                const EventArg args[] = {Ent(b.e), EventArg::Text(vol.name)};
-                Send(game, "REGION_ENTERED", args);
+                crossings_.push_back({Crossing::Entered, i, v});
             } else if (left & mask) {
-                const EventArg args[] = {Ent(b.e)};
-                Send(game, "REGION_LEFT", args);
+                crossings_.push_back({Crossing::Left, i, v});
             }
+        }
+    }
+}
+
+void HeadlessEvents::Volumes(EventCallbacks& game) {
+    const std::vector<MapVolume>& volumes = geometry_.Volumes();
+    for (const Crossing& c : crossings_) {
+        const MapVolume& vol = volumes[c.volume];
+        const EntityHandle e = bodies_[c.body].e;
+        if (c.kind == Crossing::Glass) {
+            const Vec3 mid = (vol.box.min + vol.box.max) * 0.5;
+            const EventArg args[] = {Num(mid.x), Num(mid.y), Num(mid.z), EventArg::Text(vol.name)};
+            Send(game, "BROKEN_GLASS", args);
+        } else if (c.kind == Crossing::Entered) {
+            const EventArg args[] = {Ent(e), EventArg::Text(vol.name)};
+            Send(game, "REGION_ENTERED", args);
+        } else {
+            const EventArg args[] = {Ent(e)};
+            Send(game, "REGION_LEFT", args);
         }
     }
     // Death zones test every entity whose test is on, body or not.
     for (const MapVolume& vol : volumes) {
         if (vol.kind != MapVolume::Kind::DeathZone) continue;
-        store_.ForEach([&](EntityHandle e, const EntityState& s) {
-            if (!s.deathZoneTest || !Inside(vol.box, s.pos)) return;
-            zoneHits_.push_back({e, s.pos});
-        });
+        for (const ListedEntity& t : store_.Listed(WorkList::DeathZoneTests)) {
+            if (Inside(vol.box, t.state->pos)) zoneHits_.push_back({t.handle, t.state->pos});
+        }
         // Delivered outside the walk (the game may release entities from its answers), in handle order.
         std::sort(zoneHits_.begin(), zoneHits_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [e, at] : zoneHits_) {

@@ -1,8 +1,8 @@
 // The headless engine's event source: what its physics step finds is handed to the game's
 // Game_GetMsg (platform/EVENTS.h) between Game_Tick and Game_Tick2, after everything has moved.
 //
-// Bodies are the entities with a physics object (PO_Create, players' pawns) that are in the world
-// or are pawns; each is the cube around its sphere, as PawnPhysics moves it. In one step:
+// Bodies are the entities with a physics object (PO_Create, players' pawns) that is on and that
+// are in the world or are pawns; each is the cube around its sphere, as PawnPhysics moves it. In one step:
 // - the events that tests and the host injected since the last step, in the order given;
 // - COLLISION_WITH_OTHER_ENTITY when two bodies, or a body and a box of the level, begin to touch:
 //   each body of a pair reports the other; against a box the body reports with no other entity
@@ -55,29 +55,35 @@ public:
     void Deliver(EventCallbacks* game);
 
 private:
-    struct Track {
-        double fallingAt = 0;        // the pawn's downward speed at the start of the step; 0 when not falling
-        std::uint64_t regions = 0;   // the regions its centre is in, by bit
-    };
     struct BodyRef {
         EntityHandle e;
         Vec3 pos;
         double r;
         int body;
+        EntityState* state;  // only until the first event goes out: the game may release entities
+        bool pawn;
+    };
+    // A glass pane broken, or a region entered or left, by a body of bodies_.
+    struct Crossing {
+        enum Kind { Glass, Entered, Left } kind;
+        std::size_t body, volume;
     };
     void Send(EventCallbacks& game, std::string_view kind, std::span<const EventArg> args);
     void FindBodies();
     void Contacts(EventCallbacks& game);
     void Landings(EventCallbacks& game);
+    // What the bodies did with the map's volumes, found before any event goes out.
+    void FindVolumes();
     void Volumes(EventCallbacks& game);
 
     EntityStore& store_;
     const LevelGeometry& geometry_;
     std::vector<std::pair<std::string, std::vector<InjectedArg>>> injected_, delivering_;
     std::vector<EventArg> args_;
-    std::unordered_map<EntityHandle, Track> tracks_;
     std::vector<BodyRef> bodies_;
-    std::vector<std::size_t> byX_;  // bodies_ by their centre's x
+    std::vector<Crossing> crossings_;
+    std::vector<std::pair<std::uint64_t, std::size_t>> cells_;  // bodies_ by their grid cell
+    std::vector<EntityHandle> near_;
     // Pairs touching at the last step and now (a box as ~index), sorted.
     std::vector<std::pair<EntityHandle, EntityHandle>> touching_, touchingNow_;
     std::vector<std::pair<EntityHandle, Vec3>> zoneHits_;

@@ -88,18 +88,13 @@ void HeadlessImpact::PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) {
     }
 }
 
-void HeadlessImpact::PO_Enable(EntityHandle e, bool on) {
-    if (Body* b = Record(e)) b->enabled = on;
-}
-
 void HeadlessImpact::PO_SetPlayerFlying(EntityHandle pawn, double seconds) {
     if (!std::isfinite(seconds)) return;
     if (Body* b = Record(pawn)) b->flyingFor = seconds;
 }
 
 void HeadlessImpact::SetAngularVelocity(EntityHandle e, Vec3 w) {
-    if (!IsFinite(w)) return;
-    if (Body* b = Record(e)) b->angularVelocity = w;
+    if (EntityState* s = store_.Find(e); s && IsFinite(w)) s->angularVelocity = w;
 }
 
 void HeadlessImpact::SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) {

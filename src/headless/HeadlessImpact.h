@@ -1,7 +1,8 @@
 // IMPACT of the headless engine: the trace that also strikes the players' bodies and entities'
 // boxes, a water flag and a box per entity (set by tests and the host), and records of what
-// attacks asked: pushes (which also move a pawn's body), spins, decals, glass, hidden sub-meshes,
-// unpinned joints and joint velocities, and the players' free flights.
+// attacks asked: pushes (which also move a pawn's body), decals, glass, hidden sub-meshes,
+// unpinned joints and joint velocities, and the players' free flights. A spin is the
+// store's (EntityState::angularVelocity), shared with BODIES.
 #pragma once
 
 #include <string>
@@ -23,7 +24,6 @@ public:
     WORLD::TraceHit LineTraceHitPlayerBalls(Vec3 from, Vec3 to) override;
     bool IsWater(EntityHandle e) const override;
     void PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) override;
-    void PO_Enable(EntityHandle e, bool on) override;
     void PO_SetPlayerFlying(EntityHandle pawn, double seconds) override;
     void SetAngularVelocity(EntityHandle e, Vec3 w) override;
     void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) override;
@@ -61,8 +61,6 @@ public:
     };
     // What the engine keeps of one entity's body and model beyond the store.
     struct Body {
-        bool enabled = true;
-        Vec3 angularVelocity;
         double flyingFor = 0;  // seconds of free flight last asked of a player's pawn
         std::vector<std::string> hiddenMeshes;
         std::vector<int> unpinnedJoints;

@@ -3,21 +3,13 @@
 
 #include <cmath>
 
+#include "headless/Geometry.h"
 #include "platform/Codes.h"
 
 namespace grim::headless {
 
-HeadlessItemBodies::HeadlessItemBodies(EntityStore& store) : store_(store) {
+HeadlessItemBodies::HeadlessItemBodies(EntityStore& store, const BODY& ragdolls) : store_(store), ragdolls_(ragdolls) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { bodies_.erase(e); });
-}
-
-void HeadlessItemBodies::PO_Enable(EntityHandle e, bool on) {
-    if (store_.Contains(e)) State(e).enabled = on;
-}
-
-bool HeadlessItemBodies::PO_IsEnabled(EntityHandle e) const {
-    const BodyState* b = Find(e);
-    return store_.Contains(e) && (!b || b->enabled);
 }
 
 void HeadlessItemBodies::EnableCollisions(EntityHandle e, bool on, double minTime, double minSpeed) {
@@ -41,7 +33,7 @@ void HeadlessItemBodies::PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) {
 }
 
 void HeadlessItemBodies::SetAngularVelocity(EntityHandle e, Vec3 w) {
-    if (store_.Contains(e)) State(e).angularVelocity = w;
+    if (EntityState* s = store_.Find(e); s && IsFinite(w)) s->angularVelocity = w;
 }
 
 void HeadlessItemBodies::PO_SetAngularDamping(EntityHandle e, double damping) {
@@ -82,7 +74,7 @@ void HeadlessItemBodies::Explosion(Vec3 at, double strength, double radius) {
     if (!std::isfinite(strength) || !std::isfinite(radius) || radius <= 0) return;
     store_.ForEach([&](EntityHandle e, EntityState& s) {
         if (!s.movedByExplosions || !s.inWorld || s.mapEntity) return;
-        if (const BodyState* b = Find(e); b && !b->enabled) return;
+        if (!s.bodyEnabled) return;
         const Vec3 d{s.pos.x - at.x, s.pos.y - at.y, s.pos.z - at.z};
         const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (len >= radius || len <= 0) return;
@@ -91,14 +83,14 @@ void HeadlessItemBodies::Explosion(Vec3 at, double strength, double radius) {
     });
 }
 
-BODIES::JointVelocities HeadlessItemBodies::GetVelocitiesFromJoint(EntityHandle e, int) const {
+BODIES::JointVelocities HeadlessItemBodies::GetVelocitiesFromJoint(EntityHandle e, int joint) const {
     JointVelocities v;
     const EntityState* s = store_.Find(e);
     if (!s) return v;
     auto length = [](Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); };
-    v.linear = s->vel;
+    v.linear = ragdolls_.GetVelocitiesFromJoint(e, joint).value_or(s->vel);
     v.linearLength = length(v.linear);
-    if (const BodyState* b = Find(e)) v.angular = b->angularVelocity;
+    v.angular = s->angularVelocity;
     v.angularLength = length(v.angular);
     return v;
 }

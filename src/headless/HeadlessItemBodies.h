@@ -1,5 +1,5 @@
-// BODIES of the headless engine: body switches and collision settings kept per entity, impulses
-// added to the entity's velocity, and break-ups that make part entities which die after their
+// BODIES of the headless engine: collision settings kept per entity (the body's switch and spin
+// are the store's, shared with ENTITY and IMPACT), impulses added to the entity's velocity, and break-ups that make part entities which die after their
 // lifetime of frames. What was asked is kept for reading.
 #pragma once
 
@@ -9,15 +9,15 @@
 
 #include "headless/EntityStore.h"
 #include "platform/BODIES.h"
+#include "platform/BODY.h"
 
 namespace grim::headless {
 
 class HeadlessItemBodies final : public BODIES {
 public:
-    explicit HeadlessItemBodies(EntityStore& store);
+    // A ragdoll's joints move as `ragdolls` keeps them.
+    HeadlessItemBodies(EntityStore& store, const BODY& ragdolls);
 
-    void PO_Enable(EntityHandle e, bool on) override;
-    bool PO_IsEnabled(EntityHandle e) const override;
     void EnableCollisions(EntityHandle e, bool on, double minTime, double minSpeed) override;
     bool CollisionsEnabled(EntityHandle e) const override;
     void PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) override;
@@ -28,7 +28,8 @@ public:
     std::span<const EntityHandle> GetLastExplodedEntities() const override { return lastParts_; }
     EntityHandle GetPtrByIndex(int index) const override;
     void Explosion(Vec3 at, double strength, double radius) override;
-    // Every joint moves as the whole body: the entity's velocity and the body's spin.
+    // A ragdoll's joint moves as the ragdoll's own (BODY); any other joint as the whole body: the
+    // entity's velocity; the spin is the body's.
     JointVelocities GetVelocitiesFromJoint(EntityHandle e, int joint) const override;
 
     // Ages the parts by a frame and releases those past their lifetime (the physics step).
@@ -37,10 +38,8 @@ public:
     // How many parts a break-up makes.
     static constexpr int kPartsPerBreak = 4;
     struct BodyState {
-        bool enabled = true;
         bool collisions = false;
         double minTime = 0, minSpeed = 0;
-        Vec3 angularVelocity;
         double angularDamping = 0;
     };
     const BodyState* Find(EntityHandle e) const;
@@ -60,6 +59,7 @@ private:
     BodyState& State(EntityHandle e) { return bodies_[e]; }
 
     EntityStore& store_;
+    const BODY& ragdolls_;
     std::unordered_map<EntityHandle, BodyState> bodies_;
     struct Part {
         EntityHandle e;

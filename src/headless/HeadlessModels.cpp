@@ -32,8 +32,14 @@ HeadlessModels::HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys) : 
 }
 
 const ModelInfo* HeadlessModels::ModelOf(EntityHandle e) const {
-    const EntityState* s = store_.Find(e);
-    return s ? &catalogue_.Find(s->resource) : nullptr;
+    EntityState* s = store_.Find(e);
+    return s ? &ModelOf(*s) : nullptr;
+}
+
+const ModelInfo& HeadlessModels::ModelOf(EntityState& s) const {
+    // An entity's resource never changes, nor does the catalogue's entry for it.
+    if (!s.model) s.model = &catalogue_.Find(s.resource);
+    return *s.model;
 }
 
 const HeadlessModels::PerEntity* HeadlessModels::Find(EntityHandle e) const {
@@ -108,9 +114,9 @@ int HeadlessModels::GetJointIndex(EntityHandle e, const std::string& name, bool 
 Vec3 HeadlessModels::GetJointPos(EntityHandle e, int joint) const { return TransformPointByJoint(e, joint, {}); }
 
 Vec3 HeadlessModels::TransformPointByJoint(EntityHandle e, int joint, Vec3 offset) const {
-    const EntityState* s = store_.Find(e);
+    EntityState* s = store_.Find(e);
     if (!s) return {};
-    const ModelInfo& m = catalogue_.Find(s->resource);
+    const ModelInfo& m = ModelOf(*s);
     Vec3 local = offset;
     if (joint >= 0 && static_cast<std::size_t>(joint) < m.joints.size()) local = local + m.joints[joint].offset;
     return s->pos + TurnByYaw(local * s->scale, s->yaw);

@@ -102,6 +102,7 @@ private:
     };
     // The entity's model; nothing for an absent entity.
     const ModelInfo* ModelOf(EntityHandle e) const;
+    const ModelInfo& ModelOf(EntityState& s) const;
     const PerEntity* Find(EntityHandle e) const;
     // The entity's record, made on first use; nothing for an absent entity.
     PerEntity* Record(EntityHandle e);

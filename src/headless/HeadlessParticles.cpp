@@ -10,24 +10,17 @@ namespace grim::headless {
 HeadlessParticles::HeadlessParticles(EntityStore& store) : store_(store) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { offsets_.erase(e); });
     store_.OnAdd([this](EntityHandle e, const EntityState& s) {
-        if (s.type == ETypes::ParticleFX) effects_.push_back({e, 0});
+        if (s.type == ETypes::ParticleFX) store_.List(e, WorkList::Effects, true);
     });
 }
 
 void HeadlessParticles::Step(double delta) {
     if (!std::isfinite(delta) || delta <= 0) return;
     burntOut_.clear();
-    for (std::size_t i = 0; i < effects_.size();) {
-        Effect& fx = effects_[i];
-        const EntityState* s = store_.Find(fx.entity);
-        if (s && s->parent == NoEntity) fx.age += delta;
-        if (!s || fx.age >= kLifetime) {
-            if (s) burntOut_.push_back(fx.entity);
-            fx = effects_.back();
-            effects_.pop_back();
-            continue;
-        }
-        ++i;
+    for (const ListedEntity& fx : store_.Listed(WorkList::Effects)) {
+        EntityState& s = *fx.state;
+        if (s.parent == NoEntity) s.burnt += delta;
+        if (s.burnt >= kLifetime) burntOut_.push_back(fx.handle);
     }
     for (EntityHandle e : burntOut_) store_.Remove(e);
 }

@@ -36,13 +36,8 @@ public:
     static constexpr double kLifetime = 2;
 
 private:
-    struct Effect {
-        EntityHandle entity;
-        double age = 0;
-    };
     EntityStore& store_;
     std::unordered_map<EntityHandle, ParentOffset> offsets_;
-    std::vector<Effect> effects_;
     std::vector<EntityHandle> burntOut_;
 };
 

@@ -117,7 +117,7 @@ void HeadlessPlayer::Step(double delta) {
     if (!std::isfinite(delta) || delta <= 0) return;
     for (auto& [e, p] : pawns_) {
         EntityState* s = store_.Find(e);
-        if (!s || !IsFinite(s->vel) || (s->po && !s->po->enabled)) continue;
+        if (!s || !IsFinite(s->vel) || !s->bodyEnabled) continue;
         s->pos = s->pos + Vec3{s->vel.x, 0, s->vel.z} * delta;
         if (geometry_.OnLadder(s->pos)) {
             s->pos.y = std::max(p.floorY, s->pos.y + s->vel.y * delta);

@@ -29,6 +29,8 @@ EntityHandle HeadlessSystem::CreatePlayer(const std::string& model, bool) {
     auto [e, s] = store_.Add(ETypes::Model, model);
     s.pawn = true;
     s.po = HeadlessEntity::MakePawn(BodyTypes::Player, 1, ECollisionGroups::PlayerBody);
+    store_.List(e, WorkList::Bodies, true);
+    store_.List(e, WorkList::Players, true);
     return e;
 }
 

@@ -1,5 +1,5 @@
-// BODIES: the rigid bodies of world items as the engine simulates them: switching a body on and
-// off, collision reports, impulses and spin, the break-up of an entity into the parts of a pack,
+// BODIES: the rigid bodies of world items as the engine simulates them (switched on and off by
+// ENTITY's PO_Enable): collision reports, impulses and spin, the break-up of an entity into the parts of a pack,
 // and the world's physical explosion. Entity and world calls of the engine that only items make.
 #pragma once
 
@@ -13,9 +13,6 @@ namespace grim {
 class BODIES {
 public:
     virtual ~BODIES() = default;
-    // PO_Enable of ENTITY: a body that is off neither moves nor collides.
-    virtual void PO_Enable(EntityHandle e, bool on) = 0;
-    virtual bool PO_IsEnabled(EntityHandle e) const = 0;
     // EnableCollisions of ENTITY: collision reports of the entity, at most one every `minTime`
     // seconds and only at a relative speed of at least `minSpeed`.
     virtual void EnableCollisions(EntityHandle e, bool on, double minTime, double minSpeed) = 0;

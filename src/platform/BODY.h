@@ -26,8 +26,6 @@ public:
     // `distance` and half of `angle` of its heading, or within `distance360` all round, with no
     // level geometry between them. False without sight parameters.
     virtual bool SeesEntity(EntityHandle e, EntityHandle target) const = 0;
-    // Switches the pawn on or off; an entity without one is ignored.
-    virtual void PO_Enable(EntityHandle e, bool on) = 0;
     virtual void PO_ScaleInertiaTensor(EntityHandle e, double factor) = 0;
     virtual void AddRagdollToIntersectionSolver(EntityHandle e) = 0;
     // The entity fades out over `seconds` and is then released by the engine.

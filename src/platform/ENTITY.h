@@ -90,7 +90,8 @@ public:
     // The entity's name: the one given at its creation, or its name in the map; empty for an
     // entity without one or that does not exist. It holds until the entity changes.
     virtual const std::string& GetName(EntityHandle e) const = 0;
-    // Whether the pawn's physics body takes part in the world (false: the camera flies free).
+    // Whether the entity's physics body (a pawn or an item's body) takes part in the world: one
+    // that is off neither moves nor collides (a player's pawn off: the camera flies free).
     virtual bool PO_IsEnabled(EntityHandle e) const = 0;
     virtual void PO_Enable(EntityHandle e, bool on) = 0;
     // The pawn's head, and placing the pawn by its head.

@@ -22,8 +22,6 @@ public:
     virtual bool IsWater(EntityHandle e) const = 0;
     // ENTITY: pushes the entity's physics body at a point by an impulse.
     virtual void PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) = 0;
-    // ENTITY: switches the entity's physics body on or off.
-    virtual void PO_Enable(EntityHandle e, bool on) = 0;
     // ENTITY: the player's pawn leaves the ground and flies freely for `seconds`.
     virtual void PO_SetPlayerFlying(EntityHandle pawn, double seconds) = 0;
     // ENTITY: the spin of the entity's body in radians per second about each axis.

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
+#include <string_view>
 #include <string>
 
 #include "TestWorld.h"
@@ -32,6 +35,20 @@ inline void ExpectNear(Vec3 got, Vec3 want, double eps = 1e-9) {
 }
 
 using NullCallbacks = headless::NoGame;
+
+// Frame callbacks that do nothing but hand each engine event to `onEvent`.
+struct EventListener final : FrameCallbacks, EventCallbacks {
+    void Game_Tick(double) override {}
+    void Game_Tick2(double) override {}
+    void Game_Tick3(double) override {}
+    void Game_Render(double) override {}
+    void Game_PostRender(double) override {}
+    void Game_GC() override {}
+    void Game_GetMsg(std::string_view kind, std::span<const EventArg> args) override {
+        if (onEvent) onEvent(kind, args);
+    }
+    std::function<void(std::string_view, std::span<const EventArg>)> onEvent;
+};
 
 // An engine on a data folder of its own, with the map it is given loaded as "../Data/Maps/test.map".
 struct MapEngine {

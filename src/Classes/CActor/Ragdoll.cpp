@@ -58,7 +58,7 @@ void CActor::EnableRagdoll(bool enable, bool disablePO) {
     Session& S = SessionOf(*this);
     BODY& body = *S.E.body;
     const ActorSubClass& sub = *s_SubClass;
-    if (disablePO) body.PO_Enable(_Entity, false);
+    if (disablePO) S.E.entity->PO_Enable(_Entity, false);
     if (enable == body.IsRagdoll(_Entity)) return;
     const int group = sub.CollidableRagdoll ? ECollisionGroups::RagdollColliding : ECollisionGroups::RagdollNonColliding;
     std::optional<double> threshold = enableGibWhenHPBelow;

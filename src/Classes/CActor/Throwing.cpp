@@ -83,7 +83,7 @@ void CActor::TakeToThrow() {
     CObject* obj = S.GObjects.Add(S.TempObjName(), std::move(proto));
     obj->Apply();
     obj->Synchronize(0);
-    S.E.impact->PO_Enable(obj->_Entity, false);
+    S.E.entity->PO_Enable(obj->_Entity, false);
 
     if (CObject* old = _objTakenToThrow.get()) S.GObjects.ToKill(old);
     _objTakenToThrow = Ref<CObject>(obj);
@@ -164,7 +164,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
     const Vec3 lastSeen = brain ? brain->_enemyLastSeenPoint : Vec3{_groundx, _groundy, _groundz};
     Vec3 target = Add(lastSeen, {0, deltaY, 0});
     if (CObject* enemy = brain ? brain->r_closestEnemy.get() : nullptr) target = Add(GroundOf(*enemy), {0, deltaY, 0});
-    S.E.impact->PO_Enable(obj->_Entity, true);
+    S.E.entity->PO_Enable(obj->_Entity, true);
     obj->SetField("_enabled", true);
 
     // 4. The limits.

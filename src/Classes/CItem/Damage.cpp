@@ -79,7 +79,7 @@ void CItem::DestroyMe() {
             strength = s.FRand(strength - *d.ExplosionStrengthVariation, strength + *d.ExplosionStrengthVariation);
         if (strength > 0) radius = d.ExplosionRadius;
         if (radius > 0) {
-            if (_Entity != NoEntity) s.E.bodies->PO_Enable(_Entity, false);
+            if (_Entity != NoEntity) s.E.entity->PO_Enable(_Entity, false);
             Explosion(s, Pos, strength, radius, nullptr, AttackTypes::Explosion, d.ExplosionDamage);
         } else {
             radius = 0;

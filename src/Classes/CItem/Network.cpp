@@ -92,7 +92,7 @@ void DestroyItemFX(Session& S, std::span<const Value> a) {
         const Vec3 v = S.E.entity->GetVelocity(*e);
         S.E.entity->SetVelocity(*e, {v.x * d.VelocityFactor->x, v.y * d.VelocityFactor->y, v.z * d.VelocityFactor->z});
     }
-    S.E.bodies->PO_Enable(*e, false);
+    S.E.entity->PO_Enable(*e, false);
     int part = -1;
     if (data->DestroyPack && IsSafePathPart(*data->DestroyPack)) {
         part = S.E.bodies->ExplodeItem(*e, "../Data/Items/" + *data->DestroyPack, strength, d.Radius,

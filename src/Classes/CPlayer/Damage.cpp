@@ -154,7 +154,7 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         }
         Common_UpdateStats(s, true, ClientID, killerID, type, score);
         if (!single && pawn != NoEntity) {
-            s.E.bodies->PO_Enable(pawn, false);
+            s.E.entity->PO_Enable(pawn, false);
             s.E.entity->RemoveFromIntersectionSolver(pawn);
             if (CObject* soul = s.AddObject("SoulMP.CItem", 1, s.E.entity->GetPosition(pawn), {}, true)) {
                 s.E.entity->SetVelocity(soul->_Entity, {s.FRand(-5, 5), 15, s.FRand(-5, 5)});
@@ -236,7 +236,7 @@ CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, boo
 void CPlayer::Respawn(Vec3 at, double angle) {
     if (!HasContext() || _Entity == NoEntity) return;
     Session& s = S();
-    s.E.bodies->PO_Enable(_Entity, true);
+    s.E.entity->PO_Enable(_Entity, true);
     s.E.entity->SetOrientation(_Entity, angle);
     s.E.entity->SetPosition(_Entity, at);
     s.E.entity->SetVelocity(_Entity, {});
@@ -337,7 +337,7 @@ void CPlayer::CheckTeleFrag(std::optional<Vec3> at) {
     const Vec3 p = at ? *at : (_Entity != NoEntity ? s.E.entity->GetPosition(_Entity) : Pos);
     for (const Ref<CPlayer>& ref : s.Game.LivePlayers()) {
         CPlayer* other = ref.get();
-        if (!other || other == this || other->_Entity == NoEntity || !s.E.bodies->PO_IsEnabled(other->_Entity)) continue;
+        if (!other || other == this || other->_Entity == NoEntity || !s.E.entity->PO_IsEnabled(other->_Entity)) continue;
         const Vec3 q = s.E.entity->GetPosition(other->_Entity);
         if (Dist3D(p.x, p.y, p.z, q.x, q.y, q.z) < kTeleFragDistance)
             other->OnDamage({.damage = other->Health * 3, .attacker = this, .attackType = AttackTypes::TeleFrag});

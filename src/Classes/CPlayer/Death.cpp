@@ -79,7 +79,7 @@ void Corpse(Session& S, CPlayer* p, EntityHandle dead, bool gib) {
     const Vec3 at = S.E.entity->GetPosition(dead);
     const Vec3 normal{S.FRand(-1, 1), 0, S.FRand(-1, 1)};
     if (CActor* blood = p ? p : S.Player.get()) blood->BloodFX({at.x, at.y + 1.7, at.z}, normal);
-    S.E.bodies->PO_Enable(dead, false);
+    S.E.entity->PO_Enable(dead, false);
     S.E.entity->EnableDraw(dead, false);
     if (S.Game.GMode == GModes::SingleGame) return;
     S.E.entity->KillAllChildren(dead, ETypes::Sound);

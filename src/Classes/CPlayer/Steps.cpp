@@ -50,7 +50,7 @@ void CPlayer::Steps(double delta) {
         _Walking = false;
         _LastStepTime = -1;
     }
-    if (s.Player.get() == this && s.E.bodies->PO_IsEnabled(_Entity) && _Walking) {
+    if (s.Player.get() == this && s.E.entity->PO_IsEnabled(_Entity) && _Walking) {
         _WalkTime += delta;
         const Value bob = s.Cfg.Get("HeadBob");
         const double headBob = bob.IsNumber() && std::isfinite(bob.AsNumber()) ? bob.AsNumber() : 100;
