@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "HostScript.h"
+#include "HostTestSupport.h"
 #include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "TestWorld.h"
 
@@ -14,10 +15,7 @@ namespace {
 TEST(HostAttacks, AGhoulSetOnTheDummyClawsItAndBadCallsAreRefused) {
     TempDir home;
     std::ostringstream out;
-    host::Options opt;
-    opt.dataDir = std::string(GRIMVANE_SOURCE_DIR) + "/data";
-    opt.homeDir = home.path().string();
-    host::Host h(opt, out);
+    host::Host h(Bundled(home), out);
     std::istringstream script("call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\n");
     ASSERT_TRUE(h.RunScript(script)) << out.str();
 
@@ -36,10 +34,7 @@ TEST(HostAttacks, AGhoulSetOnTheDummyClawsItAndBadCallsAreRefused) {
 TEST(HostAttacks, TheHostsDamageCallTakesOnlyAFiniteAmountOfZeroOrMore) {
     TempDir home;
     std::ostringstream out;
-    host::Options opt;
-    opt.dataDir = std::string(GRIMVANE_SOURCE_DIR) + "/data";
-    opt.homeDir = home.path().string();
-    host::Host h(opt, out);
+    host::Host h(Bundled(home), out);
     std::istringstream script("call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\n");
     ASSERT_TRUE(h.RunScript(script)) << out.str();
     const double health = h.S().Player->Health;
