@@ -100,7 +100,9 @@ void Match::RunFrame(double delta) {
     for (auto& c : clients_) c->eng.RunFrame(*c->s, delta);
 }
 
-std::string Match::ScoreTable() { return ScoreTable(*server_->s); }
+std::string Match::ScoreTable() {
+    return ScoreTable(*server_->s);
+}
 
 std::string Match::ScoreTable(Session& s) {
     std::ostringstream out;
@@ -108,9 +110,9 @@ std::string Match::ScoreTable(Session& s) {
     for (std::uint8_t id : hub_.Clients()) {
         const Table* r = s.Game.PlayerStats.AsTable()->Get(std::to_string(id)).AsTable();
         if (!r) continue;
-        out << static_cast<int>(id) << " " << r->Get("Name").AsString() << " " << FormatNumber(r->Get("Score").AsNumber())
-            << " " << FormatNumber(r->Get("Kills").AsNumber()) << " " << FormatNumber(r->Get("Deaths").AsNumber())
-            << "\n";
+        out << static_cast<int>(id) << " " << r->Get("Name").AsString() << " "
+            << FormatNumber(r->Get("Score").AsNumber()) << " " << FormatNumber(r->Get("Kills").AsNumber()) << " "
+            << FormatNumber(r->Get("Deaths").AsNumber()) << "\n";
     }
     return out.str();
 }

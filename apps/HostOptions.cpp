@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "Main/Definitions.h"
-#include "headless/HeadlessDemo.h"
 #include "HostMatch.h"
+#include "Main/Definitions.h"
 #include "ScriptText.h"
+#include "headless/HeadlessDemo.h"
 
 namespace grim::host {
 

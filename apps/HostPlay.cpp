@@ -28,7 +28,8 @@ std::optional<std::string> WalkActorTo(Session& S, const std::vector<std::string
             return "a coordinate is a number from -1000000 to 1000000, not " + Visible(args[1 + i]);
     }
     if (actor->_died || !(actor->Health > 0)) return "the actor " + Visible(args[0]) + " is dead";
-    if (!actor->WalkTo(at[0], at[1], at[2], args.size() == 5)) return "the actor " + Visible(args[0]) + " refused the walk";
+    if (!actor->WalkTo(at[0], at[1], at[2], args.size() == 5))
+        return "the actor " + Visible(args[0]) + " refused the walk";
     return std::nullopt;
 }
 

@@ -9,12 +9,12 @@
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "HUD/Levels.h"
-#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "HostMatch.h"
 #include "HostPaths.h"
 #include "HostPlay.h"
-#include "MainJob.h"
+#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "Main/Cfg.h"
+#include "MainJob.h"
 #include "ScriptText.h"
 #include "port/Loader.h"
 
@@ -188,8 +188,7 @@ std::span<const Host::Operation> Host::Operations() {
              h.S().Game.CardsAvailable[i] = h.S().Game.CardsSelected[i] = true;
              return std::nullopt;
          }},
-        {"CActor:WalkTo", "NAME X Y Z [run]",
-         [](Host& h, const Args& a) { return WalkActorTo(h.S(), a); }},
+        {"CActor:WalkTo", "NAME X Y Z [run]", [](Host& h, const Args& a) { return WalkActorTo(h.S(), a); }},
         {"CPlayer:TakeWeapon", "SLOT", [](Host& h, const Args& a) { return PlayerTakesWeapon(h.S(), a); }},
     };
     return ops;
@@ -333,8 +332,8 @@ std::optional<std::string> Host::Event(std::string_view args) {
             a = {EventArg::Type::Number, n, {}};
         } else if (word.size() > 1 && word[0] == '@') {
             const std::string name = word.substr(1);
-            const CObject* o = name == "Player" ? static_cast<const CObject*>(session_->Player.get())
-                                                : session_->GObjects.Find(name);
+            const CObject* o =
+                name == "Player" ? static_cast<const CObject*>(session_->Player.get()) : session_->GObjects.Find(name);
             if (!o || o->_Entity == NoEntity) return "no registered object with an entity named " + name;
             a = {EventArg::Type::Number, static_cast<double>(o->_Entity), {}};
         } else {

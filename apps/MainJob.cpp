@@ -51,8 +51,8 @@ std::string TimeMultiplierCourse(const Session& S) {
     std::string text = "golden card uses " + std::to_string(S.Game.GoldenCardsUseCount) + ", slow motions " +
                        std::to_string(c.runs) + ", time multiplier ";
     if (c.runs == 0) return text + now + " throughout";
-    return text + "1 to " + FormatNumber(c.lowest) + " and back, " +
-           FormatNumber(std::round(c.slowSeconds * 10) / 10) + " s below 1, now " + now;
+    return text + "1 to " + FormatNumber(c.lowest) + " and back, " + FormatNumber(std::round(c.slowSeconds * 10) / 10) +
+           " s below 1, now " + now;
 }
 
 std::string Metres(double d) {
@@ -81,13 +81,8 @@ std::string PlayerMoved(const Session& S) {
 }
 
 constexpr SummaryPart kParts[] = {
-    {"animation", ActorsAnimated},
-    {"brains", Brains},
-    {"items", ItemsFound},
-    {"attacks", MonsterHits},
-    {"bullet time", TimeMultiplierCourse},
-    {"walking", ActorsWalked},
-    {"player", PlayerMoved},
+    {"animation", ActorsAnimated},         {"brains", Brains},        {"items", ItemsFound},   {"attacks", MonsterHits},
+    {"bullet time", TimeMultiplierCourse}, {"walking", ActorsWalked}, {"player", PlayerMoved},
 };
 
 }  // namespace

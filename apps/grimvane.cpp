@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     if (!grim::host::ParseArgs(argc, argv, cl, error)) {
         std::cerr << "grimvane: " << error << "\n"
                   << "usage: grimvane [--data DIR] [--home DIR] [--mode single|server|dedicated|client]"
-                     " [--lang CODE] [--seed N] [--fps N] [--record FILE|--play FILE] [--clients N] [SCRIPT|-]; grimvane --help tells more\n";
+                     " [--lang CODE] [--seed N] [--fps N] [--record FILE|--play FILE] [--clients N] [SCRIPT|-]; "
+                     "grimvane --help tells more\n";
         return 2;
     }
     if (cl.help) {

@@ -81,7 +81,8 @@ void BM_HitscanShots200(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double bullets = static_cast<double>(state.iterations()) * kShooters * kBullets;
-    state.counters["ns_per_bullet"] = benchmark::Counter(bullets, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_bullet"] =
+        benchmark::Counter(bullets, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<long long>(bullets));
 }

@@ -20,12 +20,18 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace grim::bench {
 
-long long HeapAllocations() { return gAllocations.load(std::memory_order_relaxed); }
+long long HeapAllocations() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
 
 long long MeasureFrames(benchmark::State& state, headless::HeadlessEngine& engine, FrameCallbacks& game, int warmUp) {
     constexpr double kDelta = 1.0 / 30;

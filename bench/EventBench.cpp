@@ -71,7 +71,8 @@ void BM_CollisionEventFrame(benchmark::State& state) {
     }
     const long long frames = grim::bench::MeasureFrames(state, engine, frame, 30);
     const double events = static_cast<double>(frames) * static_cast<double>(n);
-    state.counters["ns_per_event"] = benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_event"] =
+        benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<long long>(events));
     if (bumpers.front()->hits != frames + 30) state.SkipWithError("the collisions did not all reach their objects");
 }

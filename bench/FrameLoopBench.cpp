@@ -28,8 +28,9 @@ void BM_FrameLoop(benchmark::State& state) {
     for (std::size_t i = 0; i < n; ++i) s.GObjects.Add("obj" + std::to_string(i), std::make_unique<Counter>());
     s.Game.Active = true;
     const long long frames = MeasureFrames(state, engine, s, 10);
-    state.counters["ns_per_object_step"] = benchmark::Counter(
-        static_cast<double>(frames) * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object_step"] =
+        benchmark::Counter(static_cast<double>(frames) * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(frames * static_cast<long long>(n));
 }
 BENCHMARK(BM_FrameLoop)->Arg(100)->Arg(1000)->Arg(10000);

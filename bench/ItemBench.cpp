@@ -51,8 +51,10 @@ struct Game {
 void BM_ItemStep(benchmark::State& state) {
     Game g;
     g.s.GObjects.Reserve(2100);
-    for (int i = 0; i < 200; ++i) g.Add("Unwanted.CItem", "Pick_" + std::to_string(i), {10.0 + i % 20, 1, 10.0 + i / 20.0});
-    for (int i = 0; i < 1800; ++i) g.Add("Prop.CItem", "Prop_" + std::to_string(i), {-10.0 - i % 40, 0, 10.0 + i / 40.0});
+    for (int i = 0; i < 200; ++i)
+        g.Add("Unwanted.CItem", "Pick_" + std::to_string(i), {10.0 + i % 20, 1, 10.0 + i / 20.0});
+    for (int i = 0; i < 1800; ++i)
+        g.Add("Prop.CItem", "Prop_" + std::to_string(i), {-10.0 - i % 40, 0, 10.0 + i / 40.0});
     for (int i = 0; i < 30; ++i) g.s.GObjects.Update();
     const long long before = grim::bench::HeapAllocations();
     long long steps = 0;

@@ -42,7 +42,8 @@ void BM_ServerStep16Clients(benchmark::State& state) {
     long long frame = 0;
     auto step = [&] {
         for (int i = 0; i < kClients; ++i)
-            clients[i]->Net().SendInput(grim::Actions::Forward | grim::Actions::Fire, 0.01 * static_cast<double>(frame + i), 0.1);
+            clients[i]->Net().SendInput(grim::Actions::Forward | grim::Actions::Fire,
+                                        0.01 * static_cast<double>(frame + i), 0.1);
         server.RunFrame(s, kDelta);
         for (int k = 0; k < calls; ++k) {
             const grim::Value args[] = {1, static_cast<double>(hit), 90, 10, 2, 15, 250};
@@ -65,8 +66,8 @@ void BM_ServerStep16Clients(benchmark::State& state) {
     const double seconds = static_cast<double>(measured) * kDelta;
     state.counters["bytes_per_client_per_s"] =
         static_cast<double>(bytes - bytesBefore) / kClients / (seconds > 0 ? seconds : 1);
-    state.counters["allocs_per_step"] =
-        static_cast<double>(grim::bench::HeapAllocations() - allocsBefore) / static_cast<double>(measured ? measured : 1);
+    state.counters["allocs_per_step"] = static_cast<double>(grim::bench::HeapAllocations() - allocsBefore) /
+                                        static_cast<double>(measured ? measured : 1);
 }
 BENCHMARK(BM_ServerStep16Clients)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 

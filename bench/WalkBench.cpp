@@ -22,8 +22,8 @@ constexpr double kDelta = 1.0 / 30;
 struct Point {
     double x, z;
 };
-constexpr Point kRound[] = {{0, -25}, {6, -19},  {-6, -19}, {0, -10}, {10, -10}, {-9, -10}, {10, 0}, {-9, 0},
-                            {0, 0},   {10, 10},  {-9, 10},  {0, 10},  {-6, 11},  {-6, 17},  {0, 19}};
+constexpr Point kRound[] = {{0, -25}, {6, -19}, {-6, -19}, {0, -10}, {10, -10}, {-9, -10}, {10, 0}, {-9, 0},
+                            {0, 0},   {10, 10}, {-9, 10},  {0, 10},  {-6, 11},  {-6, 17},  {0, 19}};
 constexpr int kRoundSize = static_cast<int>(std::size(kRound));
 
 struct Patrol {

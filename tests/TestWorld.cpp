@@ -9,8 +9,8 @@ namespace grim::test {
 TempDir::TempDir() {
     static std::atomic<int> n{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("grimvane-test-" + std::to_string(stamp) + "-" + std::to_string(n++));
+    path_ =
+        std::filesystem::temp_directory_path() / ("grimvane-test-" + std::to_string(stamp) + "-" + std::to_string(n++));
     std::filesystem::create_directories(path_);
 }
 

@@ -50,7 +50,9 @@ void CHud::LoadData() {
     _transparency = S.Cfg.Get("HUDTransparency").AsNumber(25);
 }
 
-void CHud::Tick(double delta) { TickCount += delta * 10; }
+void CHud::Tick(double delta) {
+    TickCount += delta * 10;
+}
 
 void CHud::Render(double delta) {
     if (S.E.console->DemoIsPlaying()) {

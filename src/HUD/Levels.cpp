@@ -91,8 +91,12 @@ std::size_t LevelTable::RowCount() const {
     return n;
 }
 
-const LevelTable& LevelsMain() { return MainTable; }
-const LevelTable& LevelsAddOn() { return AddOnTable; }
+const LevelTable& LevelsMain() {
+    return MainTable;
+}
+const LevelTable& LevelsAddOn() {
+    return AddOnTable;
+}
 
 std::optional<LevelPlace> Levels_GetLevelByDir(std::string_view folder) {
     if (auto place = AddOnTable.Find(folder)) return place;

@@ -12,12 +12,12 @@ namespace grim {
 
 // One campaign level, in order of play within its chapter.
 struct LevelRow {
-    std::string_view folder;  // folder under "../Data/Levels/", also the level's name
-    int name;                 // language text number of the display name
-    std::string_view sketch;  // map picture, a texture under "HUD/Map/"
-    int condition;            // language text number of the card condition
-    int cardIndex;            // index (1 to 34) of the card the level awards
-    int minDifficulty;        // lowest difficulty (0 to 3) on which the level is played
+    std::string_view folder;                // folder under "../Data/Levels/", also the level's name
+    int name;                               // language text number of the display name
+    std::string_view sketch;                // map picture, a texture under "HUD/Map/"
+    int condition;                          // language text number of the card condition
+    int cardIndex;                          // index (1 to 34) of the card the level awards
+    int minDifficulty;                      // lowest difficulty (0 to 3) on which the level is played
     std::optional<std::string_view> movie;  // chapter-end movie, on a chapter's last row only
 };
 

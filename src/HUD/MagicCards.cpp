@@ -2,10 +2,10 @@
 // the same index; the language file holds the name and description texts numbered here.
 #include "HUD/MagicCards.h"
 
-#include "Main/Definitions.h"
-
 #include <cstddef>
 #include <utility>
+
+#include "Main/Definitions.h"
 
 namespace grim {
 namespace {
@@ -24,12 +24,9 @@ constexpr MagicCardRow TimeCards[17] = {
     {"HUD/Board/Cards/TC_Time_Crawl", "HUD/Board/Cards/Big/TC_Time_Crawl", 346, 370, 600, 9},
     {"HUD/Board/Cards/TC_Time_Halt", "HUD/Board/Cards/Big/TC_Time_Halt", 347, 371, 900, 10},
     {"HUD/Board/Cards/TC_Time_Bonus", "HUD/Board/Cards/Big/TC_Time_Bonus", 348, 372, 500, 11},
-    {"HUD/Board/Cards/TC_Great_Time_Bonus", "HUD/Board/Cards/Big/TC_Great_Time_Bonus", 349, 373,
-     800, 12},
-    {"HUD/Board/Cards/TC_Empowered_Arms", "HUD/Board/Cards/Big/TC_Empowered_Arms", 870, 880, 700,
-     25},
-    {"HUD/Board/Cards/TC_Bottomless_Ammo", "HUD/Board/Cards/Big/TC_Bottomless_Ammo", 871, 881, 800,
-     26},
+    {"HUD/Board/Cards/TC_Great_Time_Bonus", "HUD/Board/Cards/Big/TC_Great_Time_Bonus", 349, 373, 800, 12},
+    {"HUD/Board/Cards/TC_Empowered_Arms", "HUD/Board/Cards/Big/TC_Empowered_Arms", 870, 880, 700, 25},
+    {"HUD/Board/Cards/TC_Bottomless_Ammo", "HUD/Board/Cards/Big/TC_Bottomless_Ammo", 871, 881, 800, 26},
     {"HUD/Board/Cards/TC_Frailty", "HUD/Board/Cards/Big/TC_Frailty", 872, 882, 900, 27},
     {"HUD/Board/Cards/TC_Demon_Form", "HUD/Board/Cards/Big/TC_Demon_Form", 873, 883, 1200, 28},
     {"HUD/Board/Cards/TC_Rebirth", "HUD/Board/Cards/Big/TC_Rebirth", 874, 884, 1000, 29},
@@ -43,8 +40,7 @@ constexpr MagicCardRow PermCards[17] = {
     {"HUD/Board/Cards/PC_Soul_Feast", "HUD/Board/Cards/Big/PC_Soul_Feast", 352, 376, 700, 15},
     {"HUD/Board/Cards/PC_Dark_Pact", "HUD/Board/Cards/Big/PC_Dark_Pact", 353, 377, 600, 16},
     {"HUD/Board/Cards/PC_Vitality", "HUD/Board/Cards/Big/PC_Vitality", 354, 378, 500, 17},
-    {"HUD/Board/Cards/PC_Greater_Vitality", "HUD/Board/Cards/Big/PC_Greater_Vitality", 355, 379,
-     1000, 18},
+    {"HUD/Board/Cards/PC_Greater_Vitality", "HUD/Board/Cards/Big/PC_Greater_Vitality", 355, 379, 1000, 18},
     {"HUD/Board/Cards/PC_Ammo_Seeker", "HUD/Board/Cards/Big/PC_Ammo_Seeker", 356, 380, 400, 19},
     {"HUD/Board/Cards/PC_Gold_Seeker", "HUD/Board/Cards/Big/PC_Gold_Seeker", 357, 381, 800, 20},
     {"HUD/Board/Cards/PC_Extra_Use", "HUD/Board/Cards/Big/PC_Extra_Use", 358, 382, 600, 21},
@@ -62,11 +58,13 @@ constexpr MagicCardTable Table{TimeCards, PermCards};
 
 }  // namespace
 
-const MagicCardTable& MagicCards() { return Table; }
+const MagicCardTable& MagicCards() {
+    return Table;
+}
 
 std::optional<MagicCardPlace> MagicCards_FindByIndex(int index) {
-    const std::pair<int, std::span<const MagicCardRow, 17>> lists[] = {
-        {MagicCardsTypes::Time, Table.timeCards}, {MagicCardsTypes::Perm, Table.permCards}};
+    const std::pair<int, std::span<const MagicCardRow, 17>> lists[] = {{MagicCardsTypes::Time, Table.timeCards},
+                                                                       {MagicCardsTypes::Perm, Table.permCards}};
     for (const auto& [kind, rows] : lists) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             if (rows[r].index == index) return MagicCardPlace{kind, static_cast<int>(r + 1), &rows[r]};

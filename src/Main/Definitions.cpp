@@ -209,39 +209,33 @@ constexpr NamedCode<KeyCode> kKeyNames[] = {
 };
 
 static_assert(std::ranges::is_sorted(kKeyNames, std::ranges::less{}, &NamedCode<KeyCode>::code));
-static_assert(std::ranges::adjacent_find(kKeyNames, std::ranges::equal_to{},
-                                         &NamedCode<KeyCode>::code) == std::end(kKeyNames),
+static_assert(std::ranges::adjacent_find(kKeyNames, std::ranges::equal_to{}, &NamedCode<KeyCode>::code) ==
+                  std::end(kKeyNames),
               "two key names share a code");
 
 // Sample lists of the sound sets, ranges written out in full.
 constexpr std::string_view kCementaryStones[] = {"figure-stone-impact1", "figure-stone-impact2"};
-constexpr std::string_view kCatacombsStones[] = {"stonebig-impact1", "stonebig-impact2",
-                                                 "stonebig-impact3", "stonebig-impact4"};
+constexpr std::string_view kCatacombsStones[] = {"stonebig-impact1", "stonebig-impact2", "stonebig-impact3",
+                                                 "stonebig-impact4"};
 constexpr std::string_view kCatacombsColumn[] = {"actor/thor/thor-hammer-punch1"};
-constexpr std::string_view kOperaTrashcan[] = {"trashcan-impact1", "trashcan-impact2",
-                                               "trashcan-impact3"};
-constexpr std::string_view kOperaTrashcancover[] = {
-    "trashcancover-impact1", "trashcancover-impact2", "trashcancover-impact3"};
+constexpr std::string_view kOperaTrashcan[] = {"trashcan-impact1", "trashcan-impact2", "trashcan-impact3"};
+constexpr std::string_view kOperaTrashcancover[] = {"trashcancover-impact1", "trashcancover-impact2",
+                                                    "trashcancover-impact3"};
 constexpr std::string_view kAsylumChair[] = {"pallet-impact1", "pallet-impact2", "pallet-impact3"};
-constexpr std::string_view kAsylumBed[] = {"chest-wood-impact1", "chest-wood-impact2",
-                                           "chest-wood-impact3"};
-constexpr std::string_view kMilitarybTank[] = {"gasbotlle-impact1", "gasbotlle-impact2",
-                                               "gasbotlle-impact3"};
+constexpr std::string_view kAsylumBed[] = {"chest-wood-impact1", "chest-wood-impact2", "chest-wood-impact3"};
+constexpr std::string_view kMilitarybTank[] = {"gasbotlle-impact1", "gasbotlle-impact2", "gasbotlle-impact3"};
 constexpr std::string_view kHeavymetal[] = {"impacts/hook-ground"};
-constexpr std::string_view kWoodfalls[] = {"wood-fallsdown1", "wood-fallsdown2",
-                                           "wood-fallsdown3"};
-constexpr std::string_view kBoxmetal[] = {"box-metal-impact1", "box-metal-impact2",
-                                          "box-metal-impact3"};
-constexpr std::string_view kGibSplash[] = {"meat-splash1", "meat-splash2", "meat-splash3",
-                                           "meat-splash4", "meat-splash5"};
-constexpr std::string_view kFrozenSplash[] = {"meat_frozen-splash1", "meat_frozen-splash2",
-                                              "meat_frozen-splash3", "meat_frozen-splash4"};
+constexpr std::string_view kWoodfalls[] = {"wood-fallsdown1", "wood-fallsdown2", "wood-fallsdown3"};
+constexpr std::string_view kBoxmetal[] = {"box-metal-impact1", "box-metal-impact2", "box-metal-impact3"};
+constexpr std::string_view kGibSplash[] = {"meat-splash1", "meat-splash2", "meat-splash3", "meat-splash4",
+                                           "meat-splash5"};
+constexpr std::string_view kFrozenSplash[] = {"meat_frozen-splash1", "meat_frozen-splash2", "meat_frozen-splash3",
+                                              "meat_frozen-splash4"};
 constexpr std::string_view kGibFrozen[] = {"gib_frozen1", "gib_frozen2", "gib_frozen3"};
 constexpr std::string_view kGib[] = {"gib_big", "gib_big2", "gib_big3"};
 constexpr std::string_view kMonsterExplosion[] = {"monster_body_explosion"};
 constexpr std::string_view kWaterSplash[] = {"water-splash1", "water-splash2", "water-splash3"};
-constexpr std::string_view kLightChair[] = {"carton-box-impact1", "carton-box-impact2",
-                                            "carton-box-impact3"};
+constexpr std::string_view kLightChair[] = {"carton-box-impact1", "carton-box-impact2", "carton-box-impact3"};
 
 constexpr SoundsDef kSoundsDefs[] = {
     {"cementary_stones", "impacts/", kCementaryStones, 15, 60},
@@ -265,10 +259,17 @@ constexpr SoundsDef kSoundsDefs[] = {
 };
 
 constexpr NamedCode<std::uint32_t> kUIActionNames[] = {
-    {"None", UIActions::None},           {"Pause", UIActions::Pause},         {"Screenshot", UIActions::Screenshot},
-    {"Menu", UIActions::Menu},           {"Scoreboard", UIActions::Scoreboard}, {"SayToAll", UIActions::SayToAll},
-    {"SayToTeam", UIActions::SayToTeam}, {"QuickLoad", UIActions::QuickLoad}, {"QuickSave", UIActions::QuickSave},
-    {"Flashlight", UIActions::Flashlight}, {"Zoom", UIActions::Zoom},
+    {"None", UIActions::None},
+    {"Pause", UIActions::Pause},
+    {"Screenshot", UIActions::Screenshot},
+    {"Menu", UIActions::Menu},
+    {"Scoreboard", UIActions::Scoreboard},
+    {"SayToAll", UIActions::SayToAll},
+    {"SayToTeam", UIActions::SayToTeam},
+    {"QuickLoad", UIActions::QuickLoad},
+    {"QuickSave", UIActions::QuickSave},
+    {"Flashlight", UIActions::Flashlight},
+    {"Zoom", UIActions::Zoom},
 };
 
 template <class T, std::size_t N>
@@ -284,17 +285,25 @@ std::optional<ActionMask> FindAction(std::string_view name) {
     return FindByName(kActionNames, name);
 }
 
-std::optional<std::uint32_t> FindUIAction(std::string_view name) { return FindByName(kUIActionNames, name); }
+std::optional<std::uint32_t> FindUIAction(std::string_view name) {
+    return FindByName(kUIActionNames, name);
+}
 
 std::optional<AttackType> FindAttackType(std::string_view name) {
     return FindByName(kAttackTypeNames, name);
 }
 
-std::optional<GMode> FindGMode(std::string_view name) { return FindByName(kGModeNames, name); }
+std::optional<GMode> FindGMode(std::string_view name) {
+    return FindByName(kGModeNames, name);
+}
 
-std::optional<int> LogicSounds(std::string_view kind) { return FindByName(kLogicSounds, kind); }
+std::optional<int> LogicSounds(std::string_view kind) {
+    return FindByName(kLogicSounds, kind);
+}
 
-std::optional<KeyCode> FindKeyCode(std::string_view name) { return FindByName(kKeyNames, name); }
+std::optional<KeyCode> FindKeyCode(std::string_view name) {
+    return FindByName(kKeyNames, name);
+}
 
 std::optional<std::string_view> FindKeyName(KeyCode code) {
     const auto it = std::ranges::lower_bound(kKeyNames, code, {}, &NamedCode<KeyCode>::code);
@@ -302,7 +311,9 @@ std::optional<std::string_view> FindKeyName(KeyCode code) {
     return it->name;
 }
 
-std::span<const NamedCode<KeyCode>> AllKeys() { return kKeyNames; }
+std::span<const NamedCode<KeyCode>> AllKeys() {
+    return kKeyNames;
+}
 
 const SoundsDef* SoundsDefs(std::string_view name) {
     for (const auto& def : kSoundsDefs)

@@ -164,21 +164,36 @@ std::optional<GMode> FindGMode(std::string_view name);
 // modes, which use no ammunition; any other number (0 ends the weapon order lists) has no kind.
 constexpr std::optional<std::string_view> Weapon2Ammo(int weaponNumber) {
     switch (weaponNumber) {
-        case 11: return "Full";
-        case 12: return "Full";
-        case 21: return "Shotgun";
-        case 22: return "IceBullets";
-        case 31: return "Stakes";
-        case 32: return "Grenades";
-        case 41: return "Grenades";
-        case 42: return "MiniGun";
-        case 51: return "Shurikens";
-        case 52: return "Electro";
-        case 61: return "Rifle";
-        case 62: return "FlameThrower";
-        case 71: return "Bolt";
-        case 72: return "HeaterBomb";
-        default: return std::nullopt;
+        case 11:
+            return "Full";
+        case 12:
+            return "Full";
+        case 21:
+            return "Shotgun";
+        case 22:
+            return "IceBullets";
+        case 31:
+            return "Stakes";
+        case 32:
+            return "Grenades";
+        case 41:
+            return "Grenades";
+        case 42:
+            return "MiniGun";
+        case 51:
+            return "Shurikens";
+        case 52:
+            return "Electro";
+        case 61:
+            return "Rifle";
+        case 62:
+            return "FlameThrower";
+        case 71:
+            return "Bolt";
+        case 72:
+            return "HeaterBomb";
+        default:
+            return std::nullopt;
     }
 }
 
@@ -199,14 +214,22 @@ struct ArmorTypes {
 // The multiplayer player model of the PlayerModel setting, 1 to 7; nothing outside that range.
 constexpr std::optional<std::string_view> MPModels(int playerModel) {
     switch (playerModel) {
-        case 1: return "mp-model-demon";
-        case 2: return "mp-model-fallenangel";
-        case 3: return "mp-model-knight";
-        case 4: return "mp-model-beast";
-        case 5: return "mp-model-player7";
-        case 6: return "mp-model-grimvane";
-        case 7: return "mp-model-player6";
-        default: return std::nullopt;
+        case 1:
+            return "mp-model-demon";
+        case 2:
+            return "mp-model-fallenangel";
+        case 3:
+            return "mp-model-knight";
+        case 4:
+            return "mp-model-beast";
+        case 5:
+            return "mp-model-player7";
+        case 6:
+            return "mp-model-grimvane";
+        case 7:
+            return "mp-model-player6";
+        default:
+            return std::nullopt;
     }
 }
 

@@ -12,7 +12,9 @@ Table* PlayerStatsRecord(Session& S, int clientID) {
     return stats ? stats->Get(std::to_string(clientID)).AsTable() : nullptr;
 }
 
-void SetGameState(Session& S, int state) { S.MPCfg.GameState = state; }
+void SetGameState(Session& S, int state) {
+    S.MPCfg.GameState = state;
+}
 
 void PlayerSpectatorRequest(Session& S, int clientID, int spectator) {
     if (Table* r = PlayerStatsRecord(S, clientID)) r->Set("Spectator", spectator);

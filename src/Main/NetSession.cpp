@@ -26,7 +26,9 @@ void CPlayer_SetupAction(Session& S, std::uint8_t sender, const NetInput& input)
     CPlayer::SetupAction(S, input.clientID, input.action, input.h, input.v);
 }
 
-bool Session::IsServerOrSingle() const { return Game.GMode != GModes::MultiplayerClient; }
+bool Session::IsServerOrSingle() const {
+    return Game.GMode != GModes::MultiplayerClient;
+}
 
 std::uint8_t Session::LocalClientID() const {
     return E.net && E.net->IsConnected() ? E.net->GetClientID() : kNetServerID;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Ai/CAiBrain.h"
 #include "HUD/Console.h"
 #include "HUD/GrimMenu.h"
 #include "HUD/Hud.h"
 #include "HUD/Levels.h"
-#include "Classes/Ai/CAiBrain.h"
 #include "Levels/LevelScripts.h"
 #include "Main/Cfg.h"
 #include "Main/Game/Game.h"
@@ -49,7 +49,14 @@ using Statement = std::function<void(Session&)>;
 
 // The kinds of engine event that the layer keeps (Main/Game/Events.cpp reads them).
 enum class MsgKind : std::uint8_t {
-    Collision, ExplodeMesh, InDeathZone, BrokenGlass, RegionEntered, RegionLeft, PlayerHitGround, BreakableBroken,
+    Collision,
+    ExplodeMesh,
+    InDeathZone,
+    BrokenGlass,
+    RegionEntered,
+    RegionLeft,
+    PlayerHitGround,
+    BreakableBroken,
 };
 
 // An engine event waiting for the end of the after-physics tick, read from its arguments on

@@ -25,8 +25,8 @@ struct PhysicsPawn {
     double scale = 1;
     int collisionGroup = 0;
     double sphereRay = 0;
-    Vec3 velocity;      // what PO_Move asked for last: the pawn walks at it until the next call
-    Vec3 bodyVelocity;  // the body's own, from SetVelocity and gravity
+    Vec3 velocity;          // what PO_Move asked for last: the pawn walks at it until the next call
+    Vec3 bodyVelocity;      // the body's own, from SetVelocity and gravity
     bool grounded = false;  // it stood on a surface at the end of the last step
     std::optional<double> mass, friction, restitution;
     bool monsterType = false, pinned = false, active = false, flying = false;
@@ -92,7 +92,7 @@ struct EntityState {
     int parentJoint = -1;
     Vec3 childOffset;
     std::vector<EntityHandle> children;
-    std::string synchro;  // SetSynchroString's text
+    std::string synchro;                 // SetSynchroString's text
     EntityState* parentState = nullptr;  // the parent's state while bound to one
     const ModelInfo* model = nullptr;    // MDL's model of the resource, found on first use
     double burnt = 0;                    // seconds a free particle effect has burnt

@@ -177,7 +177,8 @@ EntityHandle HeadlessBodies::MakeGib(EntityHandle e, int collisionGroup, const s
 std::optional<Vec3> HeadlessBodies::GetVelocitiesFromJoint(EntityHandle e, int joint) const {
     const RagdollState* r = Ragdoll(e);
     const ModelInfo* m = ModelOf(e);
-    if (!r || !r->ragdoll || !m || joint < 0 || static_cast<std::size_t>(joint) >= m->joints.size()) return std::nullopt;
+    if (!r || !r->ragdoll || !m || joint < 0 || static_cast<std::size_t>(joint) >= m->joints.size())
+        return std::nullopt;
     auto it = r->jointVelocities.find(joint);
     return it == r->jointVelocities.end() ? Vec3{} : it->second;
 }

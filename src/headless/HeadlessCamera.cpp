@@ -9,11 +9,21 @@ namespace {
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 }
 
-Vec3 HeadlessCamera::GetPos() const { return pos_; }
-void HeadlessCamera::SetPos(Vec3 p) { pos_ = p; }
-Vec3 HeadlessCamera::GetForwardVector() const { return forward_; }
-void HeadlessCamera::EnableInterpolation(bool on) { interpolation_ = on; }
-Vec3 HeadlessCamera::GetAngRad() const { return {ang_.x * kDeg, ang_.y * kDeg, ang_.z * kDeg}; }
+Vec3 HeadlessCamera::GetPos() const {
+    return pos_;
+}
+void HeadlessCamera::SetPos(Vec3 p) {
+    pos_ = p;
+}
+Vec3 HeadlessCamera::GetForwardVector() const {
+    return forward_;
+}
+void HeadlessCamera::EnableInterpolation(bool on) {
+    interpolation_ = on;
+}
+Vec3 HeadlessCamera::GetAngRad() const {
+    return {ang_.x * kDeg, ang_.y * kDeg, ang_.z * kDeg};
+}
 
 void HeadlessCamera::SetAng(double yaw, double pitch, double roll) {
     ang_ = {yaw, pitch, roll};

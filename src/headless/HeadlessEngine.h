@@ -17,17 +17,16 @@
 // (EntityStore::OnRelease).
 //
 // The frame, as RunFrame runs it with the frame time (real seconds x the time multiplier): the
-// network's arrivals (HeadlessNet), Game_Tick, on a client its input sent to the server; then the physics step, which advances every animation clock by the frame time x its
-// time scale, moves every pawn in the world over the frame time (by its PO_Move velocity and its
-// body's own, under gravity unless it flies, stopped by the level's geometry: headless/
-// PawnPhysics.h), then moves every child to its parent's joint, parents first, and then advances
-// every playing sound by the frame time (ending those at the end of their sample or of a fade to
-// 0, releasing auto-deleted sound entities), releases the particle effects that have burnt out
-// (headless/HeadlessParticles.h), and last hands what it found (collisions, landings, regions,
-// death zones, glass, and the injected events: headless/HeadlessEvents.h) to the game's
-// Game_GetMsg; then Game_Tick2, Game_Tick3, Game_Render,
-// Game_PostRender and Game_GC. So what Game_Tick asks of the engine shows from Game_Tick2 on, and
-// Game_Tick of the next frame reads the clocks and positions as the step left them.
+// network's arrivals (HeadlessNet), Game_Tick, on a client its input sent to the server; then the physics step, which
+// advances every animation clock by the frame time x its time scale, moves every pawn in the world over the frame time
+// (by its PO_Move velocity and its body's own, under gravity unless it flies, stopped by the level's geometry:
+// headless/ PawnPhysics.h), then moves every child to its parent's joint, parents first, and then advances every
+// playing sound by the frame time (ending those at the end of their sample or of a fade to 0, releasing auto-deleted
+// sound entities), releases the particle effects that have burnt out (headless/HeadlessParticles.h), and last hands
+// what it found (collisions, landings, regions, death zones, glass, and the injected events: headless/HeadlessEvents.h)
+// to the game's Game_GetMsg; then Game_Tick2, Game_Tick3, Game_Render, Game_PostRender and Game_GC. So what Game_Tick
+// asks of the engine shows from Game_Tick2 on, and Game_Tick of the next frame reads the clocks and positions as the
+// step left them.
 #pragma once
 
 #include <array>
@@ -54,10 +53,12 @@
 #include "headless/HeadlessHud.h"
 #include "headless/HeadlessImpact.h"
 #include "headless/HeadlessInput.h"
+#include "headless/HeadlessItemBodies.h"
 #include "headless/HeadlessMenus.h"
+#include "headless/HeadlessMesh.h"
 #include "headless/HeadlessModels.h"
-#include "headless/HeadlessNet.h"
 #include "headless/HeadlessMouse.h"
+#include "headless/HeadlessNet.h"
 #include "headless/HeadlessParticles.h"
 #include "headless/HeadlessPaths.h"
 #include "headless/HeadlessPhysics.h"
@@ -69,8 +70,6 @@
 #include "headless/HeadlessWorld.h"
 #include "headless/LevelGeometry.h"
 #include "headless/WaypointGraph.h"
-#include "headless/HeadlessItemBodies.h"
-#include "headless/HeadlessMesh.h"
 #include "platform/Engine.h"
 
 namespace grim::headless {

@@ -18,10 +18,18 @@ struct BodyRay {
 };
 // The headless pawn is one sphere per body shape, sized as the engine's shapes are roughly.
 constexpr BodyRay kBodyRays[] = {
-    {BodyTypes::Default, 0.6},           {BodyTypes::Simple, 0.5},          {BodyTypes::Fatter, 0.8},
-    {BodyTypes::DefaultSweep, 0.6},      {BodyTypes::FromMesh, 0.5},        {BodyTypes::FromMeshNonConvex, 0.5},
-    {BodyTypes::FromMeshNotCentered, 0.5}, {BodyTypes::SphereSweep, 0.5},   {BodyTypes::FatterSweep, 0.8},
-    {BodyTypes::FromMeshSweep, 0.5},     {BodyTypes::FromRagdoll, 0.6},     {BodyTypes::Player, 0.9},
+    {BodyTypes::Default, 0.6},
+    {BodyTypes::Simple, 0.5},
+    {BodyTypes::Fatter, 0.8},
+    {BodyTypes::DefaultSweep, 0.6},
+    {BodyTypes::FromMesh, 0.5},
+    {BodyTypes::FromMeshNonConvex, 0.5},
+    {BodyTypes::FromMeshNotCentered, 0.5},
+    {BodyTypes::SphereSweep, 0.5},
+    {BodyTypes::FatterSweep, 0.8},
+    {BodyTypes::FromMeshSweep, 0.5},
+    {BodyTypes::FromRagdoll, 0.6},
+    {BodyTypes::Player, 0.9},
 };
 
 }  // namespace
@@ -31,7 +39,9 @@ HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGe
     store_.OnRelease([this](EntityHandle e, const EntityState&) { trails_.erase(e); });
 }
 
-EntityHandle HeadlessEntity::Create(int type, const std::string& resource) { return store_.Add(type, resource).handle; }
+EntityHandle HeadlessEntity::Create(int type, const std::string& resource) {
+    return store_.Add(type, resource).handle;
+}
 
 EntityHandle HeadlessEntity::Create(int type, const std::string& resource, const std::string& name, double scale) {
     auto [e, s] = store_.Add(type, resource);
@@ -40,8 +50,12 @@ EntityHandle HeadlessEntity::Create(int type, const std::string& resource, const
     return e;
 }
 
-void HeadlessEntity::Release(EntityHandle e) { store_.Remove(e); }
-bool HeadlessEntity::Exists(EntityHandle e) const { return store_.Contains(e); }
+void HeadlessEntity::Release(EntityHandle e) {
+    store_.Remove(e);
+}
+bool HeadlessEntity::Exists(EntityHandle e) const {
+    return store_.Contains(e);
+}
 
 void HeadlessEntity::SetPosition(EntityHandle e, Vec3 p) {
     if (auto* s = store_.Find(e); s && IsFinite(p)) s->pos = p;
@@ -123,7 +137,9 @@ bool HeadlessEntity::IsInIntersectionSolver(EntityHandle e) const {
     const auto* s = store_.Find(e);
     return s && s->inTracer;
 }
-void HeadlessEntity::ReloadDecalSystem() { ++decalReloads_; }
+void HeadlessEntity::ReloadDecalSystem() {
+    ++decalReloads_;
+}
 void HeadlessEntity::EnableDeathZoneTest(EntityHandle e, bool on) {
     if (auto* s = store_.Find(e)) s->deathZoneTest = on;
     store_.List(e, WorkList::DeathZoneTests, on);
@@ -229,7 +245,8 @@ void HeadlessEntity::Step(double delta) {
     }
 }
 
-void HeadlessEntity::AttachTrailToBones(EntityHandle trail, EntityHandle model, const std::vector<std::string>& joints) {
+void HeadlessEntity::AttachTrailToBones(EntityHandle trail, EntityHandle model,
+                                        const std::vector<std::string>& joints) {
     if (store_.Contains(trail)) trails_[trail] = {model, joints};
 }
 
@@ -275,7 +292,9 @@ const PhysicsPawn* HeadlessEntity::Pawn(EntityHandle e) const {
     return s && s->po ? &*s->po : nullptr;
 }
 
-bool HeadlessEntity::PO_Exist(EntityHandle e) const { return Pawn(e) != nullptr; }
+bool HeadlessEntity::PO_Exist(EntityHandle e) const {
+    return Pawn(e) != nullptr;
+}
 
 double HeadlessEntity::PO_GetMaxSphereRay(EntityHandle e) const {
     const PhysicsPawn* po = Pawn(e);

@@ -20,8 +20,8 @@ bool Inside(const Box& b, Vec3 p) {
 
 // The cube of half side r at p and the box share a point.
 bool Touches(const Box& b, Vec3 p, double r) {
-    return p.x + r >= b.min.x && p.x - r <= b.max.x && p.y + r >= b.min.y && p.y - r <= b.max.y &&
-           p.z + r >= b.min.z && p.z - r <= b.max.z;
+    return p.x + r >= b.min.x && p.x - r <= b.max.x && p.y + r >= b.min.y && p.y - r <= b.max.y && p.z + r >= b.min.z &&
+           p.z - r <= b.max.z;
 }
 
 Vec3 Nearest(const Box& b, Vec3 p) {
@@ -41,15 +41,21 @@ std::int64_t CellOf(double v, double cell) {
     return static_cast<std::int64_t>(std::floor(std::clamp(v / cell, -kBound, kBound)));
 }
 std::uint64_t CellKey(std::int64_t x, std::int64_t z) {
-    return static_cast<std::uint64_t>(x + (std::int64_t{1} << 31)) << 32 | static_cast<std::uint64_t>(z + (std::int64_t{1} << 31));
+    return static_cast<std::uint64_t>(x + (std::int64_t{1} << 31)) << 32 |
+           static_cast<std::uint64_t>(z + (std::int64_t{1} << 31));
 }
 
-EventArg Num(double n) { return EventArg::Number(n); }
-EventArg Ent(EntityHandle e) { return EventArg::Number(static_cast<double>(e)); }
+EventArg Num(double n) {
+    return EventArg::Number(n);
+}
+EventArg Ent(EntityHandle e) {
+    return EventArg::Number(static_cast<double>(e));
+}
 
 }  // namespace
 
-HeadlessEvents::HeadlessEvents(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {}
+HeadlessEvents::HeadlessEvents(EntityStore& store, const LevelGeometry& geometry)
+    : store_(store), geometry_(geometry) {}
 
 void HeadlessEvents::Inject(std::string kind, std::vector<InjectedArg> args) {
     injected_.emplace_back(std::move(kind), std::move(args));
@@ -138,7 +144,8 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
         const std::int64_t cx = CellOf(a.pos.x, cell), cz = CellOf(a.pos.z, cell);
         for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
             const std::uint64_t last = CellKey(x, cz + 1);
-            auto it = std::lower_bound(cells_.begin(), cells_.end(), std::pair<std::uint64_t, std::size_t>{CellKey(x, cz - 1), 0});
+            auto it = std::lower_bound(cells_.begin(), cells_.end(),
+                                       std::pair<std::uint64_t, std::size_t>{CellKey(x, cz - 1), 0});
             for (; it != cells_.end() && it->first <= last; ++it) {
                 const BodyRef& b = bodies_[it->second];
                 const double reach = a.r + b.r;
@@ -155,12 +162,13 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
     }
     const auto report = [&](const BodyRef& self, Vec3 at, EntityHandle other, int otherBody) {
         const Vec3 n = Normal(at, self.pos);
-        const EventArg args[] = {Ent(self.e), Num(at.x), Num(at.y), Num(at.z), Num(n.x), Num(n.y), Num(n.z),
-                                 Ent(other),  Num(self.body), Num(otherBody)};
+        const EventArg args[] = {Ent(self.e), Num(at.x), Num(at.y),  Num(at.z),      Num(n.x),
+                                 Num(n.y),    Num(n.z),  Ent(other), Num(self.body), Num(otherBody)};
         Send(game, "COLLISION_WITH_OTHER_ENTITY", args);
     };
     const auto find = [&](EntityHandle e) {
-        auto it = std::lower_bound(bodies_.begin(), bodies_.end(), e, [](const BodyRef& b, EntityHandle h) { return b.e < h; });
+        auto it = std::lower_bound(bodies_.begin(), bodies_.end(), e,
+                                   [](const BodyRef& b, EntityHandle h) { return b.e < h; });
         return it != bodies_.end() && it->e == e ? &*it : nullptr;
     };
     // Both lists are in order: one walk finds the pairs that began to touch.

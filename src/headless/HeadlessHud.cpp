@@ -20,8 +20,7 @@ void HeadlessHud::ReleaseMaterial(MaterialHandle m) {
     std::erase_if(materials_, [m](const auto& kv) { return kv.second == m; });
 }
 
-void HeadlessHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b,
-                               int a) {
+void HeadlessHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a) {
     DrawCall d;
     d.kind = DrawCall::Quad;
     d.material = m, d.x = x, d.y = y, d.w = w, d.h = h, d.r = r, d.g = g, d.b = b, d.a = a;

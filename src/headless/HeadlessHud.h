@@ -26,8 +26,7 @@ class HeadlessHud final : public HUD {
 public:
     MaterialHandle GetMaterial(const std::string& texture) override;
     void ReleaseMaterial(MaterialHandle m) override;
-    void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b,
-                      int a) override;
+    void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a) override;
     void DrawBorder(double x, double y, double w, double h) override;
     void PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b,
                  int size) override;

@@ -37,7 +37,8 @@ WORLD::TraceHit HeadlessImpact::LineTraceHitPlayerBalls(Vec3 from, Vec3 to) {
     const double len = std::sqrt(len2);
     // Equal distances go to the older entity, so that the answer never hangs on the store's order.
     auto better = [&](double dist, EntityHandle e) {
-        return !best.hit || dist < best.distance || (dist == best.distance && best.entity != NoEntity && e < best.entity);
+        return !best.hit || dist < best.distance ||
+               (dist == best.distance && best.entity != NoEntity && e < best.entity);
     };
     RefreshEntities();
     const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
@@ -122,7 +123,8 @@ void HeadlessImpact::ApplyVelocitiesToJointLinked(EntityHandle e, int joint, Vec
 }
 
 bool HeadlessImpact::SetBox(EntityHandle e, Vec3 halfSize) {
-    if (!store_.Contains(e) || !IsFinite(halfSize) || !(halfSize.x > 0 && halfSize.y > 0 && halfSize.z > 0)) return false;
+    if (!store_.Contains(e) || !IsFinite(halfSize) || !(halfSize.x > 0 && halfSize.y > 0 && halfSize.z > 0))
+        return false;
     boxes_[e] = halfSize;
     return true;
 }
@@ -148,9 +150,8 @@ void HeadlessImpact::RefreshEntities() {
     entities_.clear();
     store_.ForEach([&](EntityHandle e, const EntityState& s) { entities_.push_back({e, &s}); });
     // In the order they lie in memory, so that a trace reads the states as one stream.
-    std::sort(entities_.begin(), entities_.end(), [](const Listed& a, const Listed& b) {
-        return std::less<const EntityState*>()(a.state, b.state);
-    });
+    std::sort(entities_.begin(), entities_.end(),
+              [](const Listed& a, const Listed& b) { return std::less<const EntityState*>()(a.state, b.state); });
     listedCount_ = store_.Count();
     listStale_ = false;
 }

@@ -18,20 +18,47 @@ struct KeyName {
     const char* engName;
 };
 constexpr KeyName kKeyNames[] = {
-    {"Enter", "Return"},      {"RCtrl", "Right Ctrl"},    {"LCtrl", "Left Ctrl"},
-    {"RShift", "Right Shift"}, {"LShift", "Left Shift"},  {"Alt", "Alt"},
-    {"Up", "Cursor Up"},      {"Down", "Cursor Down"},    {"Left", "Cursor Left"},
-    {"Right", "Cursor Right"}, {"Space", "Space"},        {"Esc", "Escape"},
-    {"Tab", "Tab"},           {"Backspace", "Backspace"}, {"Insert", "Insert"},
-    {"Delete", "Delete"},     {"Home", "Home"},           {"End", "End"},
-    {"PgUp", "Page Up"},      {"PgDn", "Page Down"},      {"LBracket", "["},
-    {"RBracket", "]"},        {"Semicolon", ";"},         {"Quote", "'"},
-    {"Minus", "-"},           {"Plus", "="},              {"BSlash", "\\"},
-    {"Tilde", "~"},           {"Comma", ","},             {"Period", "."},
-    {"Slash", "/"},           {"NumpadMulti", "Num *"},   {"NumpadAdd", "Num +"},
-    {"NumpadSub", "Num -"},   {"NumpadDec", "Num ."},     {"NumpadDiv", "Num /"},
-    {"Mouse1", "Mouse 1"},    {"Mouse2", "Mouse 2"},      {"Mouse3", "Mouse 3"},
-    {"MWheelUp", "Mouse Wheel Up"}, {"MWheelDown", "Mouse Wheel Down"},
+    {"Enter", "Return"},
+    {"RCtrl", "Right Ctrl"},
+    {"LCtrl", "Left Ctrl"},
+    {"RShift", "Right Shift"},
+    {"LShift", "Left Shift"},
+    {"Alt", "Alt"},
+    {"Up", "Cursor Up"},
+    {"Down", "Cursor Down"},
+    {"Left", "Cursor Left"},
+    {"Right", "Cursor Right"},
+    {"Space", "Space"},
+    {"Esc", "Escape"},
+    {"Tab", "Tab"},
+    {"Backspace", "Backspace"},
+    {"Insert", "Insert"},
+    {"Delete", "Delete"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PgUp", "Page Up"},
+    {"PgDn", "Page Down"},
+    {"LBracket", "["},
+    {"RBracket", "]"},
+    {"Semicolon", ";"},
+    {"Quote", "'"},
+    {"Minus", "-"},
+    {"Plus", "="},
+    {"BSlash", "\\"},
+    {"Tilde", "~"},
+    {"Comma", ","},
+    {"Period", "."},
+    {"Slash", "/"},
+    {"NumpadMulti", "Num *"},
+    {"NumpadAdd", "Num +"},
+    {"NumpadSub", "Num -"},
+    {"NumpadDec", "Num ."},
+    {"NumpadDiv", "Num /"},
+    {"Mouse1", "Mouse 1"},
+    {"Mouse2", "Mouse 2"},
+    {"Mouse3", "Mouse 3"},
+    {"MWheelUp", "Mouse Wheel Up"},
+    {"MWheelDown", "Mouse Wheel Down"},
 };
 
 }  // namespace
@@ -63,26 +90,52 @@ void HeadlessInput::BeginFrame(double realDelta) {
     realTime_ += realDelta;
 }
 
-void HeadlessInput::PressAction(std::uint32_t action) { heldActions_ |= action; }
-void HeadlessInput::ReleaseAction(std::uint32_t action) { heldActions_ &= ~action; }
-void HeadlessInput::PressUIAction(std::uint32_t a) { heldUIActions_.insert(a); }
-void HeadlessInput::ReleaseUIAction(std::uint32_t a) { heldUIActions_.erase(a); }
-void HeadlessInput::PressKey(int code) { heldKeys_.insert(code); }
-void HeadlessInput::ReleaseKey(int code) { heldKeys_.erase(code); }
+void HeadlessInput::PressAction(std::uint32_t action) {
+    heldActions_ |= action;
+}
+void HeadlessInput::ReleaseAction(std::uint32_t action) {
+    heldActions_ &= ~action;
+}
+void HeadlessInput::PressUIAction(std::uint32_t a) {
+    heldUIActions_.insert(a);
+}
+void HeadlessInput::ReleaseUIAction(std::uint32_t a) {
+    heldUIActions_.erase(a);
+}
+void HeadlessInput::PressKey(int code) {
+    heldKeys_.insert(code);
+}
+void HeadlessInput::ReleaseKey(int code) {
+    heldKeys_.erase(code);
+}
 
-bool HeadlessInput::Action(std::uint32_t action) const { return (frameActions_ & action) != 0; }
-bool HeadlessInput::UIAction(std::uint32_t a) const { return frameUIActions_.count(a) != 0; }
-void HeadlessInput::RemoveAction(std::uint32_t action) { frameActions_ &= ~action; }
+bool HeadlessInput::Action(std::uint32_t action) const {
+    return (frameActions_ & action) != 0;
+}
+bool HeadlessInput::UIAction(std::uint32_t a) const {
+    return frameUIActions_.count(a) != 0;
+}
+void HeadlessInput::RemoveAction(std::uint32_t action) {
+    frameActions_ &= ~action;
+}
 
 int HeadlessInput::Key(int code) const {
     auto it = keyState_.find(code);
     return it == keyState_.end() ? 0 : it->second;
 }
 
-double HeadlessInput::GetTime() const { return realTime_; }
-double HeadlessInput::GetTimeMultiplier() const { return timeMultiplier_; }
-void HeadlessInput::SetTimeMultiplier(double m) { timeMultiplier_ = m; }
-void HeadlessInput::TakeScreenshot() { ++screenshots_; }
+double HeadlessInput::GetTime() const {
+    return realTime_;
+}
+double HeadlessInput::GetTimeMultiplier() const {
+    return timeMultiplier_;
+}
+void HeadlessInput::SetTimeMultiplier(double m) {
+    timeMultiplier_ = m;
+}
+void HeadlessInput::TakeScreenshot() {
+    ++screenshots_;
+}
 
 std::string HeadlessInput::GetEngNameByShortName(const std::string& shortName) const {
     auto it = shortToEng_.find(Upper(shortName));
@@ -98,8 +151,12 @@ void HeadlessInput::BindKeyCommand(const std::string& shortName, const std::stri
     keyBinds_[shortName] = line;
 }
 
-void HeadlessInput::LoadBindings() { bindingsLoaded_ = true; }
-void HeadlessInput::ResetTimer() { ++timerResets_; }
+void HeadlessInput::LoadBindings() {
+    bindingsLoaded_ = true;
+}
+void HeadlessInput::ResetTimer() {
+    ++timerResets_;
+}
 
 void HeadlessInput::Reset() {
     // What the frame reports is forgotten; what the driver still holds is reported again next frame.

@@ -41,7 +41,7 @@ void HeadlessItemBodies::PO_SetAngularDamping(EntityHandle e, double damping) {
 }
 
 int HeadlessItemBodies::ExplodeItem(EntityHandle e, const std::string& pack, double strength, double radius,
-                                double lifetime, const std::string&, bool) {
+                                    double lifetime, const std::string&, bool) {
     lastParts_.clear();
     const EntityState* s = store_.Find(e);
     if (!s || pack.empty()) return -1;
@@ -66,7 +66,7 @@ int HeadlessItemBodies::ExplodeItem(EntityHandle e, const std::string& pack, dou
 EntityHandle HeadlessItemBodies::GetPtrByIndex(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= byIndex_.size()) return NoEntity;
     return store_.Contains(byIndex_[static_cast<std::size_t>(index)]) ? byIndex_[static_cast<std::size_t>(index)]
-                                                                     : NoEntity;
+                                                                      : NoEntity;
 }
 
 void HeadlessItemBodies::Explosion(Vec3 at, double strength, double radius) {

@@ -1,6 +1,6 @@
 // BODIES of the headless engine: collision settings kept per entity (the body's switch and spin
-// are the store's, shared with ENTITY and IMPACT), impulses added to the entity's velocity, and break-ups that make part entities which die after their
-// lifetime of frames. What was asked is kept for reading.
+// are the store's, shared with ENTITY and IMPACT), impulses added to the entity's velocity, and break-ups that make
+// part entities which die after their lifetime of frames. What was asked is kept for reading.
 #pragma once
 
 #include <string>

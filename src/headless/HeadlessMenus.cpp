@@ -3,7 +3,9 @@
 
 namespace grim::headless {
 
-void HeadlessMenus::Activate(bool on) { active_ = on; }
+void HeadlessMenus::Activate(bool on) {
+    active_ = on;
+}
 
 void HeadlessMenus::ActivateLoadingScreen(bool on, int level, const std::optional<std::string>& sketch,
                                           const std::string& name) {
@@ -16,11 +18,23 @@ void HeadlessMenus::ActivateLoadingScreen(bool on, int level, const std::optiona
     ++loading_.opened;
 }
 
-void HeadlessMenus::SetLoadingScreenOverall(int steps, int extra) { loading_.steps = steps, loading_.extra = extra; }
-void HeadlessMenus::LoadingProgress() { ++loading_.progress; }
-void HeadlessMenus::ShowMap() { ++mapShown_; }
-bool HeadlessMenus::GetRegistryBonus1() const { return bonus_[0]; }
-bool HeadlessMenus::GetRegistryBonus2() const { return bonus_[1]; }
-bool HeadlessMenus::GetRegistryBonus3() const { return bonus_[2]; }
+void HeadlessMenus::SetLoadingScreenOverall(int steps, int extra) {
+    loading_.steps = steps, loading_.extra = extra;
+}
+void HeadlessMenus::LoadingProgress() {
+    ++loading_.progress;
+}
+void HeadlessMenus::ShowMap() {
+    ++mapShown_;
+}
+bool HeadlessMenus::GetRegistryBonus1() const {
+    return bonus_[0];
+}
+bool HeadlessMenus::GetRegistryBonus2() const {
+    return bonus_[1];
+}
+bool HeadlessMenus::GetRegistryBonus3() const {
+    return bonus_[2];
+}
 
 }  // namespace grim::headless

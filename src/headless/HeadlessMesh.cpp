@@ -9,7 +9,9 @@ HeadlessMesh::HeadlessMesh(EntityStore& store) : store_(store) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { looks_.erase(e); });
 }
 
-MeshLook* HeadlessMesh::Record(EntityHandle e) { return store_.Contains(e) ? &looks_[e] : nullptr; }
+MeshLook* HeadlessMesh::Record(EntityHandle e) {
+    return store_.Contains(e) ? &looks_[e] : nullptr;
+}
 
 const MeshLook* HeadlessMesh::Look(EntityHandle e) const {
     auto it = looks_.find(e);

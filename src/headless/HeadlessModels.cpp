@@ -47,7 +47,9 @@ const HeadlessModels::PerEntity* HeadlessModels::Find(EntityHandle e) const {
     return it == entities_.end() ? nullptr : &it->second;
 }
 
-HeadlessModels::PerEntity* HeadlessModels::Record(EntityHandle e) { return store_.Contains(e) ? &entities_[e] : nullptr; }
+HeadlessModels::PerEntity* HeadlessModels::Record(EntityHandle e) {
+    return store_.Contains(e) ? &entities_[e] : nullptr;
+}
 
 int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop, double speed, double blend,
                             std::optional<int> movingCurve, const std::string& rotationMarker) {
@@ -111,7 +113,9 @@ int HeadlessModels::GetJointIndex(EntityHandle e, const std::string& name, bool 
     return m ? m->JointIndex(name, ragdollOnly) : -1;
 }
 
-Vec3 HeadlessModels::GetJointPos(EntityHandle e, int joint) const { return TransformPointByJoint(e, joint, {}); }
+Vec3 HeadlessModels::GetJointPos(EntityHandle e, int joint) const {
+    return TransformPointByJoint(e, joint, {});
+}
 
 Vec3 HeadlessModels::TransformPointByJoint(EntityHandle e, int joint, Vec3 offset) const {
     EntityState* s = store_.Find(e);

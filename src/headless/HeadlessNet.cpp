@@ -45,16 +45,24 @@ void HeadlessNetHub::Leave(HeadlessNet& endpoint) {
     endpoint.id_ = kNetServerID;
 }
 
-HeadlessNet* HeadlessNetHub::Endpoint(std::uint8_t id) const { return byId_[id]; }
+HeadlessNet* HeadlessNetHub::Endpoint(std::uint8_t id) const {
+    return byId_[id];
+}
 
 HeadlessNet::HeadlessNet(EntityStore& store, SYSTEM& system) : store_(store), system_(system) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { Forget(e); });
 }
 
-HeadlessNet::~HeadlessNet() { Disconnect(); }
+HeadlessNet::~HeadlessNet() {
+    Disconnect();
+}
 
-bool HeadlessNet::HostOn(HeadlessNetHub& hub) { return hub.Host(*this); }
-bool HeadlessNet::JoinOn(HeadlessNetHub& hub) { return hub.Join(*this) != 0; }
+bool HeadlessNet::HostOn(HeadlessNetHub& hub) {
+    return hub.Host(*this);
+}
+bool HeadlessNet::JoinOn(HeadlessNetHub& hub) {
+    return hub.Join(*this) != 0;
+}
 
 void HeadlessNet::Disconnect() {
     if (hub_) hub_->Leave(*this);
@@ -87,7 +95,8 @@ bool HeadlessNet::Send(std::uint8_t to, std::span<const std::uint8_t> message, b
     p.bytes.assign(message.begin(), message.end());
     if (!peer->Accept(std::move(p))) {
         // One line per flood and frame, not one per message.
-        if (!peer->floodLogged_[id_]) system_.Log("net: refused messages to " + std::to_string(to) + ": too many waiting there");
+        if (!peer->floodLogged_[id_])
+            system_.Log("net: refused messages to " + std::to_string(to) + ": too many waiting there");
         peer->floodLogged_[id_] = true;
         return false;
     }

@@ -5,7 +5,9 @@
 
 namespace grim::headless {
 
-void HeadlessPhysics::WarmUp(int steps) { warmUps_.push_back(steps); }
+void HeadlessPhysics::WarmUp(int steps) {
+    warmUps_.push_back(steps);
+}
 
 int HeadlessPhysics::BodyOf(EntityHandle e, const EntityState& s) {
     if (!s.po || e > static_cast<EntityHandle>(std::numeric_limits<int>::max())) return 0;

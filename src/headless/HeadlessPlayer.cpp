@@ -21,7 +21,9 @@ Vec3 Flat(Vec3 v) {
     return {v.x / len, 0, v.z / len};
 }
 
-double Sane(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+double Sane(double v) {
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
 
 }  // namespace
 

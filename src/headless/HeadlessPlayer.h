@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "headless/EntityStore.h"
 #include "headless/LevelGeometry.h"

@@ -3,9 +3,15 @@
 
 namespace grim::headless {
 
-void HeadlessRenderer::ScreenSize(int& w, int& h) const { w = w_, h = h_; }
-void HeadlessRenderer::SetCameraFOV(double degrees) { fov_ = degrees; }
-void HeadlessRenderer::KeepDecals(bool on) { keepDecals_ = on; }
+void HeadlessRenderer::ScreenSize(int& w, int& h) const {
+    w = w_, h = h_;
+}
+void HeadlessRenderer::SetCameraFOV(double degrees) {
+    fov_ = degrees;
+}
+void HeadlessRenderer::KeepDecals(bool on) {
+    keepDecals_ = on;
+}
 
 void HeadlessRenderer::DrawSprite(const std::string& texture, Vec3 at, double size, double rotation, int r, int g,
                                   int b, int a) {

@@ -8,7 +8,9 @@ void HeadlessScores::ClearAll() {
     rows_.clear();
 }
 
-void HeadlessScores::Hide() { shown_ = false; }
+void HeadlessScores::Hide() {
+    shown_ = false;
+}
 
 void HeadlessScores::Update(const Row& row) {
     for (Row& r : rows_) {

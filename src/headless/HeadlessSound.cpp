@@ -31,8 +31,12 @@ HeadlessSound::HeadlessSound(EntityStore& store, ENTITY& entity, const FS& fs, S
     });
 }
 
-void HeadlessSound::SetPlayerPos(Vec3 p) { listenerPos_ = p; }
-void HeadlessSound::SetPlayerOrientation(Vec3 f) { listenerForward_ = f; }
+void HeadlessSound::SetPlayerPos(Vec3 p) {
+    listenerPos_ = p;
+}
+void HeadlessSound::SetPlayerOrientation(Vec3 f) {
+    listenerForward_ = f;
+}
 
 void HeadlessSound::Play2D(const std::string& name, double volume, bool once) {
     if (keepRecords_) played_.push_back({name, volume, once, std::nullopt});
@@ -61,7 +65,9 @@ SoundHandle HeadlessSound::Start(const std::string& name, bool loop, EntityHandl
     return h;
 }
 
-bool HeadlessSound::IsPlaying(SoundHandle h) const { return voices_.count(h) != 0; }
+bool HeadlessSound::IsPlaying(SoundHandle h) const {
+    return voices_.count(h) != 0;
+}
 
 std::optional<double> HeadlessSound::Volume(SoundHandle h) const {
     auto it = voices_.find(h);
@@ -95,7 +101,9 @@ EntityHandle HeadlessSound::BindSound(EntityHandle parent, const std::string& na
     return e;
 }
 
-bool HeadlessSound::IsBoundPlaying(EntityHandle soundEntity) const { return boundVoices_.count(soundEntity) != 0; }
+bool HeadlessSound::IsBoundPlaying(EntityHandle soundEntity) const {
+    return boundVoices_.count(soundEntity) != 0;
+}
 
 bool HeadlessSound::Advance(Voice& v, double delta) {
     bool ended = false;
@@ -160,7 +168,9 @@ void HeadlessSound::LoadLengths() {
     }
 }
 
-void HeadlessSound::SetSoundSpeedRandomizer(double spread) { speedRandomizer_ = spread; }
+void HeadlessSound::SetSoundSpeedRandomizer(double spread) {
+    speedRandomizer_ = spread;
+}
 
 void HeadlessSound::SetSoundProperties(const std::string& name, double value, double milliseconds) {
     properties_.push_back({name, value, milliseconds});

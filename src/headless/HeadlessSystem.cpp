@@ -2,7 +2,6 @@
 #include "headless/HeadlessSystem.h"
 
 #include "headless/HeadlessEntity.h"
-
 #include "platform/Codes.h"
 
 namespace grim::headless {
@@ -17,13 +16,27 @@ void HeadlessSystem::Log(const std::string& text) {
     if (onLog_) onLog_(text);
 }
 
-bool HeadlessSystem::IsFinalBuild() const { return finalBuild_; }
-bool HeadlessSystem::IsDedicatedServer() const { return dedicated_; }
-std::string HeadlessSystem::GetEngineVersionString() const { return engineVersion_; }
-std::string HeadlessSystem::GetGrimvaneVersionString() const { return gameVersion_; }
-bool HeadlessSystem::IsOnyxEdition() const { return onyx_; }
-void HeadlessSystem::SetCollectThreshold(int kilobytes) { collectThreshold_ = kilobytes; }
-void HeadlessSystem::FullCollect() { ++fullCollections_; }
+bool HeadlessSystem::IsFinalBuild() const {
+    return finalBuild_;
+}
+bool HeadlessSystem::IsDedicatedServer() const {
+    return dedicated_;
+}
+std::string HeadlessSystem::GetEngineVersionString() const {
+    return engineVersion_;
+}
+std::string HeadlessSystem::GetGrimvaneVersionString() const {
+    return gameVersion_;
+}
+bool HeadlessSystem::IsOnyxEdition() const {
+    return onyx_;
+}
+void HeadlessSystem::SetCollectThreshold(int kilobytes) {
+    collectThreshold_ = kilobytes;
+}
+void HeadlessSystem::FullCollect() {
+    ++fullCollections_;
+}
 
 EntityHandle HeadlessSystem::CreatePlayer(const std::string& model, bool) {
     auto [e, s] = store_.Add(ETypes::Model, model);
@@ -34,15 +47,23 @@ EntityHandle HeadlessSystem::CreatePlayer(const std::string& model, bool) {
     return e;
 }
 
-void HeadlessSystem::GetPlayerSpeed(double& speed, double& jump) const { speed = playerSpeed_, jump = playerJump_; }
-void HeadlessSystem::SetPlayerSpeed(double speed, double jump) { playerSpeed_ = speed, playerJump_ = jump; }
+void HeadlessSystem::GetPlayerSpeed(double& speed, double& jump) const {
+    speed = playerSpeed_, jump = playerJump_;
+}
+void HeadlessSystem::SetPlayerSpeed(double speed, double jump) {
+    playerSpeed_ = speed, playerJump_ = jump;
+}
 
 void HeadlessSystem::DSConsole_AddMessage(const std::string& text) {
     dsConsole_.push_back(text);
     if (onConsoleMessage_) onConsoleMessage_(text);
 }
 
-void HeadlessSystem::DSConsole_SetCurrText(const std::string& text) { dsConsoleText_ = text; }
-std::string HeadlessSystem::LocalTimestamp() const { return timestamp_; }
+void HeadlessSystem::DSConsole_SetCurrText(const std::string& text) {
+    dsConsoleText_ = text;
+}
+std::string HeadlessSystem::LocalTimestamp() const {
+    return timestamp_;
+}
 
 }  // namespace grim::headless

@@ -40,7 +40,9 @@ public:
     // ---- the driver's side ----
     void SetFinalBuild(bool on) { finalBuild_ = on; }
     void SetDedicatedServer(bool on) { dedicated_ = on; }
-    void SetVersions(std::string engine, std::string game) { engineVersion_ = std::move(engine), gameVersion_ = std::move(game); }
+    void SetVersions(std::string engine, std::string game) {
+        engineVersion_ = std::move(engine), gameVersion_ = std::move(game);
+    }
     void SetLocalTimestamp(std::string stamp) { timestamp_ = std::move(stamp); }
 
     const std::vector<std::string>& LogLines() const { return log_; }

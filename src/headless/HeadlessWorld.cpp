@@ -81,15 +81,33 @@ EntityHandle HeadlessWorld::FindEntityByName(const std::string& name) const {
     return it == mapByName_.end() ? NoEntity : it->second;
 }
 
-void HeadlessWorld::LateVBsBegin() { ++switches_.lateVBsBegun; }
-void HeadlessWorld::LateVBsEnd() { ++switches_.lateVBsEnded; }
-void HeadlessWorld::UpdateAllEntities() { ++switches_.entityUpdates; }
-void HeadlessWorld::SetGameVisible(bool on) { switches_.gameVisible = on; }
-void HeadlessWorld::ApplyTweaks() { ++switches_.tweaksApplied; }
-void HeadlessWorld::EnableDemonFX(bool on) { switches_.demonFX = on; }
-void HeadlessWorld::SetupFog(double density) { switches_.fog = density; }
-void HeadlessWorld::EnableOcclude(bool on) { switches_.occlude = on; }
-void HeadlessWorld::SetWorldSpeed(double speed) { switches_.worldSpeed = speed; }
+void HeadlessWorld::LateVBsBegin() {
+    ++switches_.lateVBsBegun;
+}
+void HeadlessWorld::LateVBsEnd() {
+    ++switches_.lateVBsEnded;
+}
+void HeadlessWorld::UpdateAllEntities() {
+    ++switches_.entityUpdates;
+}
+void HeadlessWorld::SetGameVisible(bool on) {
+    switches_.gameVisible = on;
+}
+void HeadlessWorld::ApplyTweaks() {
+    ++switches_.tweaksApplied;
+}
+void HeadlessWorld::EnableDemonFX(bool on) {
+    switches_.demonFX = on;
+}
+void HeadlessWorld::SetupFog(double density) {
+    switches_.fog = density;
+}
+void HeadlessWorld::EnableOcclude(bool on) {
+    switches_.occlude = on;
+}
+void HeadlessWorld::SetWorldSpeed(double speed) {
+    switches_.worldSpeed = speed;
+}
 
 WORLD::TraceHit HeadlessWorld::LineTrace(Vec3 from, Vec3 to) {
     TraceHit hit = geometry_.Trace(from, to);
@@ -98,7 +116,9 @@ WORLD::TraceHit HeadlessWorld::LineTrace(Vec3 from, Vec3 to) {
     return hit;
 }
 
-WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) { return geometry_.Trace(from, to); }
+WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) {
+    return geometry_.Trace(from, to);
+}
 
 WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
     TraceHit best;

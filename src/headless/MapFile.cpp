@@ -57,7 +57,9 @@ bool ReadVolume(const Fields& f, int line, std::vector<Box>& to, const Bad& bad)
     return true;
 }
 
-bool ReadBox(const Fields& f, int line, MapData& map, const Bad& bad) { return ReadVolume(f, line, map.boxes, bad); }
+bool ReadBox(const Fields& f, int line, MapData& map, const Bad& bad) {
+    return ReadVolume(f, line, map.boxes, bad);
+}
 bool ReadLadder(const Fields& f, int line, MapData& map, const Bad& bad) {
     return ReadVolume(f, line, map.ladders, bad);
 }

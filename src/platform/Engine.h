@@ -2,6 +2,7 @@
 // engine calls by name. This folder lists every engine call the layer makes.
 #pragma once
 
+#include "platform/BODIES.h"
 #include "platform/BODY.h"
 #include "platform/CAM.h"
 #include "platform/CONSOLE.h"
@@ -13,18 +14,17 @@
 #include "platform/IMPACT.h"
 #include "platform/INP.h"
 #include "platform/MDL.h"
+#include "platform/MESH.h"
 #include "platform/MPSTATS.h"
 #include "platform/NET.h"
 #include "platform/PARTICLE.h"
 #include "platform/PATH.h"
-#include "platform/PLAYER.h"
 #include "platform/PHYSICS.h"
+#include "platform/PLAYER.h"
 #include "platform/R3D.h"
 #include "platform/SOUND.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
-#include "platform/BODIES.h"
-#include "platform/MESH.h"
 
 namespace grim {
 

@@ -14,13 +14,12 @@ public:
     virtual MaterialHandle GetMaterial(const std::string& texture) = 0;
     // Releases a material (`Release` of MATERIAL); NoMaterial is accepted and ignored.
     virtual void ReleaseMaterial(MaterialHandle m) = 0;
-    virtual void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b,
-                              int a) = 0;
+    virtual void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a) = 0;
     // A bordered box in pixels.
     virtual void DrawBorder(double x, double y, double w, double h) = 0;
     // Text at (x, y); x of -1 centres it across the screen.
-    virtual void PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g,
-                         int b, int size) = 0;
+    virtual void PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b,
+                         int size) = 0;
     // The first n visible characters of a text, its colour codes kept.
     virtual std::string ColorSubstr(const std::string& text, int n) const = 0;
 };

@@ -39,7 +39,8 @@ public:
     virtual void SetTexture(EntityHandle e, const std::string& texture, const std::string& replacement) = 0;
     virtual void CreateShadowMap(EntityHandle e, double shadow) = 0;
     virtual void ResetMaterialSpecular(EntityHandle e) = 0;
-    virtual void SetMaterialSpecular(EntityHandle e, const std::string& material, const std::array<double, 4>& values) = 0;
+    virtual void SetMaterialSpecular(EntityHandle e, const std::string& material,
+                                     const std::array<double, 4>& values) = 0;
     virtual void SetMaterialRefractFresnel(EntityHandle e, const std::string& material, double refract, double fresnel,
                                            Vec3 reflTint, Vec3 refrTint) = 0;
     // The material of the whole model; an empty name restores the model's own.

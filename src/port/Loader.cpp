@@ -11,8 +11,8 @@
 #include "Main/Session.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
-#include "stock/EarthQuake.h"
 #include "stock/AssignmentReader.h"
+#include "stock/EarthQuake.h"
 #include "stock/StockClasses.h"
 #include "stock/Tweak.h"
 
@@ -51,20 +51,13 @@ constexpr ClassEntry kToLoadClasses[] = {
 
 // Template keys whose objects are of a class of their own.
 constexpr ClassEntry kTemplateClasses[] = {
-    {"FadeInOut.CProcess", &Make<FadeInOut>},
-    {"CryptGhoul.CActor", &Make<CryptGhoul>},
-    {"TStomp.CProcess", &Make<EarthQuake>},
-    {"GoldCoin.CItem", &Make<MoneyItem>},
-    {"HolyRelic.CItem", &Make<MoneyItem>},
-    {"TreasureGold.CItem", &Make<MoneyItem>},
-    {"TreasureSilver.CItem", &Make<MoneyItem>},
-    {"Energy.CItem", &Make<HealthItem>},
-    {"Shells.CItem", &Make<AmmoItem>},
-    {"MegaPack.CItem", &Make<AmmoItem>},
-    {"ArmorWeak.CItem", &Make<ArmorItem>},
-    {"ArmorMedium.CItem", &Make<ArmorItem>},
-    {"ArmorStrong.CItem", &Make<ArmorItem>},
-    {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
+    {"FadeInOut.CProcess", &Make<FadeInOut>},   {"CryptGhoul.CActor", &Make<CryptGhoul>},
+    {"TStomp.CProcess", &Make<EarthQuake>},     {"GoldCoin.CItem", &Make<MoneyItem>},
+    {"HolyRelic.CItem", &Make<MoneyItem>},      {"TreasureGold.CItem", &Make<MoneyItem>},
+    {"TreasureSilver.CItem", &Make<MoneyItem>}, {"Energy.CItem", &Make<HealthItem>},
+    {"Shells.CItem", &Make<AmmoItem>},          {"MegaPack.CItem", &Make<AmmoItem>},
+    {"ArmorWeak.CItem", &Make<ArmorItem>},      {"ArmorMedium.CItem", &Make<ArmorItem>},
+    {"ArmorStrong.CItem", &Make<ArmorItem>},    {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
     {"DemonFX.CProcess", &Make<DemonFX>},
 };
 

@@ -6,7 +6,9 @@
 namespace grim {
 
 namespace {
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 EntityHandle BindFX(StockContext& ctx, EntityHandle parent, const std::string& effect, double scale,

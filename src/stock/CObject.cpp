@@ -183,6 +183,8 @@ void CObject::PlaySound(const std::string& name) {
     ctx_->E.sound->Play3D(name, at, 10, 50);
 }
 
-void CObject::PO_Create(int bodyType) { _bodyType = bodyType; }
+void CObject::PO_Create(int bodyType) {
+    _bodyType = bodyType;
+}
 
 }  // namespace grim

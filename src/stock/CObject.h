@@ -38,8 +38,8 @@ public:
     // A reference to a registered object; an unregistered one (or nothing) gives an empty one.
     Ref(T* obj);
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& o) : registry_(o.registry_), slot_(o.slot_), serial_(o.serial_) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& o)
+        : registry_(o.registry_), slot_(o.slot_), serial_(o.serial_) {}
 
     T* get() const { return registry_ ? static_cast<T*>(ResolveRef(registry_, slot_, serial_)) : nullptr; }
     T* operator->() const { return get(); }
@@ -75,21 +75,23 @@ struct ObjectHooks {
 
     template <class Self>
     void Fill() {
-        if constexpr (requires(Self& s) { s.OnInitTemplate(); })
+        if constexpr (requires(Self & s) { s.OnInitTemplate(); })
             OnInitTemplate = [](CObject& o) { static_cast<Self&>(o).OnInitTemplate(); };
-        if constexpr (requires(Self& s) { s.OnPlay(true); })
+        if constexpr (requires(Self & s) { s.OnPlay(true); })
             OnPlay = [](CObject& o, bool first) { static_cast<Self&>(o).OnPlay(first); };
-        if constexpr (requires(Self& s, const CollisionReport& r) { s.Client_OnCollision(r); })
-            Client_OnCollision = [](CObject& o, const CollisionReport& r) { static_cast<Self&>(o).Client_OnCollision(r); };
-        if constexpr (requires(Self& s, ClientParam p) { s.Client_OnCreateEntity(NoEntity, p); })
+        if constexpr (requires(Self & s, const CollisionReport& r) { s.Client_OnCollision(r); })
+            Client_OnCollision = [](CObject& o, const CollisionReport& r) {
+                static_cast<Self&>(o).Client_OnCollision(r);
+            };
+        if constexpr (requires(Self & s, ClientParam p) { s.Client_OnCreateEntity(NoEntity, p); })
             Client_OnCreateEntity = [](CObject& o, EntityHandle e, ClientParam p) {
                 static_cast<Self&>(o).Client_OnCreateEntity(e, p);
             };
-        if constexpr (requires(Self& s, ClientParam p) { s.Client_OnDeleteEntity(NoEntity, p); })
+        if constexpr (requires(Self & s, ClientParam p) { s.Client_OnDeleteEntity(NoEntity, p); })
             Client_OnDeleteEntity = [](CObject& o, EntityHandle e, ClientParam p) {
                 static_cast<Self&>(o).Client_OnDeleteEntity(e, p);
             };
-        if constexpr (requires(Self& s, const Value& v, ClientParam p) { s.Client_OnCreatePO(NoEntity, v, p); })
+        if constexpr (requires(Self & s, const Value& v, ClientParam p) { s.Client_OnCreatePO(NoEntity, v, p); })
             Client_OnCreatePO = [](CObject& o, EntityHandle e, const Value& v, ClientParam p) {
                 static_cast<Self&>(o).Client_OnCreatePO(e, v, p);
             };
@@ -254,9 +256,7 @@ class Derived : public Base {
 public:
     using Base::Base;
 
-    std::unique_ptr<CObject> Clone() const override {
-        return std::make_unique<Self>(static_cast<const Self&>(*this));
-    }
+    std::unique_ptr<CObject> Clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
     const ClassInfo& Info() const override { return StaticInfo(); }
     static const ClassInfo& StaticInfo() {
         static const ClassInfo info = [] {
@@ -264,11 +264,11 @@ public:
             i.name = typeid(Self).name();
             i.base = &Base::StaticInfo();
             i.type = &typeid(Self);
-            if constexpr (requires(FieldList<Self>& f) { Self::DeclareFields(f); }) {
+            if constexpr (requires(FieldList<Self> & f) { Self::DeclareFields(f); }) {
                 FieldList<Self> list(i.fields);
                 Self::DeclareFields(list);
             }
-            if constexpr (requires(MethodList<Self>& m) { Self::DeclareMethods(m); }) {
+            if constexpr (requires(MethodList<Self> & m) { Self::DeclareMethods(m); }) {
                 MethodList<Self> list(i.methods);
                 Self::DeclareMethods(list);
             }

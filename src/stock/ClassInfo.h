@@ -98,7 +98,9 @@ public:
     // A custom field whose setter reports what it passes over in a value it takes.
     FieldList& Custom(std::string name, Value (*get)(const Self&), bool (*set)(Self&, const Value&, const FieldWarn&)) {
         ObjectField f{std::move(name), [get](const CObject& o) { return get(static_cast<const Self&>(o)); }, {}, false};
-        f.set = [set](CObject& o, const Value& v, const FieldWarn& warn) { return set(static_cast<Self&>(o), v, warn); };
+        f.set = [set](CObject& o, const Value& v, const FieldWarn& warn) {
+            return set(static_cast<Self&>(o), v, warn);
+        };
         out_.push_back(std::move(f));
         return *this;
     }
@@ -113,7 +115,8 @@ class MethodList {
 public:
     explicit MethodList(std::vector<std::pair<std::string, Method>>& out) : out_(out) {}
     MethodList& Add(std::string name, void (*fn)(Self&, std::span<const Value>)) {
-        out_.emplace_back(std::move(name), [fn](CObject& o, std::span<const Value> a) { fn(static_cast<Self&>(o), a); });
+        out_.emplace_back(std::move(name),
+                          [fn](CObject& o, std::span<const Value> a) { fn(static_cast<Self&>(o), a); });
         return *this;
     }
 

@@ -19,11 +19,17 @@ bool WholeFromValue(const Value& v, T& out) {
 
 }  // namespace
 
-bool FromValue(const Value& v, int& out) { return WholeFromValue(v, out); }
+bool FromValue(const Value& v, int& out) {
+    return WholeFromValue(v, out);
+}
 
-bool FromValue(const Value& v, unsigned& out) { return WholeFromValue(v, out); }
+bool FromValue(const Value& v, unsigned& out) {
+    return WholeFromValue(v, out);
+}
 
-bool FromValue(const Value& v, std::uint64_t& out) { return WholeFromValue(v, out); }
+bool FromValue(const Value& v, std::uint64_t& out) {
+    return WholeFromValue(v, out);
+}
 
 bool FromValue(const Value& v, Vec3& out) {
     const Table* t = v.AsTable();

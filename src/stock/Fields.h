@@ -37,14 +37,30 @@ public:
 
 // Conversions between typed members and values. FromValue leaves the member as it was and
 // answers false when the value is of a kind the member cannot hold.
-inline Value ToValue(bool b) { return b; }
-inline Value ToValue(int n) { return n; }
-inline Value ToValue(unsigned n) { return n; }
-inline Value ToValue(double n) { return n; }
-inline Value ToValue(std::uint64_t n) { return static_cast<double>(n); }
-inline Value ToValue(const std::string& s) { return s; }
-inline Value ToValue(const Value& v) { return v; }
-inline Value ToValue(Vec3 p) { return Value::List({p.x, p.y, p.z}); }
+inline Value ToValue(bool b) {
+    return b;
+}
+inline Value ToValue(int n) {
+    return n;
+}
+inline Value ToValue(unsigned n) {
+    return n;
+}
+inline Value ToValue(double n) {
+    return n;
+}
+inline Value ToValue(std::uint64_t n) {
+    return static_cast<double>(n);
+}
+inline Value ToValue(const std::string& s) {
+    return s;
+}
+inline Value ToValue(const Value& v) {
+    return v;
+}
+inline Value ToValue(Vec3 p) {
+    return Value::List({p.x, p.y, p.z});
+}
 template <class T>
 Value ToValue(const std::optional<T>& o) {
     return o ? ToValue(*o) : Value();
@@ -134,8 +150,7 @@ public:
 
     // A member of T or of one of its bases (a record made of sub-records).
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    FieldTable& Add(std::string name, M C::*member) {
+    requires std::is_base_of_v<C, T> FieldTable& Add(std::string name, M C::*member) {
         fields_.push_back({std::move(name), [member](const T& r) { return ToValue(r.*member); },
                            [member](T& r, const Value& v) { return FromValue(v, r.*member); }});
         return *this;

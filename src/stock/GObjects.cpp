@@ -13,9 +13,13 @@ CObject* ResolveRef(const GObjectsRegistry* registry, std::uint32_t slot, std::u
     return registry->Resolve(slot, serial);
 }
 
-GObjectsRegistry::~GObjectsRegistry() { Clear(); }
+GObjectsRegistry::~GObjectsRegistry() {
+    Clear();
+}
 
-int GObjectsRegistry::IndexOf(unsigned workBit) { return std::countr_zero(workBit); }
+int GObjectsRegistry::IndexOf(unsigned workBit) {
+    return std::countr_zero(workBit);
+}
 
 CObject* GObjectsRegistry::Add(const std::string& name, std::unique_ptr<CObject> obj) {
     if (!obj) return nullptr;

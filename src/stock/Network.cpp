@@ -24,7 +24,9 @@ bool ToServer(Delivery d) {
     return d == Delivery::Server || d == Delivery::ServerAndAllClients || d == Delivery::ServerAndSingleClient;
 }
 
-bool ToSingle(Delivery d) { return d == Delivery::SingleClient || d == Delivery::ServerAndSingleClient; }
+bool ToSingle(Delivery d) {
+    return d == Delivery::SingleClient || d == Delivery::ServerAndSingleClient;
+}
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -84,7 +86,9 @@ const Network::Entry* Network::Find(std::string_view name) const {
     return nullptr;
 }
 
-void Network::Refuse(const std::string& why) const { ctx_.E.sys->Log("Network: " + why); }
+void Network::Refuse(const std::string& why) const {
+    ctx_.E.sys->Log("Network: " + why);
+}
 
 void Network::RefuseFrom(std::uint8_t from, const std::string& why) {
     // A flood of bad messages must not flood the log too.
@@ -202,7 +206,8 @@ bool Network::Decode(const Entry& e, std::span<const std::uint8_t> in, std::vect
             case 'e': {
                 std::uint32_t id = 0;
                 if (!Take(in, id)) return why = "a cut-off entity", false;
-                const EntityHandle h = id == NoNetworkID || !ctx_.E.net ? NoEntity : ctx_.E.net->GetEntityByNetworkID(id);
+                const EntityHandle h =
+                    id == NoNetworkID || !ctx_.E.net ? NoEntity : ctx_.E.net->GetEntityByNetworkID(id);
                 if (id != NoNetworkID && h == NoEntity) return why = "an entity that maps to nothing here", false;
                 out.emplace_back(static_cast<double>(h));
                 break;
@@ -261,8 +266,8 @@ void Network::SendOn(const Entry& e, std::optional<std::uint8_t> to, std::span<c
 bool Network::Call(std::string_view name, std::span<const Value> args) {
     const Entry* e = Find(name);
     if (!e) {
-        Refuse("unknown method " + Printable({reinterpret_cast<const std::uint8_t*>(name.data()),
-                                              std::min(name.size(), kMaxName)}));
+        Refuse("unknown method " +
+               Printable({reinterpret_cast<const std::uint8_t*>(name.data()), std::min(name.size(), kMaxName)}));
         return false;
     }
     std::optional<std::uint8_t> to;

@@ -11,7 +11,8 @@ namespace {
 bool ValidSlot(const std::string& slot) {
     if (slot.empty() || slot.size() > 64) return false;
     for (char c : slot) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;

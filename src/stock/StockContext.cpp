@@ -9,11 +9,17 @@ namespace grim {
 StockContext::StockContext(Engine& engine, std::uint64_t seed)
     : E(engine), Rng(seed), Net(*this), Saves(*this), GObjects(*this) {}
 
-StockContext::~StockContext() { GObjects.Clear(); }
+StockContext::~StockContext() {
+    GObjects.Clear();
+}
 
-std::string StockContext::TempObjName() { return "TempObj" + std::to_string(++tempNames_); }
+std::string StockContext::TempObjName() {
+    return "TempObj" + std::to_string(++tempNames_);
+}
 
-double StockContext::FRand(double a, double b) { return a + (b - a) * Rng.Uniform01(); }
+double StockContext::FRand(double a, double b) {
+    return a + (b - a) * Rng.Uniform01();
+}
 
 CObject* StockContext::AddObject(const std::string& templateKey, double scale, Vec3 pos, Vec3 rot, bool flag) {
     return AddObject(Templates.CloneTemplate(templateKey), scale, pos, rot, flag);
@@ -45,7 +51,9 @@ EntityHandle StockContext::AddPFX(const std::string& effect, double scale, Vec3 
     return e;
 }
 
-double Dist2D(double x1, double z1, double x2, double z2) { return std::hypot(x2 - x1, z2 - z1); }
+double Dist2D(double x1, double z1, double x2, double z2) {
+    return std::hypot(x2 - x1, z2 - z1);
+}
 
 double Dist3D(double x1, double y1, double z1, double x2, double y2, double z2) {
     const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
@@ -88,4 +96,3 @@ Vec3 VectorRotate(Vec3 v, double ax, double ay, double az) {
 }
 
 }  // namespace grim
-

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "stock/EntityToObject.h"
 #include "stock/Editor.h"
+#include "stock/EntityToObject.h"
 #include "stock/GObjects.h"
 #include "stock/Multiplayer.h"
 #include "stock/Network.h"

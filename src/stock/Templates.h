@@ -43,7 +43,9 @@ private:
 };
 
 // A deep copy of a value.
-inline Value Clone(const Value& v) { return v.DeepCopy(); }
+inline Value Clone(const Value& v) {
+    return v.DeepCopy();
+}
 // Gives a class record its base's fields that it does not define itself.
 void Inherit(Table& cls, const Table& base);
 

@@ -17,7 +17,9 @@ const Value& NilValue() {
     return nil;
 }
 
-Value Value::NewTable() { return Value(std::make_shared<Table>()); }
+Value Value::NewTable() {
+    return Value(std::make_shared<Table>());
+}
 
 Value Value::List(std::initializer_list<Value> items) {
     auto t = std::make_shared<Table>();
@@ -98,11 +100,20 @@ std::string QuoteString(std::string_view s) {
     out.push_back('"');
     for (char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\\n"; break;
-            case '\0': out += "\\000"; break;
-            default: out.push_back(c);
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\\n";
+                break;
+            case '\0':
+                out += "\\000";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     out.push_back('"');

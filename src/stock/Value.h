@@ -96,8 +96,7 @@ const Value& NilValue();
 // lies outside T. Every number from data, the configuration or the console that becomes an integer
 // goes through here: a plain cast of such a number is undefined behaviour once it is out of range.
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-std::optional<T> WholeNumber(double n) {
+requires(!std::same_as<T, bool>) std::optional<T> WholeNumber(double n) {
     if (!std::isfinite(n)) return std::nullopt;
     const double whole = std::floor(n);
     // T's bounds as doubles: the least value and one past the greatest are powers of two, so both

@@ -77,8 +77,8 @@ TEST(ActorApply, HealthCutsOfTheFearCardAndTheEasiestDifficulty) {
             EXPECT_EQ(g._enableGibWhenHPBonusHP, c.bonus);
         }
         // The fear card's cut comes after OnCreateEntity, the difficulty's before OnApply.
-        EXPECT_THAT(Only(g.notes, "On"),
-                    ElementsAre("OnInitTemplate", "OnCreateEntity health=100", "OnApply health=" + FormatNumber(c.health)));
+        EXPECT_THAT(Only(g.notes, "On"), ElementsAre("OnInitTemplate", "OnCreateEntity health=100",
+                                                     "OnApply health=" + FormatNumber(c.health)));
         // A second Apply with the same model and scale cuts nothing again.
         g.Apply(&g);
         EXPECT_DOUBLE_EQ(g.Health, c.health);
@@ -121,7 +121,9 @@ TEST(ActorApply, MakesTheEntityAndPawnAndKeepsThemOnASecondApplyWithTheSameModel
 
 TEST(ActorApply, AModelTheEngineCannotMakeLeavesTheActorWithoutAnEntity) {
     ActorWorld w;
-    CActor& a = w.Spawn("Void_01", "o.Model = \"\"\no.CreatePO = true\no.s_SubClass = {BindLight = {template = \"No.CLight\", joint = \"x\"}}\n");
+    CActor& a = w.Spawn(
+        "Void_01",
+        "o.Model = \"\"\no.CreatePO = true\no.s_SubClass = {BindLight = {template = \"No.CLight\", joint = \"x\"}}\n");
     a._Entity = NoEntity;
     a.Apply(nullptr);
     w.Steps(3);  // nothing reaches the engine with a missing entity, and nothing fails
@@ -165,10 +167,9 @@ TEST(ActorUpdate, TimeToDeleteKillsInStepNPlusOne) {
 
 TEST(ActorUpdate, AnActorWithoutAiParamsOnlyAnimatesAndCountsDown) {
     ActorWorld w;
-    Ghoul& g = w.Spawn<Ghoul>(
-        "FX_splash",
-        "o.Model = \"ghoul\"\no.Animation = \"attack\"\no.AnimationLoop = true\n"
-        "o.s_SubClass = {Animations = {attack = {1.0, false, {{0.0, \"Note\", \"event\"}}}}}\n");
+    Ghoul& g = w.Spawn<Ghoul>("FX_splash",
+                              "o.Model = \"ghoul\"\no.Animation = \"attack\"\no.AnimationLoop = true\n"
+                              "o.s_SubClass = {Animations = {attack = {1.0, false, {{0.0, \"Note\", \"event\"}}}}}\n");
     g.notes.clear();
     w.Steps(45);  // past the end of the 1.2 s attack
     EXPECT_THAT(g.notes, ElementsAre("OnFinishAnim attack"));
@@ -258,8 +259,9 @@ TEST(ActorDelete, RunsTheTemplatesHookFirstAndReleasesWhatTheActorOwns) {
     ActorWorld w;
     w.Write("LScripts/Templates/Lamp.CLight", "o.Range = 3\n");
     w.s->Templates.Add("Lamp.CLight", std::make_unique<CObject>());
-    Ghoul& g = w.Spawn<Ghoul>("g", GhoulData("o.s_SubClass = {BindLight = {template = \"Lamp.CLight\", joint = \"k_head\"}, "
-                                             "Trails = {{name = \"slash\", joints = {\"k_head\", \"root\"}}}}\n"));
+    Ghoul& g =
+        w.Spawn<Ghoul>("g", GhoulData("o.s_SubClass = {BindLight = {template = \"Lamp.CLight\", joint = \"k_head\"}, "
+                                      "Trails = {{name = \"slash\", joints = {\"k_head\", \"root\"}}}}\n"));
     ASSERT_TRUE(g._boundLight);
     const Ref<CObject> light = g._boundLight;
     ASSERT_EQ(g._trails.size(), 1u);

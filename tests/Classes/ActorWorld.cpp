@@ -24,7 +24,8 @@ void ActorWorld::Steps(int n) {
 
 CActor& ActorWorld::Place(const std::string& name, std::unique_ptr<CActor> proto, const std::string& lines) {
     proto->SetContext(s.get());
-    for (const Assignment& a : ReadAssignments(lines, "fixture", [](const std::string&) {})) proto->SetField(a.field, a.value);
+    for (const Assignment& a : ReadAssignments(lines, "fixture", [](const std::string&) {}))
+        proto->SetField(a.field, a.value);
     if (auto hook = proto->Hooks().OnInitTemplate) hook(*proto);
     auto* a = static_cast<CActor*>(s->GObjects.Add(name, std::move(proto)));
     a->Apply();

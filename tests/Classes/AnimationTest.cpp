@@ -188,7 +188,8 @@ TEST(SetAnim, ABrainSpreadsThePlayingSpeedAndAnActorWithoutOnePlaysTheRecordsSpe
     Noter& n = w.Spawn<Noter>("n", GhoulData("o.s_SubClass = {Animations = {attack = {2.0, false, {}}}}\n"));
     ASSERT_TRUE(n.ForceAnim("attack"));
     EXPECT_NEAR(w.eng.engine().mdl->GetAnimTimeScale(n._Entity, n._CurAnimIndex), 2.0 * 1.03, 1e-9);
-    CActor& plain = w.Spawn("plain", "o.Model = \"ghoul\"\no.s_SubClass = {Animations = {attack = {2.0, false, {}}}}\n");
+    CActor& plain =
+        w.Spawn("plain", "o.Model = \"ghoul\"\no.s_SubClass = {Animations = {attack = {2.0, false, {}}}}\n");
     ASSERT_TRUE(plain.ForceAnim("attack"));
     EXPECT_DOUBLE_EQ(w.eng.engine().mdl->GetAnimTimeScale(plain._Entity, plain._CurAnimIndex), 2.0);
 }

@@ -65,7 +65,8 @@ struct AttackWorld : ActorWorld {
     }
     // A shooter at the origin facing `yaw`, with the gun record's fields.
     CActor& Shooter(const std::string& gun, double yaw = 0, const std::string& more = "") {
-        CActor& a = Spawn<Monster>("shooter", GhoulData("o.AiParams = {aiGoals = {}, weapon = {" + gun + "}" + more + "}\n"));
+        CActor& a =
+            Spawn<Monster>("shooter", GhoulData("o.AiParams = {aiGoals = {}, weapon = {" + gun + "}" + more + "}\n"));
         a.angle = yaw;
         eng.Entity().SetOrientation(a._Entity, yaw);
         return a;
@@ -76,7 +77,8 @@ struct AttackWorld : ActorWorld {
     }
     bool Logged(const std::string& part) const {
         const auto& lines = eng.LogLines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 };
 
@@ -133,8 +135,8 @@ TEST(HitscanAim, WithoutAShootTargetItFiresAlongTheFacing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AttackWorld w;
-        CActor& a = w.Shooter("spreadAngle = 0, maxDist = 100, bulletsPerShot = 1, damagePerBullet = 10",
-                              std::numbers::pi / 2);
+        CActor& a =
+            w.Shooter("spreadAngle = 0, maxDist = 100, bulletsPerShot = 1, damagePerBullet = 10", std::numbers::pi / 2);
         a.Brain()->_enemyLastSeenShootTarget = c.shootTarget;
         a.Brain()->_distToNearestEnemy = 10;
         const Vec3 d = c.expected;
@@ -254,7 +256,8 @@ TEST(AttackData, AGunWithAbsurdNumbersIsPassedOverAndShootsNothing) {
 
 TEST(AttackData, WithoutWeaponDamageOrAThrowableNothingHappensButALogLine) {
     AttackWorld w;
-    CActor& a = w.Spawn<Monster>("a", GhoulData("o.AiParams = {aiGoals = {}, attackRange = 3, ThrowableItem = \"Nope.CItem\"}\n"));
+    CActor& a = w.Spawn<Monster>(
+        "a", GhoulData("o.AiParams = {aiGoals = {}, attackRange = 3, ThrowableItem = \"Nope.CItem\"}\n"));
     Target& t = w.AddTarget("CPlayer", {0, 0, 1});
     a.Brain()->r_closestEnemy = Ref<CObject>(&t);
     a.damage(5, 5);
@@ -276,17 +279,15 @@ TEST(MeleeBlow, LandsWithinTheReachAndTheWholeAngle) {
         bool lands;
     };
     const Case cases[] = {
-        {"ahead at exactly the reach", 2, 0, true},
-        {"just beyond the reach", 2.01, 0, false},
-        {"119.9 degrees to one side", 1, 119.9, true},
-        {"119.9 degrees to the other", 1, -119.9, true},
-        {"120.1 degrees off", 1, 120.1, false},
-        {"behind", 1, 180, false},
+        {"ahead at exactly the reach", 2, 0, true},    {"just beyond the reach", 2.01, 0, false},
+        {"119.9 degrees to one side", 1, 119.9, true}, {"119.9 degrees to the other", 1, -119.9, true},
+        {"120.1 degrees off", 1, 120.1, false},        {"behind", 1, 180, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AttackWorld w;
-        CActor& a = w.Spawn<Monster>("a", GhoulData("o.AiParams = {aiGoals = {}, weaponDamage = 12, weaponRange = 2}\n"));
+        CActor& a =
+            w.Spawn<Monster>("a", GhoulData("o.AiParams = {aiGoals = {}, weaponDamage = 12, weaponRange = 2}\n"));
         Target& t = w.AddTarget("CItem", {});
         t.SetField("Pos", ToValue(Vec3{c.dist * std::sin(c.degrees * kDeg), 0, c.dist * std::cos(c.degrees * kDeg)}));
         a.Brain()->r_closestEnemy = Ref<CObject>(&t);
@@ -307,7 +308,8 @@ TEST(MeleeBlow, KnocksBackOnlyThePlayer) {
     for (const char* cls : {"CPlayer", "CItem"}) {
         SCOPED_TRACE(cls);
         AttackWorld w;
-        CActor& a = w.Spawn<Monster>("a", GhoulData("o.AiParams = {aiGoals = {}, weaponDamage = 12, attackRange = 2}\n"));
+        CActor& a =
+            w.Spawn<Monster>("a", GhoulData("o.AiParams = {aiGoals = {}, weaponDamage = 12, attackRange = 2}\n"));
         Target& t = w.AddTarget(cls, {});
         t.SetField("Pos", ToValue(Vec3{0, 0, 1}));
         a.Brain()->r_closestEnemy = Ref<CObject>(&t);
@@ -369,9 +371,7 @@ TEST(ThrowVectors, DegenerateInputsGiveFiniteVelocities) {
 // ---- throws ----
 
 struct ThrowWorld : AttackWorld {
-    ThrowWorld() {
-        s->Templates.Add("Stone.CItem", std::make_unique<Stone>());
-    }
+    ThrowWorld() { s->Templates.Add("Stone.CItem", std::make_unique<Stone>()); }
     // The thrown object: an entity of its own at its `Pos`.
     class Stone : public Derived<Stone, CObject> {
     public:
@@ -386,7 +386,8 @@ struct ThrowWorld : AttackWorld {
     };
     Thrower& Spawner(const std::string& more) {
         return Spawn<Thrower>("thrower", GhoulData("o.AiParams = {aiGoals = {}, ThrowableItem = \"Stone.CItem\", "
-                                                   "throwItemBindTo = \"r_l_bark\"" + more + "}\n"));
+                                                   "throwItemBindTo = \"r_l_bark\"" +
+                                                   more + "}\n"));
     }
 };
 
@@ -426,7 +427,8 @@ TEST(Throwing, ABallisticThrowAtAnEnemyTwoAwayIsComputedForFourLessTheDistMinus)
     a.ThrowImmid();
     ASSERT_EQ(a.throws.size(), 1u);
     EXPECT_FALSE(a.throws[0].pitch);
-    const Vec3 start = w.eng.Models().TransformPointByJoint(a._Entity, w.eng.Models().GetJointIndex(a._Entity, "r_l_bark"), {});
+    const Vec3 start =
+        w.eng.Models().TransformPointByJoint(a._Entity, w.eng.Models().GetJointIndex(a._Entity, "r_l_bark"), {});
     const double plane = std::atan2(2 - start.z, -start.x);
     const ThrowVector expected = CalcThrowVectorGivenAngle(9.81, 3, 45, plane, 1.2 - start.y);
     ASSERT_TRUE(a._getVelOnly);

@@ -120,8 +120,12 @@ TEST(BrainGoals, GoalSourcesAnswerWhereTheGoalCameFrom) {
         std::optional<int> answer;
     };
     const Case cases[] = {
-        {&mover, "hunt", 1},          {&mover, "guardCrypt", 2}, {&still, "hunt", 3},
-        {&still, "flee", 3},          {&still, "nosuchgoal", std::nullopt}, {&still, "idle", 1},
+        {&mover, "hunt", 1},
+        {&mover, "guardCrypt", 2},
+        {&still, "hunt", 3},
+        {&still, "flee", 3},
+        {&still, "nosuchgoal", std::nullopt},
+        {&still, "idle", 1},
         {&mover, "../../Templates/x", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(c.actor->Brain()->AddState(c.name), c.answer) << c.name;
@@ -133,8 +137,9 @@ TEST(BrainGoals, GoalSourcesAnswerWhereTheGoalCameFrom) {
 
 TEST(BrainGoals, AGoalListNamingUnknownGoalsKeepsTheOthers) {
     BrainWorld w;
-    Brute& a = w.Spawn<Brute>("brute", "o.Model = \"ghoul\"\n"
-                                       "o.AiParams = {aiGoals = {\"idle\", \"ghost\", \"hunt\"}}\n");
+    Brute& a = w.Spawn<Brute>("brute",
+                              "o.Model = \"ghoul\"\n"
+                              "o.AiParams = {aiGoals = {\"idle\", \"ghost\", \"hunt\"}}\n");
     ASSERT_EQ(a.Brain()->_goals.size(), 2u);
     EXPECT_EQ(a.Brain()->_goals[0]->name, "idle");
     EXPECT_EQ(a.Brain()->_goals[1]->name, "hunt");
@@ -149,12 +154,12 @@ struct RefreshCase {
 
 TEST(BrainSensors, TheVisibilityRefreshFollowsUpdateSpeedAgainstTheDraw) {
     const RefreshCase cases[] = {
-        {1, 0.995, false},  // 100 is not below 100
-        {1, 0.985, true},   // 99
-        {1, 0.0, true},     // 1
-        {0.5, 0.485, true},  // 49
+        {1, 0.995, false},    // 100 is not below 100
+        {1, 0.985, true},     // 99
+        {1, 0.0, true},       // 1
+        {0.5, 0.485, true},   // 49
         {0.5, 0.495, false},  // 50
-        {0, 0.0, false},    // only when forced
+        {0, 0.0, false},      // only when forced
     };
     for (const RefreshCase& c : cases) {
         BrainWorld w;
@@ -172,7 +177,8 @@ TEST(BrainSensors, TheVisibilityRefreshFollowsUpdateSpeedAgainstTheDraw) {
 
 TEST(BrainSensors, TheEnemySeenInViewIsRecordedWithItsGroundPoint) {
     BrainWorld w;
-    Brute& a = w.Make("brute", "o.AiParams = {aiGoals = {}, viewDistance = 30, viewDistance360 = 5, viewAngle = 120}\n");
+    Brute& a =
+        w.Make("brute", "o.AiParams = {aiGoals = {}, viewDistance = 30, viewDistance360 = 5, viewAngle = 120}\n");
     w.PlacePlayer({1, 0, 12});
     w.Sense(a);
     CAiBrain& b = *a.Brain();
@@ -192,8 +198,9 @@ TEST(BrainSensors, TheEnemySeenInViewIsRecordedWithItsGroundPoint) {
 
 TEST(BrainSensors, WithoutALocalPlayerTheSensorsAndHeadTrackingSkipThePlayer) {
     BrainWorld w;
-    Brute& a = w.Make("brute", "o.AiParams = {aiGoals = {}, alwaysSee = true, forceRotateHead = true}\n"
-                               "o.s_SubClass = {rotateHead = 1, rotateHeadMaxSpeed = 0.3}\n");
+    Brute& a = w.Make("brute",
+                      "o.AiParams = {aiGoals = {}, alwaysSee = true, forceRotateHead = true}\n"
+                      "o.s_SubClass = {rotateHead = 1, rotateHeadMaxSpeed = 0.3}\n");
     w.s->GObjects.ToKill(&w.P());
     ASSERT_FALSE(w.s->Player);
     w.Sense(a);
@@ -282,8 +289,9 @@ TEST(BrainHead, TheHeadsTurnIsLimitedByTheTemplate) {
 
 TEST(BrainFalling, ANewBrainStartsFallingOnTheSixthSinkingStep) {
     BrainWorld w;
-    Brute& a = w.Make("brute", "o.Pos = {0, 50, 0}\n"
-                               "o.s_SubClass = {Animations = {death = {1.0, false, {}}}, Falling = {\"death\"}}\n");
+    Brute& a = w.Make("brute",
+                      "o.Pos = {0, 50, 0}\n"
+                      "o.s_SubClass = {Animations = {death = {1.0, false, {}}}, Falling = {\"death\"}}\n");
     // The counter runs 5, 4, ... 0 over the sinking steps; on the sixth, at 0, the fall starts.
     std::vector<double> counter;
     for (int step = 1; step <= 12; ++step) {

@@ -27,7 +27,8 @@ std::string BrainWorld::BruteData(const std::string& extra) {
     return "o.Model = \"ghoul\"\n"
            "o.CreatePO = true\n"
            "o.AiParams = {aiGoals = {}, viewDistance = 30, viewDistance360 = 5, viewAngle = 120}\n"
-           "o.s_SubClass = {Animations = {idle = {1.0, false, {}}, walk = {1.0, true, {}}, death = {1.0, false, {}}}}\n" +
+           "o.s_SubClass = {Animations = {idle = {1.0, false, {}}, walk = {1.0, true, {}}, death = {1.0, false, "
+           "{}}}}\n" +
            extra;
 }
 

@@ -46,7 +46,9 @@ struct Brute : Derived<Brute, CActor> {
 // A template whose damage hook a test sets.
 struct Warden : Derived<Warden, CActor> {
     void OnInitTemplate() { SetAIBrain(); }
-    DamageOverride CustomOnDamage(int, Vec3, CObject*, double damage, int, Vec3) { return hook ? hook(damage) : DamageOverride{}; }
+    DamageOverride CustomOnDamage(int, Vec3, CObject*, double damage, int, Vec3) {
+        return hook ? hook(damage) : DamageOverride{};
+    }
     bool CustomOnDeath(CObject*) { return refuseDeath; }
     std::function<DamageOverride(double)> hook;
     bool refuseDeath = false;

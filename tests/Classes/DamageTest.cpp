@@ -300,8 +300,9 @@ TEST(ActorDeath, ADeathZoneKillsALiveActorAtOnceAndShortensADeadOnesTimer) {
 
 TEST(ActorDamage, ANonLethalHitPlaysTheHitAnimationAndHoldsTheBrain) {
     BrainWorld w;
-    Brute& a = w.Make("brute", "o.s_SubClass = {Animations = {idle = {1.0, false, {}}, death = {1.0, false, {}}}, "
-                               "Hits = {\"death\"}}\n");
+    Brute& a = w.Make("brute",
+                      "o.s_SubClass = {Animations = {idle = {1.0, false, {}}, death = {1.0, false, {}}}, "
+                      "Hits = {\"death\"}}\n");
     a.OnDamage(Hit(10));
     EXPECT_EQ(a.Animation, "death");
     EXPECT_EQ(a._lastHitAnim, "death");

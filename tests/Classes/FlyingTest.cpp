@@ -17,8 +17,12 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-Vec3 Minus(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+Vec3 Minus(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 TEST(FlyRequest, RefusedFlightsStartNothing) {
     struct Case {
@@ -211,7 +215,9 @@ TEST(FlyObstacle, AFlightWithACollisionFactorStopsOnTheSecondDetectionInConsecut
     const std::vector<double> held{0.03, 0.03, 0.01, 0.005, 0.0025, 0.001};
     const Case cases[] = {
         {"held up", "o.checkColInFlight = 0.5\n", held, 4},
-        {"a step without detection between", "o.checkColInFlight = 0.5\n", {0.03, 0.03, 0.01, 0.01, 0.01, 0.005, 0.0025},
+        {"a step without detection between",
+         "o.checkColInFlight = 0.5\n",
+         {0.03, 0.03, 0.01, 0.01, 0.01, 0.005, 0.0025},
          7},
         {"no collision factor", "", held, 0},
     };

@@ -11,8 +11,13 @@ namespace {
 
 // A collision report of a given relative speed, hitting from above.
 CollisionReport Hit(double speed, EntityHandle other = NoEntity) {
-    return {.at = {}, .normal = {0, 1, 0}, .other = other, .relVelocity = {0, -speed, 0}, .relSpeed = speed,
-            .ownSpeed = speed, .otherSpeed = 0};
+    return {.at = {},
+            .normal = {0, 1, 0},
+            .other = other,
+            .relVelocity = {0, -speed, 0},
+            .relSpeed = speed,
+            .ownSpeed = speed,
+            .otherSpeed = 0};
 }
 
 Value Impact(double m) {
@@ -164,15 +169,16 @@ TEST(ItemCollision, ABreakByImpactFromExactlyTheMinimumAndNoneInBulletTimeBelowI
         bool hit;
         double strength;
     };
-    for (const Case c : {Case{10, 1, true, 30}, Case{10.5, 1, true, 30}, Case{20, 1, true, 300},
-                         Case{30, 1, true, 300}, Case{10, 0.25, false, 0}, Case{9.99, 1, false, 0}}) {
+    for (const Case c : {Case{10, 1, true, 30}, Case{10.5, 1, true, 30}, Case{20, 1, true, 300}, Case{30, 1, true, 300},
+                         Case{10, 0.25, false, 0}, Case{9.99, 1, false, 0}}) {
         ItemWorld w;
         w.eng.SetTimeMultiplier(c.multiplier);
         auto& urn = w.Add("Urn.CItem", "Urn", {0, 0, 0}, {{"Destroy", Impact(10)}, {"Health", 100}});
         ASSERT_TRUE(w.eng.ItemBodies().CollisionsEnabled(urn._Entity));
         urn.OnCollision(Hit(c.speed));
         // The collision damage is the speed × 0.3.
-        EXPECT_NEAR(urn.Health, c.hit ? 100 - c.speed * c.multiplier * 0.3 : 100, 1e-9) << c.speed << " x" << c.multiplier;
+        EXPECT_NEAR(urn.Health, c.hit ? 100 - c.speed * c.multiplier * 0.3 : 100, 1e-9)
+            << c.speed << " x" << c.multiplier;
         if (c.hit) {
             EXPECT_NEAR(*urn.Destroy->_Strength, c.strength, 1e-9) << c.speed;
         }

@@ -158,7 +158,8 @@ TEST(ItemGib, TheGibTakesTheMotionOfTheNamedJointAndAWrongKindIsLogged) {
 TEST(ItemGib, ContactReportsOfANamedJointComeFromThatBoneAndOthersFromTheWholeBody) {
     for (const bool joint : {true, false}) {
         LookWorld w;
-        const std::string data = joint ? "{joint = \"lid\", MinTime = 0.3, MinStren = 4}" : "{MinTime = 0.3, MinStren = 4}";
+        const std::string data =
+            joint ? "{joint = \"lid\", MinTime = 0.3, MinStren = 4}" : "{MinTime = 0.3, MinStren = 4}";
         auto& urn = w.Add("Urn.CItem", "Urn", {0, 0, 0}, {{"CollisionDetect", LookWorld::Data(data)}});
         const headless::RagdollState* r = w.eng.Bodies().Ragdoll(urn._Entity);
         EXPECT_EQ(r != nullptr && r->boneReports.contains(1), joint);
@@ -180,13 +181,17 @@ TEST(ItemEffects, TemplateEffectsAreBoundAtTheirJointsAndADefinitionsOffsetWins)
          "{{\"sparks\", 0.5, \"lid\"}, {\"glow\", 1, \"root\", {9, 9, 9}, {0, 0, 1}}}",
          {{"sparks", "lid", {0, 0, 0}}, {"fx_glow", "base", {0, 0.5, 0}}},
          nullptr},
-        {"an entry without an effect", "{{42}, {\"sparks\", 1, \"lid\", {1, 2}}}", {{"sparks", "lid", {0, 0, 0}}},
+        {"an entry without an effect",
+         "{{42}, {\"sparks\", 1, \"lid\", {1, 2}}}",
+         {{"sparks", "lid", {0, 0, 0}}},
          "bindFX 1 names no effect"},
     };
     for (const Case& c : cases) {
         LookWorld w;
-        const std::string sub = std::string("{ParticlesDefinitions = {glow = {pfx = \"fx_glow\", joint = \"base\", "
-                                            "offset = {0, 0.5, 0}}}, bindFX = ") + c.bindFX + "}";
+        const std::string sub = std::string(
+                                    "{ParticlesDefinitions = {glow = {pfx = \"fx_glow\", joint = \"base\", "
+                                    "offset = {0, 0.5, 0}}}, bindFX = ") +
+                                c.bindFX + "}";
         auto& urn = w.Add("Urn.CItem", "Urn", {0, 0, 0}, {{"s_SubClass", LookWorld::Data(sub)}});
         const std::vector<EntityHandle> fx = w.OfType(ETypes::ParticleFX);
         ASSERT_EQ(fx.size(), c.bound.size()) << c.what;
@@ -243,8 +248,7 @@ TEST(ItemLook, AModelItemsMaterialsAreResetThenSetFromTheTemplateOrAnotherTable)
     EXPECT_FALSE(look->specular.contains("clay"));
     EXPECT_EQ(look->specular.at("glaze")[0], 5);
     // A mesh item takes none.
-    auto& box = w.Add("Urn.CItem", "Box", {0, 0, 0},
-                      {{"Model", Value()}, {"s_SubClass", LookWorld::Data(sub)}});
+    auto& box = w.Add("Urn.CItem", "Box", {0, 0, 0}, {{"Model", Value()}, {"s_SubClass", LookWorld::Data(sub)}});
     EXPECT_EQ(w.eng.Models().Look(box._Entity), nullptr);
 }
 
@@ -330,7 +334,8 @@ TEST(ItemActions, TheIdleActionsRunAtTheFirstTickAndAtEachLoop) {
         if (st.type == ETypes::Light) lights.push_back(e);
     });
     const char* sub =
-        "{AnimActions = {idle = {\"Light:1,2,3,255,255,150,8,10,1,0.01,0.05,0.01\", \"Light:1,2,nan,1,1,1,1,1,1,1,1,1\", "
+        "{AnimActions = {idle = {\"Light:1,2,3,255,255,150,8,10,1,0.01,0.05,0.01\", "
+        "\"Light:1,2,nan,1,1,1,1,1,1,1,1,1\", "
         "\"Light:1,2\", \"Boom:1\", 42}}}";
     auto& urn = w.Add("Urn.CItem", "Urn", {0, 0, 0}, {{"s_SubClass", LookWorld::Data(sub)}});
     EXPECT_EQ(urn.TickSlot_, CItem::TickSlot::AnimActions);

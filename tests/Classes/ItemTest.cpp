@@ -178,8 +178,9 @@ TEST(ItemData, APackThatLeavesTheItemsFolderIsRefusedForTheDefault) {
 
 TEST(ItemData, WrongKindsOfFieldsAreRefusedAndKeepTheirDefaults) {
     ItemWorld w;
-    auto& item = w.Add<TestPickup>("Pickup.CItem", "Odd", {0, 0, 0},
-                                   {{"Health", "lots"}, {"RespawnTime", "soon"}, {"Destroy", 5}, {"takeDistance", true}});
+    auto& item =
+        w.Add<TestPickup>("Pickup.CItem", "Odd", {0, 0, 0},
+                          {{"Health", "lots"}, {"RespawnTime", "soon"}, {"Destroy", 5}, {"takeDistance", true}});
     EXPECT_EQ(item.Health, 50);
     EXPECT_FALSE(item.RespawnTime);
     EXPECT_FALSE(item.takeDistance);
@@ -205,7 +206,8 @@ struct TakeCase {
 
 TEST(ClientOnTake, MoneyBonusAndHolyItemsWithTheTreasureFactor) {
     for (const TakeCase& c :
-         {TakeCase{"Bonus", {{"BonusItemValue", 5}, {"Value", 3}}, 5, 10, 1, 0}, TakeCase{"Coin", {{"Value", 5}}, 0, 10, 1, 0},
+         {TakeCase{"Bonus", {{"BonusItemValue", 5}, {"Value", 3}}, 5, 10, 1, 0},
+          TakeCase{"Coin", {{"Value", 5}}, 0, 10, 1, 0},
           TakeCase{"Relic", {{"Value", 5}, {"isHolyItem", true}}, 0, 10, 0, 1}, TakeCase{"Nothing", {}, 0, 0, 1, 0}}) {
         ItemWorld w;
         auto tmpl = std::make_unique<CItem>();

@@ -25,7 +25,8 @@ struct ItemWorld : PlayerWorld {
     // A registered item of a template key ("Pickup.CItem" and "Urn.CItem" are the fixture's own),
     // with the fields of a data file on top, applied.
     template <class T = CItem>
-    T& Add(const std::string& key, const std::string& name, Vec3 pos, const std::vector<std::pair<std::string, Value>>& fields = {}) {
+    T& Add(const std::string& key, const std::string& name, Vec3 pos,
+           const std::vector<std::pair<std::string, Value>>& fields = {}) {
         auto o = s->Templates.CloneTemplate(key);
         o->BaseObj = key;
         o->SetContext(s.get());  // first, so that what the fields refuse is logged

@@ -30,12 +30,18 @@ TEST(MuzzleFlash, DrawsOneSpriteAFrameForAboutASeventhOfASecond) {
         double spriteSize;
     };
     const Case cases[] = {
-        {"the stock flash, turned at random", std::nullopt, std::nullopt, std::nullopt,
+        {"the stock flash, turned at random",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
          {0.0, 0.5, 0.5, 0.25, 0.99, 0.0, 0.4, 1.0 - 1e-9},
          {"Items/1", "Items/2", "Items/3", "Items/2"},
          {3.14, 1.57, 0.0, 6.28 * (1.0 - 1e-9)},
          0.6},
-        {"a texture stem and a turn of its own, twice the size", 2.0, std::string("flame"), 1.0,
+        {"a texture stem and a turn of its own, twice the size",
+         2.0,
+         std::string("flame"),
+         1.0,
          {0.0, 0.5, 0.99, 0.2},
          {"flame_00", "flame_02", "flame_04", "flame_01"},
          {1, 1, 1, 1},

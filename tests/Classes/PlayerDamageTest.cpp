@@ -16,8 +16,8 @@ TEST(PlayerDamage, TheDifficultyAndTheEnduranceCardChangeASinglePlayHit) {
         int difficulty;
         double hit, factor, loss;
     };
-    for (const Case c : {Case{0, 40, 1, 1}, Case{0, 40, 0.5, 1}, Case{1, 30, 1, 15}, Case{1, 1, 1, 1}, Case{2, 30, 1, 30},
-                         Case{3, 30, 1, 45}}) {
+    for (const Case c : {Case{0, 40, 1, 1}, Case{0, 40, 0.5, 1}, Case{1, 30, 1, 15}, Case{1, 1, 1, 1},
+                         Case{2, 30, 1, 30}, Case{3, 30, 1, 45}}) {
         PlayerWorld w;
         w.Game().Difficulty = c.difficulty;
         w.Game().PlayerDamageFactor = c.factor;
@@ -35,8 +35,9 @@ TEST(PlayerDamage, ArmourTakesItsShareAndIsSpentWhenTheShareReachesIt) {
         double armorAfter, health;
         int typeAfter;
     };
-    for (const Case c : {Case{GModes::SingleGame, 50, 0.5, 40, 30, 80, 2}, Case{GModes::SingleGame, 10, 0.5, 40, 0, 70, 0},
-                         Case{GModes::MultiplayerServer, 100, 0.35, 10, 96, 94, 2}}) {
+    for (const Case c :
+         {Case{GModes::SingleGame, 50, 0.5, 40, 30, 80, 2}, Case{GModes::SingleGame, 10, 0.5, 40, 0, 70, 0},
+          Case{GModes::MultiplayerServer, 100, 0.35, 10, 96, 94, 2}}) {
         PlayerWorld w(c.mode);
         w.Game().Difficulty = 2;
         w.P().Health = 100;
@@ -63,7 +64,8 @@ TEST(PlayerDamage, SelfDamageIsHalvedAndOnlyTheTravellingCopyClampsTheHealth) {
     // travels to others carries the health clamped to a byte.
     EXPECT_EQ(w.P().Health, 998);
     const auto& sent = w.s->Net.Sent();
-    const auto it = std::find_if(sent.begin(), sent.end(), [](const NetCall& c) { return c.name == "CPlayer.Client_OnDamage"; });
+    const auto it =
+        std::find_if(sent.begin(), sent.end(), [](const NetCall& c) { return c.name == "CPlayer.Client_OnDamage"; });
     ASSERT_NE(it, sent.end());
     EXPECT_EQ(it->args.at(1).AsNumber(), 255);
 }
@@ -122,7 +124,8 @@ TEST(PlayerDeath, ADeathGoesThroughClientOnDeathAndAHugeBlowGibs) {
     EXPECT_EQ(w.P()._Entity, NoEntity);
     EXPECT_EQ(w.s->EntityToObject.Find(pawn), nullptr);
     const auto& sent = w.s->Net.Sent();
-    const auto death = std::find_if(sent.begin(), sent.end(), [](const NetCall& c) { return c.name == "CPlayer.Client_OnDeath"; });
+    const auto death =
+        std::find_if(sent.begin(), sent.end(), [](const NetCall& c) { return c.name == "CPlayer.Client_OnDeath"; });
     ASSERT_NE(death, sent.end());
     EXPECT_EQ(death->args[5], Value(254));  // the damage byte
     EXPECT_EQ(death->args[3], Value(1));    // gibbed
@@ -211,7 +214,8 @@ TEST(Steps, TheHeadBobsAfterAFifthOfASecondOfWalking) {
         int frames;
         double displacement;
     };
-    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{3, std::sin(0.1 * 10) * 0.2}, Case{5, std::sin(0.3 * 10) * 0.2}}) {
+    for (const Case c :
+         {Case{1, 0}, Case{2, 0}, Case{3, std::sin(0.1 * 10) * 0.2}, Case{5, std::sin(0.3 * 10) * 0.2}}) {
         PlayerWorld w;
         w.eng.Entity().SetPosition(w.P()._Entity, {0, 0, 0});
         w.Hold(Actions::Forward);  // the controller takes the pawn standing where it is

@@ -115,15 +115,51 @@ TEST(Scoring, EachKindOfDeathScoresAsItsModeSays) {
         {"a suicide", "Free For All", false, 0, 0, 3, AttackTypes::Grenade, {-1, 0, 1}, {-1, 0, 1}, -1, 0},
         {"no killer", "Free For All", false, 0, 0, 250, AttackTypes::Lava, {-1, 0, 1}, {}, -1, 0},
         {"a team telefrag", "Team Deathmatch", false, 1, 1, 2, AttackTypes::TeleFrag, {0, 0, 1}, {-1, 1, 0}, 0, -1},
-        {"a team kill, no team damage", "Team Deathmatch", false, 1, 1, 2, AttackTypes::Grenade, {0, 0, 1}, {1, 1, 0},
-         0, 1},
-        {"a team kill with team damage", "Team Deathmatch", true, 1, 1, 2, AttackTypes::Grenade, {0, 0, 1}, {-1, 1, 0},
-         0, -1},
-        {"team indexes 1 and 2 are one team", "Team Deathmatch", true, 1, 2, 2, AttackTypes::Grenade, {0, 0, 1},
-         {-1, 1, 0}, 0, -1},
+        {"a team kill, no team damage",
+         "Team Deathmatch",
+         false,
+         1,
+         1,
+         2,
+         AttackTypes::Grenade,
+         {0, 0, 1},
+         {1, 1, 0},
+         0,
+         1},
+        {"a team kill with team damage",
+         "Team Deathmatch",
+         true,
+         1,
+         1,
+         2,
+         AttackTypes::Grenade,
+         {0, 0, 1},
+         {-1, 1, 0},
+         0,
+         -1},
+        {"team indexes 1 and 2 are one team",
+         "Team Deathmatch",
+         true,
+         1,
+         2,
+         2,
+         AttackTypes::Grenade,
+         {0, 0, 1},
+         {-1, 1, 0},
+         0,
+         -1},
         {"an enemy kill", "Team Deathmatch", true, 0, 2, 2, AttackTypes::Grenade, {0, 0, 1}, {1, 1, 0}, 0, 1},
-        {"a frag in capture the flag", "Capture The Flag", false, 0, 1, 2, AttackTypes::Grenade, {0, 0, 1}, {0, 1, 0},
-         0, 0},
+        {"a frag in capture the flag",
+         "Capture The Flag",
+         false,
+         0,
+         1,
+         2,
+         AttackTypes::Grenade,
+         {0, 0, 1},
+         {0, 1, 0},
+         0,
+         0},
     };
     for (const auto& c : cases) {
         ScoreWorld w(c.mode);
@@ -236,7 +272,8 @@ TEST(Scoring, DeathCommentsAndMultiPointMessages) {
         w.Rec(2, "Killer");
         const std::size_t before = w.Console().size();
         w.Kill(3, 2, c.type, c.score);
-        EXPECT_EQ(std::vector<std::string>(w.Console().begin() + static_cast<long>(before), w.Console().end()), c.console)
+        EXPECT_EQ(std::vector<std::string>(w.Console().begin() + static_cast<long>(before), w.Console().end()),
+                  c.console)
             << c.mode << " " << c.score;
     }
 }
@@ -280,7 +317,8 @@ TEST(Announcer, StreaksOfDeathsAndKillsPlayTheirAnnouncements) {
         for (int i = 0; i < c.kills; ++i) w.Death(7, 1);
         for (int i = 0; i < c.deaths; ++i) w.Death(1, 7);
         EXPECT_EQ(w.SoundsStartingWith("multiplayer/lucifer/Lucifer_bad0"), c.bad) << c.kills << " " << c.deaths;
-        EXPECT_EQ(w.SoundsStartingWith("multiplayer/lucifer/Lucifer_verybad0"), c.veryBad) << c.kills << " " << c.deaths;
+        EXPECT_EQ(w.SoundsStartingWith("multiplayer/lucifer/Lucifer_verybad0"), c.veryBad)
+            << c.kills << " " << c.deaths;
         EXPECT_EQ(w.SoundsStartingWith("multiplayer/lucifer/Lucifer_good0"), c.good) << c.kills << " " << c.deaths;
         EXPECT_EQ(w.SoundsStartingWith("multiplayer/lucifer/Lucifer_excellent0"), c.excellent) << c.kills;
         EXPECT_EQ(w.P().Comments, c.streak) << c.kills << " " << c.deaths;

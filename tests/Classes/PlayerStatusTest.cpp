@@ -13,9 +13,7 @@ namespace {
 
 // A player that notes each damage call with the step it came in.
 struct HurtPlayer : Derived<HurtPlayer, CPlayer> {
-    void OnDamage(const DamageCall& hit) override {
-        hits.push_back({step, hit.damage, hit.attackType.value_or(-1)});
-    }
+    void OnDamage(const DamageCall& hit) override { hits.push_back({step, hit.damage, hit.attackType.value_or(-1)}); }
     struct Hit {
         int step;
         double damage;
@@ -43,7 +41,9 @@ TEST(FloorDamage, AServerHurtsAPlayerOnABurningFloorEveryTwelveSteps) {
     constexpr int kLava = AttackTypes::Lava;
     const Case cases[] = {
         {"lava", GModes::MultiplayerServer, "crypt_lava_hurt", {H{1, 10, kLava}, H{13, 10, kLava}, H{25, 10, kLava}}},
-        {"two words, two hurts", GModes::DedicatedServer, "acid_hurt+fire_hurt",
+        {"two words, two hurts",
+         GModes::DedicatedServer,
+         "acid_hurt+fire_hurt",
          {H{1, 5, kLava}, H{1, 15, kLava}, H{13, 5, kLava}, H{13, 15, kLava}, H{25, 5, kLava}, H{25, 15, kLava}}},
         {"a floor of plain stone", GModes::MultiplayerServer, "chapel_stone", {}},
         {"single play has no burning floors", GModes::SingleGame, "crypt_lava_hurt", {}},
@@ -170,9 +170,7 @@ std::vector<int> FlashAlphas(PlayerWorld& w, int frames, std::array<int, 3> rgb)
 
 TEST(Flashes, APickUpFlashRisesAndFallsOverSixFramesAndADamageFlashIsRed) {
     PlayerWorld w;
-    auto alpha = [](double peak, double phase) {
-        return static_cast<int>(peak * (1 - (1 + std::cos(phase)) / 2));
-    };
+    auto alpha = [](double peak, double phase) { return static_cast<int>(peak * (1 - (1 + std::cos(phase)) / 2)); };
     w.P().PickupFX();
     std::vector<int> want;
     for (int k = 1; k <= 6; ++k) want.push_back(alpha(60, k));

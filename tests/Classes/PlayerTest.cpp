@@ -18,7 +18,9 @@ AmmoTable AmmoWith(std::initializer_list<std::pair<const char*, double>> set) {
     return a;
 }
 
-std::vector<Value> List(std::initializer_list<Value> v) { return v; }
+std::vector<Value> List(std::initializer_list<Value> v) {
+    return v;
+}
 
 TEST(SelectBestWeapon, TakesTheFirstEnabledWeaponWithAmmunitionUpToTheEndMarker) {
     struct Case {

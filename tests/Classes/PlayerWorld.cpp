@@ -15,6 +15,8 @@ PlayerWorld::PlayerWorld(int mode) : LevelWorld({.mode = mode}) {
     for (int slot = 1; slot <= 7; ++slot) P().EnabledWeapons[slot] = "TestGun";
 }
 
-TestGun& PlayerWorld::Gun(int slot) { return static_cast<TestGun&>(*P().AddWeapon(slot)); }
+TestGun& PlayerWorld::Gun(int slot) {
+    return static_cast<TestGun&>(*P().AddWeapon(slot));
+}
 
 }  // namespace grim::test

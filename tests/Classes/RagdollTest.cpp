@@ -85,7 +85,8 @@ TEST(Gibs, SwitchedOffGibsSpareOnlyBodiesThatDoNotBleed) {
     for (bool bleeds : {true, false}) {
         BrainWorld w;
         w.s->Tweak.AsTable()->Get("GlobalData").AsTable()->Set("DisableGibs", true);
-        Brute& a = w.Make("brute", std::string("o.enableGibWhenHPBelow = 0\n") + (bleeds ? "" : "o.notBleeding = true\n"));
+        Brute& a =
+            w.Make("brute", std::string("o.enableGibWhenHPBelow = 0\n") + (bleeds ? "" : "o.notBleeding = true\n"));
         a.OnDamage(Hit(500));
         EXPECT_EQ(a._gibbed.value_or(false), !bleeds);
         EXPECT_TRUE(w.eng.Bodies().IsRagdoll(a._Entity));
@@ -112,9 +113,10 @@ struct BurstCase {
 TEST(Gibs, TheGibBurstsOnTheSecondUpdateAtAFifthToAQuarterOfItsStrength) {
     for (const BurstCase& c : {BurstCase{0.0, 40}, BurstCase{0.5, 45}}) {
         BrainWorld w;
-        Brute& a = w.Make("brute", "o.enableGibWhenHPBelow = 0\no.DeathTimer = 5\n"
-                                   "o.s_SubClass = {GibExplosionStrength = 200, GibExplosionRange = 3, "
-                                   "GibExplosionDeltaY = 0.5}\n");
+        Brute& a = w.Make("brute",
+                          "o.enableGibWhenHPBelow = 0\no.DeathTimer = 5\n"
+                          "o.s_SubClass = {GibExplosionStrength = 200, GibExplosionRange = 3, "
+                          "GibExplosionDeltaY = 0.5}\n");
         a.OnDamage(Hit(500));
         ASSERT_TRUE(a._gibbed);
         const headless::RagdollState* r = w.eng.Bodies().Ragdoll(a._Entity);
@@ -156,9 +158,10 @@ TEST(RagdollCollisions, ABoneHittingABrainlessObjectFastEnoughDamagesIt) {
     };
     for (const CollisionCase& c : cases) {
         BrainWorld w;
-        Brute& a = w.Make("brute", "o.RagdollCollDamage = 7\n"
-                                   "o.s_SubClass = {RagdollCollisions = {Bones = {{\"k_head\", \"bone_hit\", true}, "
-                                   "{\"k_tail\", \"tail\"}}, MinTime = 0.2, MinStren = 1}}\n");
+        Brute& a = w.Make("brute",
+                          "o.RagdollCollDamage = 7\n"
+                          "o.s_SubClass = {RagdollCollisions = {Bones = {{\"k_head\", \"bone_hit\", true}, "
+                          "{\"k_tail\", \"tail\"}}, MinTime = 0.2, MinStren = 1}}\n");
         a.OnDamage(Hit(500));
         ASSERT_TRUE(a.Answers() & AnswersCollision);
         auto crate = std::make_unique<Crate>();
@@ -179,8 +182,9 @@ TEST(RagdollCollisions, ABoneHittingABrainlessObjectFastEnoughDamagesIt) {
 
 TEST(RagdollCollisions, RegisteredBonesPlayTheirSoundAndOthersNothing) {
     BrainWorld w;
-    Brute& a = w.Make("brute", "o.s_SubClass = {RagdollCollisions = {Bones = {{\"k_head\", \"bone_hit\", true}, "
-                               "{\"k_tail\", \"tail\"}}, MinTime = 0.2, MinStren = 1}}\n");
+    Brute& a = w.Make("brute",
+                      "o.s_SubClass = {RagdollCollisions = {Bones = {{\"k_head\", \"bone_hit\", true}, "
+                      "{\"k_tail\", \"tail\"}}, MinTime = 0.2, MinStren = 1}}\n");
     a.OnDamage(Hit(500));
     const int head = w.eng.Models().GetJointIndex(a._Entity, "k_head");
     const int foot = w.eng.Models().GetJointIndex(a._Entity, "k_l_foot");

@@ -34,14 +34,18 @@ void WalkWorld::LoadMap(const std::string& lines) {
     EXPECT_TRUE(eng.World().LoadMap("../Data/Maps/walk.map"));
 }
 
-void WalkWorld::NextPath(std::vector<Vec3> points) { eng.Paths().SetNextPath(std::move(points)); }
+void WalkWorld::NextPath(std::vector<Vec3> points) {
+    eng.Paths().SetNextPath(std::move(points));
+}
 
 Vec3 WalkWorld::PawnVelocity(const CActor& a) const {
     const headless::EntityState* e = eng.FindEntity(a._Entity);
     return e && e->po ? e->po->velocity : Vec3{};
 }
 
-void WalkWorld::MoveEntity(const CActor& a, Vec3 p) { eng.engine().entity->SetPosition(a._Entity, p); }
+void WalkWorld::MoveEntity(const CActor& a, Vec3 p) {
+    eng.engine().entity->SetPosition(a._Entity, p);
+}
 
 int WalkWorld::FramesUntilStopped(const CActor& a, const std::vector<double>& moves) {
     Vec3 p = eng.engine().entity->GetPosition(a._Entity);
@@ -54,6 +58,8 @@ int WalkWorld::FramesUntilStopped(const CActor& a, const std::vector<double>& mo
     return 0;
 }
 
-bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace grim::test

@@ -89,13 +89,14 @@ TEST(WalkRequest, RunningFollowsNeverRunThenNeverWalk) {
         double speed;
     };
     const Case cases[] = {
-        {false, false, false, "walk", 1.5}, {false, false, true, "run", 3},  {true, false, true, "walk", 1.5},
+        {false, false, false, "walk", 1.5}, {false, false, true, "run", 3}, {true, false, true, "walk", 1.5},
         {false, true, false, "run", 3},     {true, true, false, "run", 3},
     };
     for (const Case& c : cases) {
         WalkWorld w;
-        Walker& a = w.Make("o.WalkSpeed = 1.5\no.RunSpeed = 3\no.NeverRun = " + std::string(c.neverRun ? "true" : "false") +
-                           "\no.NeverWalk = " + (c.neverWalk ? "true" : "false") + "\n");
+        Walker& a =
+            w.Make("o.WalkSpeed = 1.5\no.RunSpeed = 3\no.NeverRun = " + std::string(c.neverRun ? "true" : "false") +
+                   "\no.NeverWalk = " + (c.neverWalk ? "true" : "false") + "\n");
         ASSERT_TRUE(a.WalkTo(0, 0, 5, c.run));
         EXPECT_EQ(a.Animation, c.anim) << c.neverRun << c.neverWalk << c.run;
         EXPECT_DOUBLE_EQ(a._Speed, c.speed) << c.neverRun << c.neverWalk << c.run;
@@ -633,12 +634,12 @@ TEST(WalkStop, AWalkOrFlightEndsPastItsLimitAndAWalkWithAngleWithItsTurn) {
     // The actor is moved by half a unit a frame.
     const Case cases[] = {
         {"a walk past its limit idles", [](CActor& a) { return a.WalkTo(0, 0, 10, false, 1.2); }, "", 3, "idle"},
-        {"a flight past its limit stops",
-         [](CActor& a) { return a.FlyTo(0, 0, 10, false, {}, false, 1.2); }, "", 3, "fly"},
+        {"a flight past its limit stops", [](CActor& a) { return a.FlyTo(0, 0, 10, false, {}, false, 1.2); }, "", 3,
+         "fly"},
         {"a walk with angle idles when the turn is done",
          [](CActor& a) { return a.WalkTo(0, 0, 10, false, {}, {}, false, true); }, "", 1, "idle"},
-        {"unless the actor is a panzer",
-         [](CActor& a) { return a.WalkTo(0, 0, 10, false, {}, {}, false, true); }, "o._panzer = true\n", 0, "walk"},
+        {"unless the actor is a panzer", [](CActor& a) { return a.WalkTo(0, 0, 10, false, {}, {}, false, true); },
+         "o._panzer = true\n", 0, "walk"},
     };
     for (const Case& c : cases) {
         WalkWorld w;
@@ -661,8 +662,8 @@ TEST(WalkStop, StopsAndTheIdleFallback) {
     };
     const Case cases[] = {
         {"idle", "{Animations = {idle = {1.0, false}, walk = {1.0, false}}}", true, "idle"},
-        {"the first ambient", "{Animations = {walk = {1.0, false}, walk2 = {1.0, false}}, Ambients = {\"walk2\", \"walk\"}}",
-         true, "walk2"},
+        {"the first ambient",
+         "{Animations = {walk = {1.0, false}, walk2 = {1.0, false}}, Ambients = {\"walk2\", \"walk\"}}", true, "walk2"},
         {"an ambient without an entry", "{Animations = {walk = {1.0, false}}, Ambients = {\"walk2\"}}", false, "walk"},
         {"neither", "{Animations = {walk = {1.0, false}}}", false, "walk"},
     };
@@ -694,7 +695,8 @@ TEST(WalkStop, StopsAndTheIdleFallback) {
 TEST(JointPos, AJointTheModelLacksOrNoNameGivesTheEntitysPlace) {
     WalkWorld w;
     Walker& a = w.Make("o.Pos = {1, 2, 3}\n");
-    const Vec3 head = w.eng.engine().mdl->GetJointPos(a._Entity, w.eng.engine().mdl->GetJointIndex(a._Entity, "k_head"));
+    const Vec3 head =
+        w.eng.engine().mdl->GetJointPos(a._Entity, w.eng.engine().mdl->GetJointIndex(a._Entity, "k_head"));
     EXPECT_EQ(a.GetJointPos("k_head"), head);
     EXPECT_EQ(a.GetJointPos("k_tail"), (Vec3{1, 2, 3}));
     EXPECT_EQ(a.GetJointPos(""), (Vec3{1, 2, 3}));

@@ -1,13 +1,13 @@
 // Tests of the campaign level tables and the level load's look-ups: the table shapes, the rows the
 // map and the loading screen depend on, and the place and sketch answers for campaign, expansion,
 // multiplayer and unknown folders.
-#include "HUD/Levels.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
+
+#include "HUD/Levels.h"
 
 namespace grim {
 namespace {
@@ -49,9 +49,8 @@ TEST(LevelsTables, MovieOnlyOnEachChaptersLastRow) {
             }
         }
     }
-    EXPECT_EQ(movies, (std::vector<std::string>{"end_of_chapter_1.bik", "end_of_chapter_2.bik",
-                                                "end_of_chapter_3.bik", "end_of_chapter_4.bik",
-                                                "end_of_chapter_5.bik", "vael_outro.bik"}));
+    EXPECT_EQ(movies, (std::vector<std::string>{"end_of_chapter_1.bik", "end_of_chapter_2.bik", "end_of_chapter_3.bik",
+                                                "end_of_chapter_4.bik", "end_of_chapter_5.bik", "vael_outro.bik"}));
 }
 
 TEST(LevelsTables, RowsCarryTheirFields) {

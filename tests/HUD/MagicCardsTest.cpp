@@ -1,14 +1,13 @@
 // Tests of the magic card table: the index rule of the rows, the picture paths, the given rows, the
 // index look-up, and that each card's index is the one its awarding level carries.
-#include "HUD/MagicCards.h"
-
-#include "HUD/Levels.h"
-#include "Main/Definitions.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "HUD/Levels.h"
+#include "HUD/MagicCards.h"
+#include "Main/Definitions.h"
 
 namespace grim {
 namespace {
@@ -20,14 +19,12 @@ TEST(MagicCardsTable, IndexFollowsTheRow) {
         int index;
     };
     const Case cases[] = {
-        {MagicCardsTypes::Time, 1, 1},   {MagicCardsTypes::Time, 12, 12},
-        {MagicCardsTypes::Time, 13, 25}, {MagicCardsTypes::Time, 17, 29},
-        {MagicCardsTypes::Perm, 1, 13},  {MagicCardsTypes::Perm, 12, 24},
+        {MagicCardsTypes::Time, 1, 1},   {MagicCardsTypes::Time, 12, 12}, {MagicCardsTypes::Time, 13, 25},
+        {MagicCardsTypes::Time, 17, 29}, {MagicCardsTypes::Perm, 1, 13},  {MagicCardsTypes::Perm, 12, 24},
         {MagicCardsTypes::Perm, 13, 30}, {MagicCardsTypes::Perm, 17, 34},
     };
     for (const Case& c : cases) {
-        const auto& rows =
-            c.kind == MagicCardsTypes::Time ? MagicCards().timeCards : MagicCards().permCards;
+        const auto& rows = c.kind == MagicCardsTypes::Time ? MagicCards().timeCards : MagicCards().permCards;
         EXPECT_EQ(rows[c.row - 1].index, c.index) << "kind " << c.kind << " row " << c.row;
     }
     // And across every row: each index 1 to 34 exactly once.
@@ -83,9 +80,8 @@ TEST(MagicCardsFindByIndex, KindRowAndCardOrNothing) {
         int row;
     };
     const Case found[] = {
-        {1, MagicCardsTypes::Time, 1},   {12, MagicCardsTypes::Time, 12},
-        {13, MagicCardsTypes::Perm, 1},  {24, MagicCardsTypes::Perm, 12},
-        {25, MagicCardsTypes::Time, 13}, {29, MagicCardsTypes::Time, 17},
+        {1, MagicCardsTypes::Time, 1},   {12, MagicCardsTypes::Time, 12}, {13, MagicCardsTypes::Perm, 1},
+        {24, MagicCardsTypes::Perm, 12}, {25, MagicCardsTypes::Time, 13}, {29, MagicCardsTypes::Time, 17},
         {30, MagicCardsTypes::Perm, 13}, {34, MagicCardsTypes::Perm, 17},
     };
     for (const Case& c : found) {
@@ -100,18 +96,15 @@ TEST(MagicCardsFindByIndex, KindRowAndCardOrNothing) {
 
 // Golden and silver rows 1 to 17 in order, by the level that awards the card.
 TEST(MagicCardsTable, EachCardIsTheCardOfItsLevel) {
-    const char* time[17] = {"C2L3_Opera",     "C2L6_Swamp",          "C2L4_Asylum",
-                            "C3L4_Castle",    "C5L2_Docks",          "C1L4_Cemetery",
-                            "C3L5_Ruins",     "C1L2_Atrium_Complex", "C2L5_Town",
-                            "C4L4_Alastor",   "C1L1_Cathedral",      "C4L2_Babel",
-                            "C6L1_Orphanage", "C6L2_LoonyPark",      "C6L3_Lab",
+    const char* time[17] = {"C2L3_Opera",     "C2L6_Swamp",    "C2L4_Asylum",         "C3L4_Castle",    "C5L2_Docks",
+                            "C1L4_Cemetery",  "C3L5_Ruins",    "C1L2_Atrium_Complex", "C2L5_Town",      "C4L4_Alastor",
+                            "C1L1_Cathedral", "C4L2_Babel",    "C6L1_Orphanage",      "C6L2_LoonyPark", "C6L3_Lab",
                             "C6L4_City",      "C6L6_Colloseum"};
-    const char* perm[17] = {"C3L1_Train_Station", "C1L3_Catacombs",       "C5L3_Monastery",
-                            "C2L1_Bridge",        "C1L5_Enclave",         "C4L1_Oriental_Castle",
-                            "C2L2_Prison",        "C3L3_Military_Base",   "C3L2_Factory",
-                            "C5L4_Hell",          "C3L6_Forest",          "C5L1_City_On_Water",
-                            "C6L10_Shadowland",   "C6L4_Pentagon",        "C6L9_Mine",
-                            "C6L5_Leningrad",     "C6L8_Mines"};
+    const char* perm[17] = {
+        "C3L1_Train_Station",   "C1L3_Catacombs",     "C5L3_Monastery",     "C2L1_Bridge",   "C1L5_Enclave",
+        "C4L1_Oriental_Castle", "C2L2_Prison",        "C3L3_Military_Base", "C3L2_Factory",  "C5L4_Hell",
+        "C3L6_Forest",          "C5L1_City_On_Water", "C6L10_Shadowland",   "C6L4_Pentagon", "C6L9_Mine",
+        "C6L5_Leningrad",       "C6L8_Mines"};
     auto levelCard = [](const char* folder) {
         const LevelTable& t = folder[1] == '6' ? LevelsAddOn() : LevelsMain();
         const auto place = t.Find(folder);

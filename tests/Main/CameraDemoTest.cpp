@@ -118,7 +118,8 @@ TEST(SwitchPlayerToPhysics, WithoutAPlayerOutsideSingleGameOnlyTogglesTheMouse) 
 TEST(RecordPlayers, TheVerticalAngleIsCodedOverAHalfTurnUnrounded) {
     const struct {
         double yaw, code;
-    } cases[] = {{0, 32767.5}, {-std::numbers::pi / 2, 0}, {std::numbers::pi / 2, 65535}, {std::numbers::pi / 4, 49151.25}};
+    } cases[] = {
+        {0, 32767.5}, {-std::numbers::pi / 2, 0}, {std::numbers::pi / 2, 65535}, {std::numbers::pi / 4, 49151.25}};
     for (const auto& c : cases) {
         PlayerWorld w;
         w.P()._yaw = c.yaw;

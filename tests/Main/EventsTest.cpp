@@ -42,8 +42,8 @@ public:
         if (log) log->push_back(_Name + ": " + s);
     }
     double Health = 100;
-    unsigned answers = AnswersDamage | AnswersCollision | AnswersDeathZone | AnswersEnter | AnswersHitGround |
-                       AnswersBreak;
+    unsigned answers =
+        AnswersDamage | AnswersCollision | AnswersDeathZone | AnswersEnter | AnswersHitGround | AnswersBreak;
     test::Log* log = nullptr;
     std::function<void()> onCollision;
 };
@@ -60,8 +60,12 @@ const LevelHooks kRecordingLevel = [] {
     return h;
 }();
 
-EventArg N(double n) { return EventArg::Number(n); }
-EventArg T(std::string_view t) { return EventArg::Text(t); }
+EventArg N(double n) {
+    return EventArg::Number(n);
+}
+EventArg T(std::string_view t) {
+    return EventArg::Text(t);
+}
 const EventArg kAbsent = EventArg::Absent();
 
 struct EventWorld {
@@ -157,7 +161,8 @@ TEST(Explosions, StickyBombHalvesButForTheLocalPlayer) {
         if (c.attacker == "player") by = player._Entity;
         if (c.attacker == "other") by = other._Entity;
         const double target = static_cast<double>(c.onPlayer ? player._Entity : t._Entity);
-        ew.Send("EXPLOSION", {N(target), N(0), N(0), N(0), N(1), by ? N(static_cast<double>(*by)) : kAbsent, N(c.type), N(40)});
+        ew.Send("EXPLOSION",
+                {N(target), N(0), N(0), N(0), N(1), by ? N(static_cast<double>(*by)) : kAbsent, N(c.type), N(40)});
         EXPECT_THAT(ew.log, ElementsAre(c.hit)) << c.name;
     }
 }
@@ -199,8 +204,8 @@ TEST(Collisions, FilledInFromBothVelocities) {
         ew.w.eng.Entity().SetVelocity(b._Entity, c.other);
         const auto ea = static_cast<double>(a._Entity), eb = static_cast<double>(b._Entity);
         // Whatever the engine put into #11 to #16 is overwritten.
-        ew.Send("COLLISION_WITH_OTHER_ENTITY",
-                {N(ea), N(1), N(2), N(3), N(0), N(1), N(0), N(eb), N(ea), N(eb), N(99), N(99), N(99), N(99), N(99), N(99)});
+        ew.Send("COLLISION_WITH_OTHER_ENTITY", {N(ea), N(1), N(2), N(3), N(0), N(1), N(0), N(eb), N(ea), N(eb), N(99),
+                                                N(99), N(99), N(99), N(99), N(99)});
         ASSERT_EQ(ew.S().MsgQueue.size(), 1u);
         const CollisionReport& r = ew.S().MsgQueue[0].collision;
         EXPECT_EQ(r.relVelocity, (Vec3{c.own.x - c.other.x, c.own.y - c.other.y, c.own.z - c.other.z}));
@@ -265,8 +270,8 @@ TEST(EventQueue, EachQueuedKindReachesItsHookOnce) {
     ew.Send("EXPLODEMESH", {N(4), N(0), N(0), N(0)});
     EXPECT_THAT(ew.log, IsEmpty());
     ew.S().Game.ExecMsgQueue();
-    EXPECT_THAT(ew.log, ElementsAre("t: deathzone pit", "t: enter \"crypt\"", "t: ground 12.5", "t: break",
-                                    "level mesh 4"));
+    EXPECT_THAT(ew.log,
+                ElementsAre("t: deathzone pit", "t: enter \"crypt\"", "t: ground 12.5", "t: break", "level mesh 4"));
     EXPECT_FALSE(ew.w.eng.FindEntity(t._Entity)->deathZoneTest);
     // A later report of the same break does nothing either.
     ew.log.clear();

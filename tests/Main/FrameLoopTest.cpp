@@ -88,7 +88,7 @@ TEST(LogicClock, TimeMultiplierSlowsStepsAndLevelTimeButNotTheGoldenCountdown) {
     w.s->Game.GoldenEnabledLeft = 10;
     w.eng.SetTimeMultiplier(0.25);
     for (int i = 0; i < 60; ++i) w.Frame(1.0 / 30);  // two real seconds
-    EXPECT_EQ(w.s->Game.currentTime, 15);  // 7.5 steps a real second
+    EXPECT_EQ(w.s->Game.currentTime, 15);            // 7.5 steps a real second
     EXPECT_NEAR(w.s->Game.LevelTime, 0.5, 1e-9);
     EXPECT_NEAR(w.s->Game.GoldenEnabledLeft, 8, 1e-9);
 }
@@ -110,10 +110,10 @@ TEST(FrameOrder, SingleGameWithMouseLocked) {
     w.AddLocalPlayer();
     w.AddObject("obj");
     w.Frame(2.0 / 30);  // two steps
-    EXPECT_THAT(w.log, ElementsAre("local.ClientTick", "local.ServerTick", "obj.Tick", "obj.PreUpdate", "obj.Update",
-                                   "obj.PreUpdate", "obj.Update", "UpdateViewFromPlayer", "obj.Tick2",
-                                   "local.ClientTick2", "ExecMsgQueue", "obj.Tick3", "obj.Render", "obj.PostRender",
-                                   "local.ClientRender"));
+    EXPECT_THAT(w.log,
+                ElementsAre("local.ClientTick", "local.ServerTick", "obj.Tick", "obj.PreUpdate", "obj.Update",
+                            "obj.PreUpdate", "obj.Update", "UpdateViewFromPlayer", "obj.Tick2", "local.ClientTick2",
+                            "ExecMsgQueue", "obj.Tick3", "obj.Render", "obj.PostRender", "local.ClientRender"));
     EXPECT_EQ(w.s->Game.currentTime, 2);
 }
 
@@ -126,15 +126,31 @@ TEST(FrameOrder, PlayersByModeAndMouseLock) {
         Log expected;
     };
     const Case cases[] = {
-        {"single, locked", GModes::SingleGame, true, false, {"local.ClientTick", "local.ServerTick", "remote.ServerTick"}},
-        {"server, locked", GModes::MultiplayerServer, true, true,
+        {"single, locked",
+         GModes::SingleGame,
+         true,
+         false,
+         {"local.ClientTick", "local.ServerTick", "remote.ServerTick"}},
+        {"server, locked",
+         GModes::MultiplayerServer,
+         true,
+         true,
          {"local.ClientTick", "local.ServerTick", "remote.ServerTick", "OnMultiplayerServerTick",
           "OnMultiplayerClientTick", "OnMultiplayerCommonTick"}},
-        {"client, locked: nobody's server tick", GModes::MultiplayerClient, true, false,
+        {"client, locked: nobody's server tick",
+         GModes::MultiplayerClient,
+         true,
+         false,
          {"local.ClientTick", "OnMultiplayerClientTick", "OnMultiplayerCommonTick"}},
-        {"client, unlocked: remote players still get theirs", GModes::MultiplayerClient, false, false,
+        {"client, unlocked: remote players still get theirs",
+         GModes::MultiplayerClient,
+         false,
+         false,
          {"remote.ServerTick", "OnMultiplayerClientTick", "OnMultiplayerCommonTick"}},
-        {"dedicated", GModes::DedicatedServer, true, true,
+        {"dedicated",
+         GModes::DedicatedServer,
+         true,
+         true,
          {"local.ClientTick", "local.ServerTick", "remote.ServerTick", "OnMultiplayerServerTick",
           "OnMultiplayerCommonTick"}},
     };
@@ -165,7 +181,8 @@ TEST(FrameOrder, WaitingForTheServerSkipsTickAndDrawingButNotTheAfterPhysicsTick
     EXPECT_EQ(w.s->Game.Counter, 0);
     EXPECT_EQ(w.s->MX, 0);
     EXPECT_EQ(w.s->Game.Difficulty, 1);
-    EXPECT_THAT(w.log, ElementsAre("UpdateViewFromPlayer", "obj.Tick2", "local.ClientTick2", "ExecMsgQueue", "obj.Tick3"));
+    EXPECT_THAT(w.log,
+                ElementsAre("UpdateViewFromPlayer", "obj.Tick2", "local.ClientTick2", "ExecMsgQueue", "obj.Tick3"));
     EXPECT_THAT(w.eng.FrameDrawCalls(), IsEmpty());
     // Once the server lets it in, the frames owe nothing for the skipped time.
     w.s->Game.WaitForServer.reset();
@@ -223,9 +240,9 @@ TEST(GoldenCards, IconsBlinkThroughTheLastThreeSeconds) {
         double left;
         bool drawn;
     };
-    const Case cases[] = {{3.5, true},  {3.0, true},  {2.99, false}, {2.51, false}, {2.5, true}, {2.2, true},
-                          {2.0, true},  {1.99, false}, {1.51, false}, {1.5, true},  {1.0, true}, {0.99, false},
-                          {0.51, false}, {0.5, true},  {0.1, true}};
+    const Case cases[] = {{3.5, true}, {3.0, true},   {2.99, false}, {2.51, false}, {2.5, true},
+                          {2.2, true}, {2.0, true},   {1.99, false}, {1.51, false}, {1.5, true},
+                          {1.0, true}, {0.99, false}, {0.51, false}, {0.5, true},   {0.1, true}};
     for (const Case& c : cases) {
         World w;
         w.s->Game.GoldenEnabled = true;
@@ -490,8 +507,10 @@ TEST(FrameMisc, ScreenshotIsTakenAndLogged) {
 }
 
 TEST(FrameMisc, MemoryThresholdByMode) {
-    const std::pair<int, int> cases[] = {{GModes::SingleGame, 30000},      {GModes::DedicatedServer, 30000},
-                                         {GModes::MultiplayerServer, 15000}, {GModes::MultiplayerClient, 15000},
+    const std::pair<int, int> cases[] = {{GModes::SingleGame, 30000},
+                                         {GModes::DedicatedServer, 30000},
+                                         {GModes::MultiplayerServer, 15000},
+                                         {GModes::MultiplayerClient, 15000},
                                          {GModes::StartupMenu, 15000}};
     for (auto [mode, kb] : cases) {
         World w;

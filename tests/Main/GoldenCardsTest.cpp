@@ -286,7 +286,8 @@ TEST(DemonMode, TakesSlotTenAndGivesBackTheSlotBeforeHowEverItEnds) {
     const Case cases[] = {
         {"at its natural end", [](CardWorld& c) { c.Seconds(10.5); }},
         {"switched off early (console)", [](CardWorld& c) { c.G().EnableDemon(false); }},
-        {"ended by the player's death", [](CardWorld& c) {
+        {"ended by the player's death",
+         [](CardWorld& c) {
              c.G().EnableBulletTime(false);
              c.G().EnableDemon(false);
          }},

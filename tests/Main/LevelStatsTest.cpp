@@ -45,7 +45,7 @@ TEST(LevelStats, EachValueKeepsTheBestAndEqualValuesTakeTheLaterDifficulty) {
     End(w, {3, 100, 5, 40, 2});
     End(w, {0, 50, 5, 30, 9});
     EXPECT_EQ(Stat(w.Game(), "Yard", "MonstersKilled"), 5);
-    EXPECT_EQ(Stat(w.Game(), "Yard", "MonstersDiff"), 0);  // equal count: the later difficulty
+    EXPECT_EQ(Stat(w.Game(), "Yard", "MonstersDiff"), 0);    // equal count: the later difficulty
     EXPECT_EQ(Stat(w.Game(), "Yard", "GameplayTime"), 100);  // the longest time
     EXPECT_EQ(Stat(w.Game(), "Yard", "TimeDiff"), 3);
     EXPECT_EQ(Stat(w.Game(), "Yard", "Difficulty"), 3);

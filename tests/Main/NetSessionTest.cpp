@@ -102,8 +102,8 @@ TEST(NetGame, MessagesArriveAtTheReceiversNextTickInSendOrder) {
     g.match.Client(0).eng.RunFrame(*g.match.Client(0).s, 1.0 / 30);
     EXPECT_THAT(g.clients[0], ElementsAre("Shout from 255 7 one", "Shout from 255 7 two", "Shout from 255 7 three"));
     g.match.Client(1).eng.RunFrame(*g.match.Client(1).s, 1.0 / 30);
-    EXPECT_THAT(g.clients[1],
-                ElementsAre("Shout from 255 7 one", "Shout from 255 7 two", "Shout from 255 7 three", "Tell from 255 0.25"));
+    EXPECT_THAT(g.clients[1], ElementsAre("Shout from 255 7 one", "Shout from 255 7 two", "Shout from 255 7 three",
+                                          "Tell from 255 0.25"));
 }
 
 TEST(NetGame, UnreliableMessagesAreLostOnlyWhenAskedAndReliableOnesNever) {
@@ -262,10 +262,12 @@ TEST(NetGame, AFloodIsCutAtTheQueueWithOneLogLine) {
     NetGame g;
     const Bytes w = Wire("CPlayer.Nothing", {});
     int refused = 0;
-    for (std::size_t i = 0; i < headless::HeadlessNet::kMaxQueuedFromOne + 10; ++i) refused += !g.CNet(0).Send(255, w, true);
+    for (std::size_t i = 0; i < headless::HeadlessNet::kMaxQueuedFromOne + 10; ++i)
+        refused += !g.CNet(0).Send(255, w, true);
     EXPECT_EQ(refused, 10);
     int floodLines = 0;
-    for (const std::string& l : g.match.Client(0).eng.LogLines()) floodLines += l.find("too many waiting") != std::string::npos;
+    for (const std::string& l : g.match.Client(0).eng.LogLines())
+        floodLines += l.find("too many waiting") != std::string::npos;
     EXPECT_EQ(floodLines, 1);
     // The server logs only the first refusals of a flood of bad messages.
     g.match.Server().eng.RunFrame(*g.match.Server().s, 1.0 / 30);

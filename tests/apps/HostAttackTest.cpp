@@ -38,9 +38,9 @@ TEST(HostAttacks, TheHostsDamageCallTakesOnlyAFiniteAmountOfZeroOrMore) {
     std::istringstream script("call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\n");
     ASSERT_TRUE(h.RunScript(script)) << out.str();
     const double health = h.S().Player->Health;
-    for (const char* line : {"call Object:OnDamage Player -1e308", "call Object:OnDamage Player inf",
-                             "call Object:OnDamage Player nan", "call Object:OnDamage Nobody 5",
-                             "call Object:OnDamage Player"})
+    for (const char* line :
+         {"call Object:OnDamage Player -1e308", "call Object:OnDamage Player inf", "call Object:OnDamage Player nan",
+          "call Object:OnDamage Nobody 5", "call Object:OnDamage Player"})
         EXPECT_FALSE(h.RunLine(line)) << line;
     EXPECT_EQ(h.S().Player->Health, health);
     EXPECT_TRUE(h.RunLine("call Object:OnDamage Player 0"));

@@ -88,10 +88,11 @@ TEST(HostDemo, DemoTextsReadBackAsWritten) {
 
 TEST(HostDemo, OptionsNameDemosByPlainNamesAndClientsOnlyForAServer) {
     using Argv = std::vector<const char*>;
-    for (const Argv& bad : {Argv{"g", "--record", "../x.demo"}, Argv{"g", "--play", "a/b"}, Argv{"g", "--play", ".hidden"},
-                            Argv{"g", "--clients", "2"}, Argv{"g", "--mode", "server", "--clients", "0"},
-                            Argv{"g", "--mode", "server", "--clients", "17"}, Argv{"g", "--mode", "server", "--clients", "1.5"},
-                            Argv{"g", "--record", "a", "--play", "b"}, Argv{"g", "--play", "a", "run.txt"}}) {
+    for (const Argv& bad :
+         {Argv{"g", "--record", "../x.demo"}, Argv{"g", "--play", "a/b"}, Argv{"g", "--play", ".hidden"},
+          Argv{"g", "--clients", "2"}, Argv{"g", "--mode", "server", "--clients", "0"},
+          Argv{"g", "--mode", "server", "--clients", "17"}, Argv{"g", "--mode", "server", "--clients", "1.5"},
+          Argv{"g", "--record", "a", "--play", "b"}, Argv{"g", "--play", "a", "run.txt"}}) {
         host::CommandLine c;
         std::string e;
         EXPECT_FALSE(host::ParseArgs(static_cast<int>(bad.size()), const_cast<char**>(bad.data()), c, e)) << bad[1];

@@ -100,12 +100,18 @@ TEST(HeadlessFiles, SearchIsSortedAndFollowsThePatternRules) {
         const char* name;
         bool match;
     };
-    const Case cases[] = {{"*.*", "noext", true},          {"*.CLevel", "C1L4.CLevel", true},
-                          {"*.CLevel", "C1L4.clevel", true}, {"*.CLevel", "C1L4.CLevel.bak", false},
-                          {"C*", "Cemetery", true},         {"C*", "cave", true},
-                          {"C*", "Ghoul", false},          {"?oul", "Soul", true},
-                          {"a*b*c", "axxbyyc", true},       {"a*b*c", "axxbyy", false}};
-    for (const Case& c : cases) EXPECT_EQ(headless::MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    const Case cases[] = {{"*.*", "noext", true},
+                          {"*.CLevel", "C1L4.CLevel", true},
+                          {"*.CLevel", "C1L4.clevel", true},
+                          {"*.CLevel", "C1L4.CLevel.bak", false},
+                          {"C*", "Cemetery", true},
+                          {"C*", "cave", true},
+                          {"C*", "Ghoul", false},
+                          {"?oul", "Soul", true},
+                          {"a*b*c", "axxbyyc", true},
+                          {"a*b*c", "axxbyy", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(headless::MatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 
     TempDir data;
     for (const char* n : {"b.CItem", "a.CActor", "c.txt"}) std::ofstream(data.path() / n) << "x";

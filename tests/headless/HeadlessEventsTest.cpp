@@ -72,8 +72,9 @@ TEST(HeadlessEvents, BodiesReportTheContactsTheyBeginOnce) {
     m.eng.Entity().PO_SetFlying(b, true);
     m.Run(3);
     const std::string ea = m.Id(a), eb = m.Id(b);
-    EXPECT_THAT(m.rec.Events(), ElementsAre("COLLISION_WITH_OTHER_ENTITY " + ea + " 0.4 1 0 -1 0 0 " + eb + " " + ea + " " + eb,
-                                            "COLLISION_WITH_OTHER_ENTITY " + eb + " 0.4 1 0 1 0 0 " + ea + " " + eb + " " + ea));
+    EXPECT_THAT(m.rec.Events(),
+                ElementsAre("COLLISION_WITH_OTHER_ENTITY " + ea + " 0.4 1 0 -1 0 0 " + eb + " " + ea + " " + eb,
+                            "COLLISION_WITH_OTHER_ENTITY " + eb + " 0.4 1 0 1 0 0 " + ea + " " + eb + " " + ea));
     // Against the box: the body reports with no other entity and the level's body 0.
     m.rec.log.clear();
     m.eng.Entity().SetPosition(b, {1.6, 1, 0});
@@ -121,7 +122,8 @@ TEST(HeadlessEvents, RegionsDeathZonesAndGlassOfTheMap) {
     m.eng.Entity().EnableDeathZoneTest(e, true);
     EXPECT_THAT(at({12, -8, 2}), ElementsAre("IN_DEATH_ZONE " + id + " 12 -8 2 pit"));
     // Both panes break as the body passes through where they meet; each once.
-    EXPECT_THAT(at({20, 1.5, 3}), ElementsAre("BROKEN_GLASS 20.05 1.5 1.5 window", "BROKEN_GLASS 20.05 1.5 4.5 window"));
+    EXPECT_THAT(at({20, 1.5, 3}),
+                ElementsAre("BROKEN_GLASS 20.05 1.5 1.5 window", "BROKEN_GLASS 20.05 1.5 4.5 window"));
     EXPECT_THAT(at({20, 1.5, 3}), IsEmpty());
     // A new map has whole panes again.
     ASSERT_TRUE(m.eng.World().LoadMap("../Data/Maps/test.map"));

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "TestWorld.h"
 #include "platform/Engine.h"

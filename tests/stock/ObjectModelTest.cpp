@@ -53,7 +53,9 @@ Value Neighbour(const Value& v) {
 }
 
 // A value of another kind than v.
-Value OtherKind(const Value& v) { return v.IsString() ? Value(5) : Value("not this kind"); }
+Value OtherKind(const Value& v) {
+    return v.IsString() ? Value(5) : Value("not this kind");
+}
 
 TEST(ObjectModel, EveryRegisteredClassReadsBackWhatItsFieldTableSetsAndRefusesWrongKinds) {
     LevelWorld w;
@@ -70,7 +72,8 @@ TEST(ObjectModel, EveryRegisteredClassReadsBackWhatItsFieldTableSetsAndRefusesWr
             Value next = Neighbour(before);
             if (before.IsNil()) {
                 // An optional field that is absent: one of the kinds fits it.
-                for (const Value& c : {Value(1), Value("x"), Value(true), Value::List({1, 2, 3}), Value::List({1, 0, 0, 0})}) {
+                for (const Value& c :
+                     {Value(1), Value("x"), Value(true), Value::List({1, 2, 3}), Value::List({1, 0, 0, 0})}) {
                     if (o->SetField(f.name, c)) {
                         next = c;
                         break;

@@ -60,7 +60,8 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
     const ActorAiParams* ai = actor->AiParams.get();
     const GunRecord* gun = ai && ai->weapon ? &*ai->weapon : nullptr;
     if (!gun || !gun->bulletsPerShot || !gun->maxDist || !gun->damagePerBullet) {
-        S.E.sys->Log("CActor '" + actor->_Name + "': WeaponFire without a gun record of bulletsPerShot, maxDist and "
+        S.E.sys->Log("CActor '" + actor->_Name +
+                     "': WeaponFire without a gun record of bulletsPerShot, maxDist and "
                      "damagePerBullet; no shot");
         return;
     }
@@ -183,7 +184,8 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
     if (wallImpact) {
         if (1 + std::floor(S.FRand(0, 100)) < 50) PlayLogicSound(S, "RICOCHET", soundPoint, 5, 10, S.Player.get());
         if (!objectSound) {
-            S.E.sound->Play3D(std::string(kBulletHitWallSnd[DrawIndex(S, kBulletHitWallSnd.size())]), soundPoint, 22, 52);
+            S.E.sound->Play3D(std::string(kBulletHitWallSnd[DrawIndex(S, kBulletHitWallSnd.size())]), soundPoint, 22,
+                              52);
         }
     }
     if (pushEntity != NoEntity) S.E.impact->PO_Hit(pushEntity, pushPoint, Scale(pushDir, pushFactor));

@@ -188,7 +188,8 @@ void CAiBrain::OnUpdate() {
         run(AiGoal::HasOnInit, [&](AiGoal& g) { g.OnInit(*this); });
     }
     run(AiGoal::HasOnUpdate, [&](AiGoal& g) { g.OnUpdate(*this); });
-    if (CActor* h = hostage(); h && HasContext() && Ctx().E.body) Ctx().E.body->AddRagdollToIntersectionSolver(h->_Entity);
+    if (CActor* h = hostage(); h && HasContext() && Ctx().E.body)
+        Ctx().E.body->AddRagdollToIntersectionSolver(h->_Entity);
 }
 
 std::optional<Vec3> CAiBrain::LastHitByEnemyPos() const {

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "Classes/Ai/CAiBrain.h"
-#include "Classes/CActor/ThrowVectors.h"
 #include "Classes/CActor/CActor.h"
+#include "Classes/CActor/ThrowVectors.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 
@@ -13,7 +13,9 @@ namespace grim {
 
 namespace {
 
-double LimitSize(double v, double limit) { return std::clamp(v, -limit, limit); }
+double LimitSize(double v, double limit) {
+    return std::clamp(v, -limit, limit);
+}
 
 // Moves an angle toward 0 by `step`; near 0 it rests there and its difference is forgotten.
 void TowardZero(double& angle, double& diff, double step) {

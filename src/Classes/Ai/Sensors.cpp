@@ -13,11 +13,17 @@ namespace grim {
 namespace {
 
 // A whole number drawn from 1 to 100.
-int Draw100(Session& S) { return std::min(100, static_cast<int>(S.Rng.Uniform01() * 100) + 1); }
+int Draw100(Session& S) {
+    return std::min(100, static_cast<int>(S.Rng.Uniform01() * 100) + 1);
+}
 
-Vec3 GroundOf(const CActor& a) { return {a._groundx, a._groundy, a._groundz}; }
+Vec3 GroundOf(const CActor& a) {
+    return {a._groundx, a._groundy, a._groundz};
+}
 
-double Distance(Vec3 a, Vec3 b) { return Dist3D(a.x, a.y, a.z, b.x, b.y, b.z); }
+double Distance(Vec3 a, Vec3 b) {
+    return Dist3D(a.x, a.y, a.z, b.x, b.y, b.z);
+}
 
 // How an enemy moves: the player keeps its own record; a monster taken as an enemy stands,
 // facing where it looks.
@@ -65,7 +71,8 @@ void CAiBrain::PreUpdate() {
                         const auto& falling = actor->s_SubClass->Falling;
                         if (!falling.empty()) {
                             const auto n = falling.size();
-                            const auto pick = std::min(n - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(n)));
+                            const auto pick =
+                                std::min(n - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(n)));
                             actor->SetAnim(falling[pick], true);
                             _animNameFalling = falling[pick];
                         } else {
@@ -145,7 +152,8 @@ void CAiBrain::UpdateSensors() {
             if (pool.empty()) {
                 _lockedEnemy.reset();
             } else {
-                const auto pick = std::min(pool.size() - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(pool.size())));
+                const auto pick = std::min(
+                    pool.size() - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(pool.size())));
                 _lockedEnemy = Ref<CActor>(pool[pick]);
             }
         }

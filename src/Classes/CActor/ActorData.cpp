@@ -207,10 +207,12 @@ std::shared_ptr<const ActorSubClass> ReadActorSubClass(const Value& v, const Dat
     if (!t) return nullptr;
     auto s = std::make_shared<ActorSubClass>();
     s->raw = v.DeepCopy();
-    ForEachRecord(t->Get("Animations"), "animation", warn,
-                  [&](const std::string& name, const Table& e) { s->Animations.emplace(name, Animation(name, e, warn)); });
+    ForEachRecord(t->Get("Animations"), "animation", warn, [&](const std::string& name, const Table& e) {
+        s->Animations.emplace(name, Animation(name, e, warn));
+    });
     if (const Table* b = t->Get("SoundsDefinitionsBindings").AsTable()) {
-        for (const auto& [name, list] : b->fields) s->SoundsDefinitionsBindings.emplace(name, Events(list, "sound binding " + name, warn));
+        for (const auto& [name, list] : b->fields)
+            s->SoundsDefinitionsBindings.emplace(name, Events(list, "sound binding " + name, warn));
     }
     if (const Table* rows = t->Get("bindFX").AsTable()) {
         for (std::size_t i = 0; i < rows->list.size(); ++i) {
@@ -221,8 +223,11 @@ std::shared_ptr<const ActorSubClass> ReadActorSubClass(const Value& v, const Dat
                 warn("bindFX " + std::to_string(i + 1) + " needs an effect and a joint; passed over");
                 continue;
             }
-            s->bindFX.push_back({*name, Number(r->At(2)).value_or(1), *joint,
-                                 {Number(r->At(4)).value_or(0), Number(r->At(5)).value_or(0), Number(r->At(6)).value_or(0)}});
+            s->bindFX.push_back(
+                {*name,
+                 Number(r->At(2)).value_or(1),
+                 *joint,
+                 {Number(r->At(4)).value_or(0), Number(r->At(5)).value_or(0), Number(r->At(6)).value_or(0)}});
         }
     }
     s->bindFXkeepScale = Number(t->Get("bindFXkeepScale"));
@@ -277,9 +282,9 @@ std::shared_ptr<const ActorSubClass> ReadActorSubClass(const Value& v, const Dat
         s->Specular.emplace(name, values);
     });
     ForEachRecord(t->Get("RefractFresnel"), "fresnel", warn, [&](const std::string& name, const Table& e) {
-        s->RefractFresnel.emplace(name, FresnelDefinition{Number(e.Get("Refract")).value_or(0),
-                                                          Number(e.Get("Fresnel")).value_or(0),
-                                                          Colour(e.Get("ReflTint")), Colour(e.Get("RefrTint"))});
+        s->RefractFresnel.emplace(
+            name, FresnelDefinition{Number(e.Get("Refract")).value_or(0), Number(e.Get("Fresnel")).value_or(0),
+                                    Colour(e.Get("ReflTint")), Colour(e.Get("RefrTint"))});
     });
     s->rotate45L = String(t->Get("rotate45L"));
     s->rotate45R = String(t->Get("rotate45R"));

@@ -33,7 +33,8 @@ void CActor::damage(std::optional<double> par3, std::optional<double> par4, std:
     const ActorAiParams* ai = AiParams.get();
     const std::optional<double> reach = ai ? (ai->weaponRange ? ai->weaponRange : ai->attackRange) : std::nullopt;
     if (!ai || !ai->weaponDamage || !reach) {
-        S.E.sys->Log("CActor '" + _Name + "': damage without weaponDamage and a reach (weaponRange or attackRange); "
+        S.E.sys->Log("CActor '" + _Name +
+                     "': damage without weaponDamage and a reach (weaponRange or attackRange); "
                      "no blow");
         return;
     }

@@ -12,7 +12,9 @@ namespace grim {
 
 namespace {
 
-Session& SessionOf(const CActor& a) { return static_cast<Session&>(a.Ctx()); }
+Session& SessionOf(const CActor& a) {
+    return static_cast<Session&>(a.Ctx());
+}
 
 // The typed template records as fields: they read back as the table the data gave.
 template <class R>
@@ -65,7 +67,9 @@ bool SetRot(CActor& a, const Value& v) {
 }
 
 // A whole number of steps from data: finite and within a sound range.
-bool SaneSteps(double v) { return std::isfinite(v) && std::abs(v) < 1e9; }
+bool SaneSteps(double v) {
+    return std::isfinite(v) && std::abs(v) < 1e9;
+}
 
 }  // namespace
 
@@ -114,9 +118,12 @@ void CActor::DeclareFields(FieldList<CActor>& f) {
         .Add("enableGibWhenHPBelow", &CActor::enableGibWhenHPBelow)
         .Add("_enableGibWhenHPBonusHP", &CActor::_enableGibWhenHPBonusHP)
         .Add("disablePFX", &CActor::disablePFX)
-        .Custom("s_SubClass", [](const CActor& a) { return RawOf(a.s_SubClass); }, SetSubClass)
-        .Custom("s_Physics", [](const CActor& a) { return RawOf(a.s_Physics); }, SetPhysics)
-        .Custom("AiParams", [](const CActor& a) { return RawOf(a.AiParams); }, SetAiParams)
+        .Custom(
+            "s_SubClass", [](const CActor& a) { return RawOf(a.s_SubClass); }, SetSubClass)
+        .Custom(
+            "s_Physics", [](const CActor& a) { return RawOf(a.s_Physics); }, SetPhysics)
+        .Custom(
+            "AiParams", [](const CActor& a) { return RawOf(a.AiParams); }, SetAiParams)
         .Add("_SphereSize", &CActor::_SphereSize)
         .Add("_checkRadius", &CActor::_checkRadius)
         .Add("_groundx", &CActor::_groundx)
@@ -226,7 +233,9 @@ std::optional<double> NumArg(std::span<const Value> a, std::size_t i) {
 std::string StrArg(std::span<const Value> a, std::size_t i) {
     return i < a.size() && a[i].IsString() ? a[i].AsString() : std::string();
 }
-const Value& Arg(std::span<const Value> a, std::size_t i) { return i < a.size() ? a[i] : NilValue(); }
+const Value& Arg(std::span<const Value> a, std::size_t i) {
+    return i < a.size() ? a[i] : NilValue();
+}
 }  // namespace
 
 void CActor::DeclareMethods(MethodList<CActor>& m) {
@@ -243,7 +252,9 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
         .Add("StopMovement", [](CActor& a, std::span<const Value>) { a.StopMovement(); })
         .Add("StartMovement", [](CActor& a, std::span<const Value>) { a.StartMovement(); })
         .Add("PlaySoundHitIfNotPlayingLast",
-             [](CActor& a, std::span<const Value> v) { a.PlaySoundHitIfNotPlayingLast(StrArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
+             [](CActor& a, std::span<const Value> v) {
+                 a.PlaySoundHitIfNotPlayingLast(StrArg(v, 0), NumArg(v, 1), NumArg(v, 2));
+             })
         .Add("SetAnimSpeed",
              [](CActor& a, std::span<const Value> v) {
                  if (auto s = NumArg(v, 0)) a.SetAnimSpeed(*s);
@@ -251,16 +262,22 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
         .Add("LaunchFullAnimEvent", [](CActor& a, std::span<const Value> v) { a.LaunchFullAnimEvent(StrArg(v, 0)); })
         // The stock object base's sound methods, as animation events name them.
         .Add("PlaySound",
-             [](CActor& a, std::span<const Value> v) { a.PlaySoundAndStopLast(StrArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
-        .Add("PlayRandomSound2D", [](CActor& a, std::span<const Value> v) { a.PlayRandomSound2D(Arg(v, 0), Arg(v, 1).Truthy()); })
+             [](CActor& a, std::span<const Value> v) {
+                 a.PlaySoundAndStopLast(StrArg(v, 0), NumArg(v, 1), NumArg(v, 2));
+             })
+        .Add("PlayRandomSound2D",
+             [](CActor& a, std::span<const Value> v) { a.PlayRandomSound2D(Arg(v, 0), Arg(v, 1).Truthy()); })
         .Add("BindRandomSound",
-             [](CActor& a, std::span<const Value> v) { a.BindRandomSound(Arg(v, 0), NumArg(v, 1), NumArg(v, 2), Arg(v, 3)); })
+             [](CActor& a, std::span<const Value> v) {
+                 a.BindRandomSound(Arg(v, 0), NumArg(v, 1), NumArg(v, 2), Arg(v, 3));
+             })
         .Add("SetVel", [](CActor& a, std::span<const Value>) { a.SetVel(); })
         .Add("StopFlying", [](CActor& a, std::span<const Value>) { a.StopFlying(); })
-        .Add("BindFX", [](CActor& a, std::span<const Value> v) {
-            a.BindFX(StrArg(v, 0), NumArg(v, 1), Arg(v, 2),
-                     {NumArg(v, 3).value_or(0), NumArg(v, 4).value_or(0), NumArg(v, 5).value_or(0)});
-        })
+        .Add("BindFX",
+             [](CActor& a, std::span<const Value> v) {
+                 a.BindFX(StrArg(v, 0), NumArg(v, 1), Arg(v, 2),
+                          {NumArg(v, 3).value_or(0), NumArg(v, 4).value_or(0), NumArg(v, 5).value_or(0)});
+             })
         // Attacks.
         .Add("WeaponFire",
              [](CActor& a, std::span<const Value> v) { a.WeaponFire(NumArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
@@ -276,7 +293,8 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
         .Add("ThrowImmid", [](CActor& a, std::span<const Value> v) {
             std::optional<std::string> joint;
             if (Arg(v, 2).IsString()) joint = Arg(v, 2).AsString();
-            a.ThrowImmid(NumArg(v, 0), Arg(v, 1).Truthy(), joint, NumArg(v, 3), NumArg(v, 4), NumArg(v, 5), NumArg(v, 6));
+            a.ThrowImmid(NumArg(v, 0), Arg(v, 1).Truthy(), joint, NumArg(v, 3), NumArg(v, 4), NumArg(v, 5),
+                         NumArg(v, 6));
         });
 }
 
@@ -352,8 +370,8 @@ void CActor::Apply(const CActor* old) {
     if (_Entity != NoEntity) {
         ent.PO_Move(_Entity, {});
         S.E.mdl->CreateShadowMap(_Entity, shadow);
-        ent.PO_SetMonsterMovementConst(_Entity, havokInfluenceInMonsterMovement.value_or(grim::havokInfluenceInMonsterMovement),
-                                       _DontCheckFloors);
+        ent.PO_SetMonsterMovementConst(
+            _Entity, havokInfluenceInMonsterMovement.value_or(grim::havokInfluenceInMonsterMovement), _DontCheckFloors);
         ent.PO_SetMovedByExplosions(_Entity, false);
     }
     if (CAiBrain* brain = Brain()) {
@@ -572,7 +590,8 @@ void CActor::Update() {
                         _hitDelay = *_hitDelay - 1;
                         if (*_hitDelay <= 0) _hitDelay.reset();
                     }
-                    if (!_isAnimating.value_or(false) || Animation != _lastHitAnim.value_or(std::string())) _hitDelay.reset();
+                    if (!_isAnimating.value_or(false) || Animation != _lastHitAnim.value_or(std::string()))
+                        _hitDelay.reset();
                 }
             }
         }

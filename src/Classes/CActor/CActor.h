@@ -227,8 +227,7 @@ public:
                     std::optional<double> angleDiff = {}, std::optional<double> jointOffsetX = {},
                     std::optional<double> jointOffsetY = {}, std::optional<double> jointOffsetZ = {});
     // Throws the carried object; the throw's angle (the actor's `angle` when nothing is carried).
-    double ThrowTaken(std::optional<double> forceYaw = {}, bool straight = false,
-                      std::optional<double> angleDiff = {});
+    double ThrowTaken(std::optional<double> forceYaw = {}, bool straight = false, std::optional<double> angleDiff = {});
     // The object carried or about to be thrown; a template's throw modes.
     Ref<CObject> _objTakenToThrow;
     bool _throwModeRagdoll = false;
@@ -259,7 +258,8 @@ public:
                                  bool doNotAutodelete = false, bool loop = false, bool disablePitch = false);
     SoundHandle PlaySoundAndStopLast(const std::string& name, std::optional<double> dist1 = {},
                                      std::optional<double> dist2 = {}, bool noRandomize = false);
-    SoundHandle PlaySoundHit(const std::string& name, std::optional<double> dist1 = {}, std::optional<double> dist2 = {});
+    SoundHandle PlaySoundHit(const std::string& name, std::optional<double> dist1 = {},
+                             std::optional<double> dist2 = {});
     SoundHandle PlaySoundHitIfNotPlayingLast(const std::string& name, std::optional<double> dist1 = {},
                                              std::optional<double> dist2 = {});
     bool IsPlayingLastSound() const;
@@ -489,28 +489,28 @@ private:
 template <class Self>
 void CActorHooks::Fill() {
     ObjectHooks::Fill<Self>();
-    if constexpr (requires(Self& s) { s.OnPrecache(); })
+    if constexpr (requires(Self & s) { s.OnPrecache(); })
         OnPrecache = [](CActor& a) { static_cast<Self&>(a).OnPrecache(); };
-    if constexpr (requires(Self& s) { s.OnCreateEntity(); })
+    if constexpr (requires(Self & s) { s.OnCreateEntity(); })
         OnCreateEntity = [](CActor& a) { static_cast<Self&>(a).OnCreateEntity(); };
-    if constexpr (requires(Self& s) { s.OnApply(); }) OnApply = [](CActor& a) { static_cast<Self&>(a).OnApply(); };
-    if constexpr (requires(Self& s) { s._Synchronize(); })
+    if constexpr (requires(Self & s) { s.OnApply(); }) OnApply = [](CActor& a) { static_cast<Self&>(a).OnApply(); };
+    if constexpr (requires(Self & s) { s._Synchronize(); })
         _Synchronize = [](CActor& a) { static_cast<Self&>(a)._Synchronize(); };
-    if constexpr (requires(Self& s, const std::string& n) { s.OnSetAnim(n); })
+    if constexpr (requires(Self & s, const std::string& n) { s.OnSetAnim(n); })
         OnSetAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnSetAnim(n); };
-    if constexpr (requires(Self& s, const std::string& n) { s.OnStartAnim(n); })
+    if constexpr (requires(Self & s, const std::string& n) { s.OnStartAnim(n); })
         OnStartAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnStartAnim(n); };
-    if constexpr (requires(Self& s, const std::string& n) { s.OnFinishAnim(n); })
+    if constexpr (requires(Self & s, const std::string& n) { s.OnFinishAnim(n); })
         OnFinishAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnFinishAnim(n); };
-    if constexpr (requires(Self& s) { s.EndTrailSword2(); })
+    if constexpr (requires(Self & s) { s.EndTrailSword2(); })
         EndTrailSword2 = [](CActor& a) { static_cast<Self&>(a).EndTrailSword2(); };
-    if constexpr (requires(Self& s) { s.OnTick(0.0); })
+    if constexpr (requires(Self & s) { s.OnTick(0.0); })
         OnTick = [](CActor& a, double d) { static_cast<Self&>(a).OnTick(d); };
-    if constexpr (requires(Self& s) { s.CustomUpdate(); })
+    if constexpr (requires(Self & s) { s.CustomUpdate(); })
         CustomUpdate = [](CActor& a) { static_cast<Self&>(a).CustomUpdate(); };
-    if constexpr (requires(Self& s) { s.CustomDelete(); })
+    if constexpr (requires(Self & s) { s.CustomDelete(); })
         CustomDelete = [](CActor& a) { static_cast<Self&>(a).CustomDelete(); };
-    if constexpr (requires(Self& s, CObject* o) { s.CustomOnDamage(0, Vec3{}, o, 0.0, 0, Vec3{}); }) {
+    if constexpr (requires(Self & s, CObject * o) { s.CustomOnDamage(0, Vec3{}, o, 0.0, 0, Vec3{}); }) {
         CustomOnDamage = [](CActor& a, int body, Vec3 at, CObject* by, double dmg, int type, Vec3 n) {
             auto r = static_cast<Self&>(a).CustomOnDamage(body, at, by, dmg, type, n);
             if constexpr (std::is_same_v<decltype(r), DamageOverride>) {
@@ -520,29 +520,33 @@ void CActorHooks::Fill() {
             }
         };
     }
-    if constexpr (requires(Self& s, CObject* o) { s.CustomOnDeath(o); })
-        CustomOnDeath = [](CActor& a, CObject* by) { return static_cast<bool>(static_cast<Self&>(a).CustomOnDeath(by)); };
-    if constexpr (requires(Self& s) { s.CustomOnDeathAfterRagdoll(); })
+    if constexpr (requires(Self & s, CObject * o) { s.CustomOnDeath(o); })
+        CustomOnDeath = [](CActor& a, CObject* by) {
+            return static_cast<bool>(static_cast<Self&>(a).CustomOnDeath(by));
+        };
+    if constexpr (requires(Self & s) { s.CustomOnDeathAfterRagdoll(); })
         CustomOnDeathAfterRagdoll = [](CActor& a) { static_cast<Self&>(a).CustomOnDeathAfterRagdoll(); };
-    if constexpr (requires(Self& s) { s.CustomOnHit(0.0); })
+    if constexpr (requires(Self & s) { s.CustomOnHit(0.0); })
         CustomOnHit = [](CActor& a, double d) { static_cast<Self&>(a).CustomOnHit(d); };
-    if constexpr (requires(Self& s, CActor& w) { s.SomeoneDied(w); })
+    if constexpr (requires(Self & s, CActor & w) { s.SomeoneDied(w); })
         SomeoneDied = [](CActor& a, CActor& w) { static_cast<Self&>(a).SomeoneDied(w); };
-    if constexpr (requires(Self& s) { s.CustomOnDeathUpdate(); })
+    if constexpr (requires(Self & s) { s.CustomOnDeathUpdate(); })
         CustomOnDeathUpdate = [](CActor& a) { static_cast<Self&>(a).CustomOnDeathUpdate(); };
-    if constexpr (requires(Self& s) { s.CustomOnGib(); })
+    if constexpr (requires(Self & s) { s.CustomOnGib(); })
         CustomOnGib = [](CActor& a) { static_cast<Self&>(a).CustomOnGib(); };
-    if constexpr (requires(Self& s) { s.CustomOnFreeze(); })
+    if constexpr (requires(Self & s) { s.CustomOnFreeze(); })
         CustomOnFreeze = [](CActor& a) { static_cast<Self&>(a).CustomOnFreeze(); };
-    if constexpr (requires(Self& s) { s.GetThrowItemRotation(); })
-        GetThrowItemRotation = [](CActor& a) -> std::optional<Quat> { return static_cast<Self&>(a).GetThrowItemRotation(); };
-    if constexpr (requires(Self& s) { s.OnThrow(Vec3{}, 0.0, std::optional<double>{}); })
+    if constexpr (requires(Self & s) { s.GetThrowItemRotation(); })
+        GetThrowItemRotation = [](CActor& a) -> std::optional<Quat> {
+            return static_cast<Self&>(a).GetThrowItemRotation();
+        };
+    if constexpr (requires(Self & s) { s.OnThrow(Vec3{}, 0.0, std::optional<double>{}); })
         OnThrow = [](CActor& a, Vec3 v, double yaw, std::optional<double> pitch) {
             static_cast<Self&>(a).OnThrow(v, yaw, pitch);
         };
-    if constexpr (requires(Self& s) { s.OnConfuseEnemyLost(); })
+    if constexpr (requires(Self & s) { s.OnConfuseEnemyLost(); })
         OnConfuseEnemyLost = [](CActor& a) { static_cast<Self&>(a).OnConfuseEnemyLost(); };
-    if constexpr (requires(Self& s) { s.CustomOnRagdollCollision(Vec3{}, Vec3{}, 0, 0.0, 0.0); })
+    if constexpr (requires(Self & s) { s.CustomOnRagdollCollision(Vec3{}, Vec3{}, 0, 0.0, 0.0); })
         CustomOnRagdollCollision = [](CActor& a, Vec3 at, Vec3 n, int j, double me, double other) {
             static_cast<Self&>(a).CustomOnRagdollCollision(at, n, j, me, other);
         };

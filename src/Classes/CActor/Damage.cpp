@@ -15,9 +15,13 @@ namespace grim {
 
 namespace {
 
-Session& SessionOf(const CActor& a) { return static_cast<Session&>(a.Ctx()); }
+Session& SessionOf(const CActor& a) {
+    return static_cast<Session&>(a.Ctx());
+}
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool IsExplosive(int type) {
     return type == AttackTypes::Explosion || type == AttackTypes::Rocket || type == AttackTypes::Grenade ||
@@ -231,7 +235,8 @@ void CActor::HitReaction(const DamageCall& hit, double damage) {
     if (auto hook = ActorHooks().CustomOnHit) hook(*this, damage);
     if (sub.Hits.empty() || _disableHits.value_or(false)) return;
     const std::size_t n = sub.Hits.size();
-    const std::string& name = sub.Hits[std::min(n - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(n)))];
+    const std::string& name =
+        sub.Hits[std::min(n - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(n)))];
     if (!AIenabled && _isAnimating.value_or(false)) _animationBeforeHit = Animation;
     if (!ForceAnim(name, false)) return;
     _lastHitAnim = name;
@@ -288,7 +293,8 @@ void CActor::OnDeathUpdate() {
         if (_inertiaTensorDelayedEnable) {
             _inertiaTensorDelayedEnable = *_inertiaTensorDelayedEnable - 1;
             if (*_inertiaTensorDelayedEnable < 0) {
-                if (!_gibbed.value_or(false) && _enabledRD && s_Physics && s_Physics->InertiaTensorMultiplier && S.E.body)
+                if (!_gibbed.value_or(false) && _enabledRD && s_Physics && s_Physics->InertiaTensorMultiplier &&
+                    S.E.body)
                     S.E.body->PO_ScaleInertiaTensor(_Entity, *s_Physics->InertiaTensorMultiplier);
                 _inertiaTensorDelayedEnable.reset();
             }
@@ -312,7 +318,8 @@ void CActor::OnDeathUpdate() {
 
 void CActor::ThrowHeart() {
     Session& S = SessionOf(*this);
-    if (S.Lev && S.Lev->_Name == "C2L6_Swamp" && S.Cfg.Get("Shadows").IsNumber() && S.Cfg.Get("Shadows").AsNumber() == 1 && _Entity != NoEntity)
+    if (S.Lev && S.Lev->_Name == "C2L6_Swamp" && S.Cfg.Get("Shadows").IsNumber() &&
+        S.Cfg.Get("Shadows").AsNumber() == 1 && _Entity != NoEntity)
         S.E.entity->EnableDraw(_Entity, false);
     if (S.Game.Difficulty == 3) return;
     if (!throwHeart.Truthy()) return;

@@ -19,7 +19,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kStartTurnLimit = 60 * 3.14 / 180;
 constexpr double kBrainStep = 1.0 / 30;
 
-bool Finite(double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+bool Finite(double x, double y, double z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
 
 std::optional<double> Number(const Value& v) {
     if (v.IsNumber() && std::isfinite(v.AsNumber())) return v.AsNumber();
@@ -121,8 +123,8 @@ bool CActor::WalkTo(double destx, double desty, double destz, bool run, std::opt
     const bool running = RunningWalk(run);
     ResetWalkSums();
     if (!doNotUseWP) {
-        path.GetShortest(_Path, {_groundx, _groundy, _groundz}, {destx, desty, destz}, Number(SubClassEntry("WPminDist")),
-                         Number(SubClassEntry("WPmaxDist")));
+        path.GetShortest(_Path, {_groundx, _groundy, _groundz}, {destx, desty, destz},
+                         Number(SubClassEntry("WPminDist")), Number(SubClassEntry("WPmaxDist")));
     }
     _destx = destx, _desty = desty, _destz = destz;
     _destAngle = std::atan2(destx - _groundx, destz - _groundz);

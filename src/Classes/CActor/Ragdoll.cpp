@@ -13,7 +13,9 @@ namespace grim {
 
 namespace {
 
-Session& SessionOf(const CActor& a) { return static_cast<Session&>(a.Ctx()); }
+Session& SessionOf(const CActor& a) {
+    return static_cast<Session&>(a.Ctx());
+}
 
 bool GibsDisabled(const Session& S) {
     const Table* t = S.Tweak.AsTable();
@@ -49,7 +51,9 @@ ElectroTunables Electro(const Session& S) {
     return e;
 }
 
-Vec3 Plus(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Plus(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 }  // namespace
 
@@ -60,7 +64,8 @@ void CActor::EnableRagdoll(bool enable, bool disablePO) {
     const ActorSubClass& sub = *s_SubClass;
     if (disablePO) S.E.entity->PO_Enable(_Entity, false);
     if (enable == body.IsRagdoll(_Entity)) return;
-    const int group = sub.CollidableRagdoll ? ECollisionGroups::RagdollColliding : ECollisionGroups::RagdollNonColliding;
+    const int group =
+        sub.CollidableRagdoll ? ECollisionGroups::RagdollColliding : ECollisionGroups::RagdollNonColliding;
     std::optional<double> threshold = enableGibWhenHPBelow;
     if (threshold && _enableGibWhenHPBonusHP) *threshold += *_enableGibWhenHPBonusHP;
     // The always-gib cheat gibs only actors that have a gib threshold at all.
@@ -215,8 +220,8 @@ void CActor::ShakeStep() {
             _shakeStrUp = true;
             if (!e.fx.empty()) _electroFX = BindFX(std::string(e.fx), e.fxScale, Value(_shakeJoint));
             if (!e.sound.empty() && _Entity != NoEntity)
-                _electroSound = S.E.sound->BindSound(_Entity, SampleName(std::string(e.sound)), 8, 20, true, _shakeJoint,
-                                                     false, true);
+                _electroSound = S.E.sound->BindSound(_Entity, SampleName(std::string(e.sound)), 8, 20, true,
+                                                     _shakeJoint, false, true);
         } else if (_shakeStrUp.value_or(false)) {
             _shakeStr = *_shakeStr + 0.05;
             if (*_shakeStr > 0.04) _shakeStrUp = false;
@@ -253,7 +258,8 @@ void CActor::GibBurstStep() {
     body.SetRagdollMovedByExplosions(_Entity, true);
     const ActorSubClass& sub = *s_SubClass;
     if (_diedByAttackType == AttackTypes::Demon && _gibbedByDemon) {
-        body.ApplyVelocitiesToAllJoints(_Entity, {_gibbedByDemon->x * 0.1, _gibbedByDemon->y * 0.1, _gibbedByDemon->z * 0.1});
+        body.ApplyVelocitiesToAllJoints(_Entity,
+                                        {_gibbedByDemon->x * 0.1, _gibbedByDemon->y * 0.1, _gibbedByDemon->z * 0.1});
     } else if (_A && sub.GibExplosionRange) {
         const double strength = _forceGibExplosionStrength.value_or(sub.GibExplosionStrength.value_or(0));
         body.RagdollSelfExplosion(_Entity, *_A, strength * S.FRand(0.2, 0.25), *sub.GibExplosionRange);

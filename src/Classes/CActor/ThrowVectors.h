@@ -14,10 +14,18 @@ class CObject;
 class StockContext;
 
 namespace attack {
-inline Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 Scale(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-inline double Length(Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+inline Vec3 Add(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 Sub(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 Scale(Vec3 a, double k) {
+    return {a.x * k, a.y * k, a.z * k};
+}
+inline double Length(Vec3 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+}
 // The unit vector of `a`; `fallback` for a zero or non-finite one.
 inline Vec3 Unit(Vec3 a, Vec3 fallback) {
     const double l = Length(a);

@@ -14,7 +14,9 @@ namespace {
 
 using namespace attack;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 double TweakNumber(const Value& v, double fallback) {
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : fallback;
@@ -91,7 +93,8 @@ void CActor::TakeToThrow() {
 
     auto bind = std::make_unique<PBindToJoint>();
     bind->SetContext(&S);
-    bind->New(obj->_Entity, _Entity, ai->throwItemBindTo.value_or(std::string()), ai->throwItemBindToOffset.value_or(Vec3{}));
+    bind->New(obj->_Entity, _Entity, ai->throwItemBindTo.value_or(std::string()),
+              ai->throwItemBindToOffset.value_or(Vec3{}));
     bind->Tick2(0);
     _proc = Ref<CObject>(S.AddObject(std::move(bind), 1, {}, {}, true));
     if (ai->hideMesh) S.E.impact->SetMeshVisibility(_Entity, *ai->hideMesh, false);
@@ -116,7 +119,8 @@ void CActor::ThrowImmid(std::optional<double> angleArg, bool straight, std::opti
     const Vec3 start = S.E.mdl->TransformPointByJoint(_Entity, index, offset);
 
     if (ActorHooks().GetThrowItemRotation) {
-        if (auto q = ActorHooks().GetThrowItemRotation(*this)) proto->SetField("Rot", Value::List({q->w, q->x, q->y, q->z}));
+        if (auto q = ActorHooks().GetThrowItemRotation(*this))
+            proto->SetField("Rot", Value::List({q->w, q->x, q->y, q->z}));
     }
     proto->ObjOwner = Ref<CObject>(this);
     proto->SetField("_joint", index);
@@ -169,8 +173,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
 
     // 4. The limits.
     const GunRecord* gun = ai->weapon ? &*ai->weapon : nullptr;
-    const double yawLimit =
-        ai->throwMaxAngleYawDiff.value_or(gun && gun->maxYaw ? *gun->maxYaw : 30) * kDeg;
+    const double yawLimit = ai->throwMaxAngleYawDiff.value_or(gun && gun->maxYaw ? *gun->maxYaw : 30) * kDeg;
     const Vec3 facing{std::sin(angle), 0, std::cos(angle)};
     Vec3 v = Unit(Sub(target, start), facing);
     double throwAngle = angle;
@@ -178,7 +181,8 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
 
     if (straight) {
         // 5. Straight at the target, within the limits; a yaw grows from +Z towards +X.
-        const double pitchLimit = ai->throwMaxAnglePitchDiff.value_or(gun && gun->maxPitch ? *gun->maxPitch : 30) * kDeg;
+        const double pitchLimit =
+            ai->throwMaxAnglePitchDiff.value_or(gun && gun->maxPitch ? *gun->maxPitch : 30) * kDeg;
         double yaw = std::atan2(v.x, v.z);
         bool rebuild = false;
         const double turn = AngDist(angle, yaw);

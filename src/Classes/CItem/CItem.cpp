@@ -14,7 +14,9 @@ namespace {
 
 constexpr const char* kItemsFolder = "../Data/Items/";
 
-bool Finite(const Value& v) { return v.IsNumber() && std::isfinite(v.AsNumber()); }
+bool Finite(const Value& v) {
+    return v.IsNumber() && std::isfinite(v.AsNumber());
+}
 
 // Reads a number member of a data record; a wrong kind is passed over with a warning.
 void ReadNumber(const Table& t, const char* key, double& out, const FieldWarn& warn) {
@@ -97,7 +99,9 @@ bool SetDestroy(CItem& item, const Value& v, const FieldWarn& warn) {
     return true;
 }
 
-Value DestroyValue(const CItem& item) { return item.Destroy ? item.Destroy->raw.DeepCopy() : Value(); }
+Value DestroyValue(const CItem& item) {
+    return item.Destroy ? item.Destroy->raw.DeepCopy() : Value();
+}
 
 bool SetCollisionDetect(CItem& item, const Value& v, const FieldWarn& warn) {
     if (v.IsNil()) {
@@ -117,7 +121,9 @@ bool SetCollisionDetect(CItem& item, const Value& v, const FieldWarn& warn) {
     return true;
 }
 
-Value SubClassValue(const CItem& item) { return item.s_SubClass; }
+Value SubClassValue(const CItem& item) {
+    return item.s_SubClass;
+}
 
 bool SetSubClassField(CItem& item, const Value& v, const FieldWarn& warn) {
     if (v.IsNil()) {
@@ -194,11 +200,14 @@ void CItem::DeclareFields(FieldList<CItem>& f) {
 }
 
 void CItem::DeclareMethods(MethodList<CItem>& m) {
-    m.Add("DestroyMe", [](CItem& i, std::span<const grim::Value>) { i.DestroyMe(); })
-        .Add("StdCreak", [](CItem& i, std::span<const grim::Value>) { i.StdCreak(); });
+    m.Add("DestroyMe", [](CItem& i, std::span<const grim::Value>) {
+         i.DestroyMe();
+     }).Add("StdCreak", [](CItem& i, std::span<const grim::Value>) { i.StdCreak(); });
 }
 
-Session& CItem::S() const { return static_cast<Session&>(Ctx()); }
+Session& CItem::S() const {
+    return static_cast<Session&>(Ctx());
+}
 
 Value CItem::DefaultMap(const char* flag, bool on) {
     Value m = Value::NewTable();
@@ -332,7 +341,8 @@ void CItem::SetUpCollisions() {
             // The reports come from that bone; set-up goes on with the engine's index.
             const int j = s.E.mdl->GetJointIndex(_Entity, *CollisionDetect->joint);
             if (j < 0) s.Game.Print(_Name + " CollisionDetect, joint not found");
-            if (s.E.body) s.E.body->EnableCollisionsToRagdoll(_Entity, j, CollisionDetect->MinTime, CollisionDetect->MinStren);
+            if (s.E.body)
+                s.E.body->EnableCollisionsToRagdoll(_Entity, j, CollisionDetect->MinTime, CollisionDetect->MinStren);
         } else {
             s.E.bodies->EnableCollisions(_Entity, true, CollisionDetect->MinTime, CollisionDetect->MinStren);
         }
@@ -403,9 +413,9 @@ void CItem::DropOut() {
                        (std::cos(a) - std::sin(a)) * factor(force, 3)};
     PO_Create(BodyTypes::FromMesh, Scale, ECollisionGroups::InsideItems);
     if (_Entity != NoEntity) {
-        s.E.bodies->SetAngularVelocity(_Entity, {factor(rotate, 1) * s.FRand(0.9, 1.1),
-                                                 factor(rotate, 2) * s.FRand(0.7, 1.2),
-                                                 factor(rotate, 3) * s.FRand(0.9, 1.1)});
+        s.E.bodies->SetAngularVelocity(_Entity,
+                                       {factor(rotate, 1) * s.FRand(0.9, 1.1), factor(rotate, 2) * s.FRand(0.7, 1.2),
+                                        factor(rotate, 3) * s.FRand(0.9, 1.1)});
         const Value damping = GetField("angularDamping");
         if (Finite(damping)) s.E.bodies->PO_SetAngularDamping(_Entity, damping.AsNumber());
         s.E.entity->PO_SetMovedByExplosions(_Entity, false);
@@ -417,8 +427,8 @@ void CItem::DropOut() {
     droppedOut_ = true;
 }
 
-AddedItem AddItem(Session& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos,
-                  bool collect, std::optional<Vec3> rot) {
+AddedItem AddItem(Session& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos, bool collect,
+                  std::optional<Vec3> rot) {
     AddedItem r;
     auto made = S.Templates.CloneTemplate(key);
     auto* item = dynamic_cast<CItem*>(made.get());

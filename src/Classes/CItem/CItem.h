@@ -265,8 +265,8 @@ struct AddedItem {
     CItem* item = nullptr;
     std::unique_ptr<CItem> owned;
 };
-AddedItem AddItem(Session& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos,
-                  bool collect, std::optional<Vec3> rot = {});
+AddedItem AddItem(Session& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos, bool collect,
+                  std::optional<Vec3> rot = {});
 
 // Registers the items' network methods.
 void RegisterItemNetMethods(Session& S);
@@ -284,36 +284,37 @@ bool IsTemplateName(std::string_view name);
 template <class Self>
 void CItemHooks::Fill() {
     ObjectHooks::Fill<Self>();
-    if constexpr (requires(Self& s) { s.PreApply(); }) PreApply = [](CItem& i) { static_cast<Self&>(i).PreApply(); };
-    if constexpr (requires(Self& s) { s.OnCreateEntity(); })
+    if constexpr (requires(Self & s) { s.PreApply(); }) PreApply = [](CItem& i) { static_cast<Self&>(i).PreApply(); };
+    if constexpr (requires(Self & s) { s.OnCreateEntity(); })
         OnCreateEntity = [](CItem& i) { static_cast<Self&>(i).OnCreateEntity(); };
-    if constexpr (requires(Self& s, const CItem* o) { s.OnApply(o); })
+    if constexpr (requires(Self & s, const CItem* o) { s.OnApply(o); })
         OnApply = [](CItem& i, const CItem* o) { static_cast<Self&>(i).OnApply(o); };
-    if constexpr (requires(Self& s) { s.OnRelease(); })
+    if constexpr (requires(Self & s) { s.OnRelease(); })
         OnRelease = [](CItem& i) { static_cast<Self&>(i).OnRelease(); };
-    if constexpr (requires(Self& s) { s.OnUpdate(); }) OnUpdate = [](CItem& i) { static_cast<Self&>(i).OnUpdate(); };
-    if constexpr (requires(Self& s, CPlayer& p) { s.OnTake(p, std::optional<double>{}); })
+    if constexpr (requires(Self & s) { s.OnUpdate(); }) OnUpdate = [](CItem& i) { static_cast<Self&>(i).OnUpdate(); };
+    if constexpr (requires(Self & s, CPlayer & p) { s.OnTake(p, std::optional<double>{}); })
         OnTake = [](CItem& i, CPlayer& p, std::optional<double> d) {
             return static_cast<bool>(static_cast<Self&>(i).OnTake(p, d));
         };
-    if constexpr (requires(Self& s) { s.OnRespawn(EntityHandle{}); })
+    if constexpr (requires(Self & s) { s.OnRespawn(EntityHandle{}); })
         OnRespawn = [](CItem& i, EntityHandle e) { static_cast<Self&>(i).OnRespawn(e); };
-    if constexpr (requires(Self& s, const DamageCall& h) { s.CustomOnDamage(h); })
+    if constexpr (requires(Self & s, const DamageCall& h) { s.CustomOnDamage(h); })
         CustomOnDamage = [](CItem& i, const DamageCall& h) {
             return static_cast<bool>(static_cast<Self&>(i).CustomOnDamage(h));
         };
-    if constexpr (requires(Self& s) { s.CustomOnDeath(Vec3{}); })
+    if constexpr (requires(Self & s) { s.CustomOnDeath(Vec3{}); })
         CustomOnDeath = [](CItem& i, Vec3 at) { static_cast<Self&>(i).CustomOnDeath(at); };
-    if constexpr (requires(Self& s) { s.CustomOnGib(); })
+    if constexpr (requires(Self & s) { s.CustomOnGib(); })
         CustomOnGib = [](CItem& i) { static_cast<Self&>(i).CustomOnGib(); };
-    if constexpr (requires(Self& s) { s.OnDestroy(); }) OnDestroy = [](CItem& i) { static_cast<Self&>(i).OnDestroy(); };
-    if constexpr (requires(Self& s) { s.CustomOnDeathAfterDestroy(); })
+    if constexpr (requires(Self & s) { s.OnDestroy(); })
+        OnDestroy = [](CItem& i) { static_cast<Self&>(i).OnDestroy(); };
+    if constexpr (requires(Self & s) { s.CustomOnDeathAfterDestroy(); })
         CustomOnDeathAfterDestroy = [](CItem& i) { static_cast<Self&>(i).CustomOnDeathAfterDestroy(); };
-    if constexpr (requires(Self& s, const CollisionReport& r) { s.CustomOnCollision(r); })
+    if constexpr (requires(Self & s, const CollisionReport& r) { s.CustomOnCollision(r); })
         CustomOnCollision = [](CItem& i, const CollisionReport& r) {
             return static_cast<bool>(static_cast<Self&>(i).CustomOnCollision(r));
         };
-    if constexpr (requires(Self& s) { s.UnbindItem(); })
+    if constexpr (requires(Self & s) { s.UnbindItem(); })
         UnbindItem = [](CItem& i) { static_cast<Self&>(i).UnbindItem(); };
 }
 

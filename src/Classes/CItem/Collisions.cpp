@@ -35,8 +35,11 @@ void CItem::StdOnCollision(const CollisionReport& r) {
         const double vl = r.relSpeed * s.E.inp->GetTimeMultiplier();
         if (_onCollsionDestroy) {
             Destroy->_Strength.reset();
-            OnDamage({.damage = Health + 1, .attacker = this, .attackType = AttackTypes::ItemCollision,
-                      .at = r.at, .normal = r.normal});
+            OnDamage({.damage = Health + 1,
+                      .attacker = this,
+                      .attackType = AttackTypes::ItemCollision,
+                      .at = r.at,
+                      .normal = r.normal});
         } else if (m > 0 && vl >= m) {
             // A minimum of 0 or less means no break by impact (and no division by it).
             const double part = std::clamp((vl - m) / m, 0.1, 1.0);
@@ -49,7 +52,8 @@ void CItem::StdOnCollision(const CollisionReport& r) {
     if (CollisionDetect && !Killed()) {
         const CollisionDetectRecord& c = *CollisionDetect;
         const bool falling = r.relVelocity.y < -(c.MinStren * 0.2) || c.enableShuffle;
-        if (falling && (!c.myVelocityMustBeGreater || r.ownSpeed > r.otherSpeed)) PausedSound("collisiondetect", r.at, {});
+        if (falling && (!c.myVelocityMustBeGreater || r.ownSpeed > r.otherSpeed))
+            PausedSound("collisiondetect", r.at, {});
     }
 }
 

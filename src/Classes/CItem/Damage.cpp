@@ -20,7 +20,9 @@ double DrawWhole(Session& S, double lo, double hi) {
 }
 
 // The timer's delay in seconds for a number of logic steps; 0 runs at the next timer run.
-double StepsToTimer(double steps) { return steps / 30; }
+double StepsToTimer(double steps) {
+    return steps / 30;
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ void CItem::OnDamage(const DamageCall& hit) {
         const DestroyRecord& d = *Destroy;
         steps = d.AverageDelay;
         if (d.AverageVariation && *d.AverageVariation > 0)
-            steps = std::max(1.0, DrawWhole(s, d.AverageDelay - *d.AverageVariation, d.AverageDelay + *d.AverageVariation));
+            steps =
+                std::max(1.0, DrawWhole(s, d.AverageDelay - *d.AverageVariation, d.AverageDelay + *d.AverageVariation));
         if (!std::isfinite(steps) || steps < 0) steps = 0;
     }
     AddTimer("DestroyMe", StepsToTimer(steps));
@@ -101,10 +104,11 @@ void CItem::DestroyMe() {
             const double count = std::clamp(d.ThrowItemCount.value_or(1), 0.0, 100.0);
             const double spread = d.ThrowItemSpread.value_or(0.25);
             for (int i = 0; i < static_cast<int>(count); ++i) {
-                const auto pick = static_cast<std::size_t>(
-                    std::min(DrawWhole(s, 0, static_cast<double>(d.ThrowItem.size() - 1)),
-                             static_cast<double>(d.ThrowItem.size() - 1)));
-                const Vec3 p{at.x + s.FRand(-spread, spread), at.y + s.FRand(0, spread), at.z + s.FRand(-spread, spread)};
+                const auto pick =
+                    static_cast<std::size_t>(std::min(DrawWhole(s, 0, static_cast<double>(d.ThrowItem.size() - 1)),
+                                                      static_cast<double>(d.ThrowItem.size() - 1)));
+                const Vec3 p{at.x + s.FRand(-spread, spread), at.y + s.FRand(0, spread),
+                             at.z + s.FRand(-spread, spread)};
                 AddItem(s, d.ThrowItem[pick], std::nullopt, p, true);
             }
             d.ThrowItem.clear();

@@ -16,7 +16,8 @@ bool CItem::MakeGib() {
     const Value& from = GetField("gibGetVelFromJoint");
     if (from.IsString()) {
         const int j = s.E.mdl->GetJointIndex(old, from.AsString());
-        if (const auto v = j >= 0 ? body.GetVelocitiesFromJoint(old, j) : std::nullopt) body.ApplyVelocitiesToAllJoints(gib, *v);
+        if (const auto v = j >= 0 ? body.GetVelocitiesFromJoint(old, j) : std::nullopt)
+            body.ApplyVelocitiesToAllJoints(gib, *v);
     } else if (!from.IsNil()) {
         s.E.sys->Log(_Name + ": gibGetVelFromJoint is no joint name; the gib starts at rest\n");
     }

@@ -17,7 +17,7 @@ struct ItemBindFX {
     std::string name;
     double scale = 1;
     std::string joint;
-    Vec3 offset;                       // (0, 0, 0) when the entry has none
+    Vec3 offset;                      // (0, 0, 0) when the entry has none
     std::optional<Vec3> childOffset;  // empty when the entry has none
 };
 

@@ -10,7 +10,9 @@ namespace grim {
 
 namespace {
 
-bool IsModel(const CItem& item) { return item.Model && !item.Model->empty(); }
+bool IsModel(const CItem& item) {
+    return item.Model && !item.Model->empty();
+}
 
 // A texture of a record: a text, or a record's `Tex`; empty for anything else.
 std::string TextureOf(const Value& v) {
@@ -63,7 +65,8 @@ void CItem_ApplyTextures(Session& S, EntityHandle e, const CItem& obj) {
     const bool tiled = std::isfinite(tileU) && std::isfinite(tileV);
     if (!tiled) S.E.sys->Log(who + ": the detail tiling is too large; 1 is taken\n");
     MESH& mesh = *S.E.mesh;
-    mesh.SetDetailMap(e, MapTexture(obj.DetailMap, "DefaultDetailTex", levDetail), tiled ? tileU : 1, tiled ? tileV : 1);
+    mesh.SetDetailMap(e, MapTexture(obj.DetailMap, "DefaultDetailTex", levDetail), tiled ? tileU : 1,
+                      tiled ? tileV : 1);
     mesh.SetCubeMap(e, MapTexture(obj.CubeMap, "DefaultCubeTex", lev ? lev->GetField("CubeMap") : Value()));
     mesh.SetNormalMap(e, MapTexture(obj.NormalMap, "DefaultNormalTex", lev ? lev->GetField("NormalMap") : Value()));
 }

@@ -9,8 +9,8 @@
 #include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
-#include "stock/DataFiles.h"
 #include "stock/Actions.h"
+#include "stock/DataFiles.h"
 #include "stock/EarthQuake.h"
 
 namespace grim {
@@ -161,8 +161,9 @@ void RegisterItemNetMethods(Session& S) {
                                  return;
                              ctx.AddObject("FX_ItemRespawn.CActor", 1, ctx.E.entity->GetPosition(*e), {}, true);
                          });
-    S.Net.RegisterMethod("CItem.Client_OnTake", Delivery::ServerAndSingleClient, Reliability::Reliable, "ees",
-                         [s](StockContext&, std::uint8_t sender, std::span<const Value> a) { ClientOnTake(*s, sender, a); });
+    S.Net.RegisterMethod(
+        "CItem.Client_OnTake", Delivery::ServerAndSingleClient, Reliability::Reliable, "ees",
+        [s](StockContext&, std::uint8_t sender, std::span<const Value> a) { ClientOnTake(*s, sender, a); });
     S.Net.RegisterMethod("CItem.DestroyItemFX", Delivery::ServerAndAllClients, Reliability::Reliable, "esf",
                          [s](StockContext&, std::uint8_t, std::span<const Value> a) { DestroyItemFX(*s, a); });
 }

@@ -101,7 +101,9 @@ bool SetWeapons(CPlayer& p, const Value& v) {
     return true;
 }
 
-Value ClientIDValue(const CPlayer& p) { return static_cast<int>(p.ClientID); }
+Value ClientIDValue(const CPlayer& p) {
+    return static_cast<int>(p.ClientID);
+}
 
 bool SetClientID(CPlayer& p, const Value& v) {
     int id = 0;
@@ -130,10 +132,13 @@ const CPlayerSubClass& CPlayer::s_SubClass() {
             PlayerSound snd;
             snd.near = r.near;
             snd.far = r.far;
-            for (int i = 1; i <= r.count; ++i) snd.samples.push_back(r.count > 1 || r.numbered ? std::string(r.stem) + std::to_string(r.first + i - 1) : std::string(r.stem));
+            for (int i = 1; i <= r.count; ++i)
+                snd.samples.push_back(r.count > 1 || r.numbered ? std::string(r.stem) + std::to_string(r.first + i - 1)
+                                                                : std::string(r.stem));
             s.SoundsDefinitions.emplace(std::string(r.id), std::move(snd));
         }
-        s.SoundsDefinitions["Death_Telefrag"].samples = {"manplayer_telefrag1", "manplayer_telefrag2", "manplayer_telefrag3"};
+        s.SoundsDefinitions["Death_Telefrag"].samples = {"manplayer_telefrag1", "manplayer_telefrag2",
+                                                         "manplayer_telefrag3"};
         s.SoundsDefinitions["Hurt_OnHitGround"].samples = {"manplayer_jump_end-hurt1", "manplayer_jump_end-hurt2"};
         return s;
     }();
@@ -159,9 +164,13 @@ std::optional<std::string_view> CPlayer::Model2Player(std::string_view model) {
     return std::nullopt;
 }
 
-Session& CPlayer::S() const { return static_cast<Session&>(Ctx()); }
+Session& CPlayer::S() const {
+    return static_cast<Session&>(Ctx());
+}
 
-std::unique_ptr<CPlayer> CPlayer::New() { return std::make_unique<CPlayer>(); }
+std::unique_ptr<CPlayer> CPlayer::New() {
+    return std::make_unique<CPlayer>();
+}
 
 void CPlayer::Apply(const CPlayer* old) {
     if (HasContext() && !Model.empty() && (!old || old->Model != Model)) {

@@ -33,8 +33,8 @@ struct PlayerSound {
 
 // The class's shared tables (`s_SubClass`): constant, the same for every player.
 struct CPlayerSubClass {
-    AmmoTable Ammo;    // the full set a new single-player hero starts with
-    AmmoTable MPAmmo;  // the empty set of a multiplayer respawn
+    AmmoTable Ammo;                        // the full set a new single-player hero starts with
+    AmmoTable MPAmmo;                      // the empty set of a multiplayer respawn
     std::map<int, AmmoTable> MPStartAmmo;  // by the slot a multiplayer respawn gives
     AmmoTable AmmoWarning;
     AmmoTable MaxAmmo;    // caps in single play
@@ -164,7 +164,6 @@ private:
     void UpdatePoison();
 
 public:
-
     std::string Name = "No Name";
     bool IsMovedByExplosions = true;
     // Slot to the weapon made for it; the player owns them.

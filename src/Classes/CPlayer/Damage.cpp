@@ -42,7 +42,9 @@ double ByDifficulty(int difficulty, double damage) {
 
 }  // namespace
 
-unsigned CPlayer::Answers() const { return AnswersDamage | AnswersDeathZone | AnswersHitGround; }
+unsigned CPlayer::Answers() const {
+    return AnswersDamage | AnswersDeathZone | AnswersHitGround;
+}
 
 void CPlayer::OnDamage(const DamageCall& hit) {
     if (!HasContext()) return;
@@ -74,8 +76,8 @@ void CPlayer::OnDamage(const DamageCall& hit) {
     // 3. Pentagram.
     if (HasPentagram && type != AttackTypes::OutOfLevel && type != AttackTypes::ConsoleKill) {
         if (!single) {
-            const Value args[] = {static_cast<int>(ClientID), static_cast<double>(_Entity), Health, Armor,
-                                  AttackTypes::Hurt_Pent, std::max(damage, 0.0), killerID};
+            const Value args[] = {static_cast<int>(ClientID), static_cast<double>(_Entity), Health,  Armor,
+                                  AttackTypes::Hurt_Pent,     std::max(damage, 0.0),        killerID};
             s.Net.Call("CPlayer.Client_OnDamage", args);
         }
         return refuse();
@@ -140,8 +142,8 @@ void CPlayer::OnDamage(const DamageCall& hit) {
     const EntityHandle pawn = _Entity;
     if (Health > 0) {
         // 15.
-        const Value args[] = {static_cast<int>(ClientID), static_cast<double>(pawn), Health, Armor, type, damage,
-                              killerID};
+        const Value args[] = {
+            static_cast<int>(ClientID), static_cast<double>(pawn), Health, Armor, type, damage, killerID};
         s.Net.Call("CPlayer.Client_OnDamage", args);
     } else {
         // 16. The death.
@@ -227,8 +229,10 @@ CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, boo
         const Table* first = list ? list->At(1).AsTable() : nullptr;
         if (!first) continue;
         p.SetField("_busyTime", TweakNumber(s, "Multiplayer", "RespawnPointBusyTime", 2));
-        return {true, {first->Get("X").AsNumber(), first->Get("Y").AsNumber(), first->Get("Z").AsNumber()},
-                first->Get("A").AsNumber(), i};
+        return {true,
+                {first->Get("X").AsNumber(), first->Get("Y").AsNumber(), first->Get("Z").AsNumber()},
+                first->Get("A").AsNumber(),
+                i};
     }
     return none;
 }
@@ -337,7 +341,8 @@ void CPlayer::CheckTeleFrag(std::optional<Vec3> at) {
     const Vec3 p = at ? *at : (_Entity != NoEntity ? s.E.entity->GetPosition(_Entity) : Pos);
     for (const Ref<CPlayer>& ref : s.Game.LivePlayers()) {
         CPlayer* other = ref.get();
-        if (!other || other == this || other->_Entity == NoEntity || !s.E.entity->PO_IsEnabled(other->_Entity)) continue;
+        if (!other || other == this || other->_Entity == NoEntity || !s.E.entity->PO_IsEnabled(other->_Entity))
+            continue;
         const Vec3 q = s.E.entity->GetPosition(other->_Entity);
         if (Dist3D(p.x, p.y, p.z, q.x, q.y, q.z) < kTeleFragDistance)
             other->OnDamage({.damage = other->Health * 3, .attacker = this, .attackType = AttackTypes::TeleFrag});

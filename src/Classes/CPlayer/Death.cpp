@@ -19,13 +19,8 @@ struct GibBleed {
     const char* joint;
     double sign;
 };
-constexpr std::array<GibBleed, 7> kGibBleeds{{{"r_l_arm", -1},
-                                              {"r_p_arm", 1},
-                                              {"n_l_bio", -1},
-                                              {"n_p_bio", 1},
-                                              {"k_head", -1},
-                                              {"k_chest", 1},
-                                              {"root", -1}}};
+constexpr std::array<GibBleed, 7> kGibBleeds{
+    {{"r_l_arm", -1}, {"r_p_arm", 1}, {"n_l_bio", -1}, {"n_p_bio", 1}, {"k_head", -1}, {"k_chest", 1}, {"root", -1}}};
 
 // The local player's own death, on its machine.
 void LocalPlayerDeath(Session& S, CPlayer& p) {

@@ -21,15 +21,23 @@ double Num(const Table& r, std::string_view key) {
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : 0;
 }
 
-void Add(Table& r, std::string_view key, double by) { r.Set(key, Num(r, key) + by); }
+void Add(Table& r, std::string_view key, double by) {
+    r.Set(key, Num(r, key) + by);
+}
 
 // A count as a whole number held to the range of int: a record's number may be anything.
-int Whole(double x) { return WholeNumber<int>(std::clamp(x, -1e9, 1e9)).value_or(0); }
+int Whole(double x) {
+    return WholeNumber<int>(std::clamp(x, -1e9, 1e9)).value_or(0);
+}
 
 // The team of a record: 0 is the first team, any other index the second.
-int TeamOf(const Table& r) { return Num(r, "Team") == 0 ? 0 : 1; }
+int TeamOf(const Table& r) {
+    return Num(r, "Team") == 0 ? 0 : 1;
+}
 
-int& TeamScore(CGame& g, int team) { return team == 0 ? g._team1Score : g._team2Score; }
+int& TeamScore(CGame& g, int team) {
+    return team == 0 ? g._team1Score : g._team2Score;
+}
 
 struct Counters {
     double Score = 0, Kills = 0, Deaths = 0;
@@ -127,8 +135,8 @@ void ScoreTheDeath(Session& S, Table& D, Table* K, int attackType, double score)
     Table& P = K && K != &D ? *K : D;
     const double before = Num(P, "Score");
     if (K && K != &D) {
-        const bool teamKill = MPGameRulesTeams(mode) &&
-                              (attackType == AttackTypes::TeleFrag || S.MPCfg.TeamDamage) && TeamOf(*K) == TeamOf(D);
+        const bool teamKill = MPGameRulesTeams(mode) && (attackType == AttackTypes::TeleFrag || S.MPCfg.TeamDamage) &&
+                              TeamOf(*K) == TeamOf(D);
         Add(*K, "Score", teamKill ? -1 : score);
         Add(*K, "Kills", 1);
     } else {

@@ -29,8 +29,7 @@ void CPlayer::ServerTick(double delta) {
     Session& s = S();
     if (_sendRagdollImpulse) {
         const int t = *_sendRagdollImpulse;
-        if (s.LastExplosion &&
-            (t == AttackTypes::Explosion || t == AttackTypes::Grenade || t == AttackTypes::Rocket)) {
+        if (s.LastExplosion && (t == AttackTypes::Explosion || t == AttackTypes::Grenade || t == AttackTypes::Rocket)) {
             const auto& x = *s.LastExplosion;
             // Strength and range travel as unsigned whole numbers.
             auto whole = [](double v) { return std::isfinite(v) ? std::max(0.0, std::round(v)) : 0.0; };
@@ -128,7 +127,8 @@ void CPlayer::ClientTick2(double delta) {
     if (!_died && w) w->ClientTick2(delta);
     const CObject* quake = s.Game._EarthQuakeProc.get();
     const bool noQuake = !quake || quake->GetField("_noEquake").Truthy();
-    if (noQuake && !(_CurWeaponIndex == 6 && w && w->_altfire)) s.E.cam->SetPositionDisplacement({0, _CamDisplacement, 0});
+    if (noQuake && !(_CurWeaponIndex == 6 && w && w->_altfire))
+        s.E.cam->SetPositionDisplacement({0, _CamDisplacement, 0});
 }
 
 void CPlayer::Update() {
@@ -149,7 +149,8 @@ void CPlayer::Update() {
         const double now = s.E.inp->GetTime();
         bool healthGained = false;
         if (s.Game.HealthRegen) healthGained = Regenerate(Health, now, _lastTimeHitInc, _lastHealthInc);
-        if (s.Game.ArmorRegen && ArmorType != 0 && !healthGained) Regenerate(Armor, now, _lastTimeHitInc, _lastHealthInc);
+        if (s.Game.ArmorRegen && ArmorType != 0 && !healthGained)
+            Regenerate(Armor, now, _lastTimeHitInc, _lastHealthInc);
     }
     if (CWeapon* w = GetCurWeapon()) w->Update();
     if (!single) return;

@@ -127,7 +127,8 @@ void CPlayer::CheckMaxAmmo() {
     Session& s = S();
     const CPlayerSubClass& sub = s_SubClass();
     const AmmoTable* caps = &sub.MPMaxAmmo;
-    if (s.Game.GMode == GModes::SingleGame) caps = s.Game.CardsSelected[k666CardIndex - 1] ? &sub._666Ammo : &sub.MaxAmmo;
+    if (s.Game.GMode == GModes::SingleGame)
+        caps = s.Game.CardsSelected[k666CardIndex - 1] ? &sub._666Ammo : &sub.MaxAmmo;
     for (auto& [kind, count] : Ammo) {
         if (auto cap = caps->find(kind); cap != caps->end() && count > cap->second) count = cap->second;
         // A count that is no number at all cannot be floored into one: it is emptied.
@@ -140,8 +141,8 @@ void CPlayer::TryToChangeWeapon(std::optional<int> slot) {
     Session& s = S();
     const std::string& mode = s.MPCfg.GameMode;
     if (mode == "Voosh" || mode == "Ember Rush" || s.Game.IsDemon) return;
-    const bool special = s.E.player->PO_IsActionState(
-        _Entity, Actions::FireBestWeapon1 | Actions::FireBestWeapon2 | Actions::ForwardRocketJump | Actions::RocketJump);
+    const bool special = s.E.player->PO_IsActionState(_Entity, Actions::FireBestWeapon1 | Actions::FireBestWeapon2 |
+                                                                   Actions::ForwardRocketJump | Actions::RocketJump);
     if (!SlotEnabled(*slot) || *slot == _CurWeaponIndex) return;
     const CWeapon* cur = GetCurWeapon();
     if (!cur || cur->ShotTimeOut < 0) {

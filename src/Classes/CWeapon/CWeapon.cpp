@@ -11,7 +11,9 @@
 namespace grim {
 
 namespace {
-Session& SessionOf(const CObject& o) { return static_cast<Session&>(o.Ctx()); }
+Session& SessionOf(const CObject& o) {
+    return static_cast<Session&>(o.Ctx());
+}
 
 // The reload factor is positive by contract; anything else counts as the normal 1.
 double ReloadFactor(const Session& s) {
@@ -47,7 +49,9 @@ void CWeapon::DeclareFields(FieldList<CWeapon>& f) {
         .Add("s_MPSubClass", &CWeapon::s_MPSubClass);
 }
 
-CPlayer* CWeapon::Owner() const { return dynamic_cast<CPlayer*>(ObjOwner.get()); }
+CPlayer* CWeapon::Owner() const {
+    return dynamic_cast<CPlayer*>(ObjOwner.get());
+}
 
 void CWeapon::Apply(const CWeapon* previous) {
     if (!HasContext()) return;

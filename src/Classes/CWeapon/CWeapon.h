@@ -131,40 +131,39 @@ template <class Self>
 void CWeaponHooks::Fill() {
     ObjectHooks::Fill<Self>();
     using S = const std::string&;
-    if constexpr (requires(Self& s) { s.OnCreateEntity(EntityHandle{}); })
+    if constexpr (requires(Self & s) { s.OnCreateEntity(EntityHandle{}); })
         OnCreateEntity = [](CWeapon& w, EntityHandle e) { static_cast<Self&>(w).OnCreateEntity(e); };
-    if constexpr (requires(Self& s) { s.OnReleaseEntity(); })
+    if constexpr (requires(Self & s) { s.OnReleaseEntity(); })
         OnReleaseEntity = [](CWeapon& w) { static_cast<Self&>(w).OnReleaseEntity(); };
-    if constexpr (requires(Self& s) { s.ComboCheck(); })
+    if constexpr (requires(Self & s) { s.ComboCheck(); })
         ComboCheck = [](CWeapon& w) { static_cast<Self&>(w).ComboCheck(); };
-    if constexpr (requires(Self& s) { s.Fire(true); })
+    if constexpr (requires(Self & s) { s.Fire(true); })
         Fire = [](CWeapon& w, bool f) { static_cast<Self&>(w).Fire(f); };
-    if constexpr (requires(Self& s) { s.AltFire(true); })
+    if constexpr (requires(Self & s) { s.AltFire(true); })
         AltFire = [](CWeapon& w, bool f) { static_cast<Self&>(w).AltFire(f); };
-    if constexpr (requires(Self& s, S st) { s.OnFinishFire(st); })
+    if constexpr (requires(Self & s, S st) { s.OnFinishFire(st); })
         OnFinishFire = [](CWeapon& w, S st) { static_cast<Self&>(w).OnFinishFire(st); };
-    if constexpr (requires(Self& s, S st) { s.OnFinishAltFire(st); })
+    if constexpr (requires(Self & s, S st) { s.OnFinishAltFire(st); })
         OnFinishAltFire = [](CWeapon& w, S st) { static_cast<Self&>(w).OnFinishAltFire(st); };
-    if constexpr (requires(Self& s) { s.Client_FirePrediction(true); })
+    if constexpr (requires(Self & s) { s.Client_FirePrediction(true); })
         Client_FirePrediction = [](CWeapon& w, bool f) { static_cast<Self&>(w).Client_FirePrediction(f); };
-    if constexpr (requires(Self& s) { s.Client_AltFirePrediction(true); })
+    if constexpr (requires(Self & s) { s.Client_AltFirePrediction(true); })
         Client_AltFirePrediction = [](CWeapon& w, bool f) { static_cast<Self&>(w).Client_AltFirePrediction(f); };
-    if constexpr (requires(Self& s) { s.OnTick(0.0); })
+    if constexpr (requires(Self & s) { s.OnTick(0.0); })
         OnTick = [](CWeapon& w, double d) { static_cast<Self&>(w).OnTick(d); };
-    if constexpr (requires(Self& s, S a) { s.OnFinishAnim(a); })
+    if constexpr (requires(Self & s, S a) { s.OnFinishAnim(a); })
         OnFinishAnim = [](CWeapon& w, S a) { static_cast<Self&>(w).OnFinishAnim(a); };
-    if constexpr (requires(Self& s) { s.OnUpdate(); })
-        OnUpdate = [](CWeapon& w) { static_cast<Self&>(w).OnUpdate(); };
-    if constexpr (requires(Self& s) { s.OnClientTick(0.0); })
+    if constexpr (requires(Self & s) { s.OnUpdate(); }) OnUpdate = [](CWeapon& w) { static_cast<Self&>(w).OnUpdate(); };
+    if constexpr (requires(Self & s) { s.OnClientTick(0.0); })
         OnClientTick = [](CWeapon& w, double d) { static_cast<Self&>(w).OnClientTick(d); };
-    if constexpr (requires(Self& s) { s.OnTick2(0.0); })
+    if constexpr (requires(Self & s) { s.OnTick2(0.0); })
         OnTick2 = [](CWeapon& w, double d) { static_cast<Self&>(w).OnTick2(d); };
     // The object base has a Render of its own: only a template's override counts.
     if constexpr (!std::is_same_v<decltype(&Self::Render), void (CObject::*)(double)>)
         Render = [](CWeapon& w, double d) { static_cast<Self&>(w).Render(d); };
-    if constexpr (requires(Self& s) { s.OnPrecache(); })
+    if constexpr (requires(Self & s) { s.OnPrecache(); })
         OnPrecache = [](CWeapon& w) { static_cast<Self&>(w).OnPrecache(); };
-    if constexpr (requires(Self& s) { s.ReloadTextures(); })
+    if constexpr (requires(Self & s) { s.ReloadTextures(); })
         ReloadTextures = [](CWeapon& w) { static_cast<Self&>(w).ReloadTextures(); };
 }
 

@@ -21,7 +21,7 @@ public:
     // once the time is out or the weapon's model is gone.
     void Render(double delta) override;
 
-    Vec3 Pos;             // offset from the joint
+    Vec3 Pos;               // offset from the joint
     double TimeOut = 0.14;  // seconds left
     int _Joint = -1;
     EntityHandle _Obj = NoEntity;  // the weapon's view model

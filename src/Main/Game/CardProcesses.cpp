@@ -9,7 +9,9 @@
 namespace grim {
 
 namespace {
-double SaneTime(double t) { return std::isfinite(t) && t > 0 ? t : 0; }
+double SaneTime(double t) {
+    return std::isfinite(t) && t > 0 ? t : 0;
+}
 
 // Real seconds since the last call, from the engine's real clock; 0 at the first call and for a
 // clock that goes back.
@@ -21,8 +23,12 @@ double RealStep(Session& s, std::optional<double>& last) {
 }
 }  // namespace
 
-Session& PBulletTimeControler::S() const { return static_cast<Session&>(Ctx()); }
-Session& DemonFX::S() const { return static_cast<Session&>(Ctx()); }
+Session& PBulletTimeControler::S() const {
+    return static_cast<Session&>(Ctx());
+}
+Session& DemonFX::S() const {
+    return static_cast<Session&>(Ctx());
+}
 
 void PBulletTimeControler::DeclareFields(FieldList<PBulletTimeControler>& f) {
     f.Add("Speed", &PBulletTimeControler::Speed)

@@ -10,7 +10,9 @@
 
 namespace grim {
 
-double DemoAngleCode(double a) { return (a + std::numbers::pi / 2) * 65535 / std::numbers::pi; }
+double DemoAngleCode(double a) {
+    return (a + std::numbers::pi / 2) * 65535 / std::numbers::pi;
+}
 
 void CGame::RecordPlayers() {
     CONSOLE& con = *S.E.console;
@@ -19,7 +21,8 @@ void CGame::RecordPlayers() {
         for (const Ref<CPlayer>& r : LivePlayers()) {
             const CPlayer* p = r.get();
             if (p && p->ClientID == me)
-                con.DemoRecordPlayer(static_cast<std::int64_t>(p->_Entity), DemoAngleCode(p->_yaw), p->Health, p->Armor);
+                con.DemoRecordPlayer(static_cast<std::int64_t>(p->_Entity), DemoAngleCode(p->_yaw), p->Health,
+                                     p->Armor);
         }
         return;
     }
@@ -30,7 +33,9 @@ void CGame::RecordPlayers() {
     con.DemoRecordPlayer(-1, 0, 0, 0);
 }
 
-std::string Game_DemoGetMapName(const Session& S) { return S.Lev ? S.Lev->_Name : std::string(); }
+std::string Game_DemoGetMapName(const Session& S) {
+    return S.Lev ? S.Lev->_Name : std::string();
+}
 
 bool Game_DemoLoadLevel(Session& S, const std::string& name) {
     CGame& g = S.Game;

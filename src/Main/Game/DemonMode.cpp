@@ -14,7 +14,9 @@ constexpr int kDemonSlot = 10;
 constexpr const char* kDemonWeapon = "DemonGun";
 
 // A caller's time: used when it is a finite number, else the fallback.
-double Given(const std::optional<double>& v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; }
+double Given(const std::optional<double>& v, double fallback) {
+    return v && std::isfinite(*v) ? *v : fallback;
+}
 
 // A copy of a process template; a fresh process of its class when the template is missing or of
 // another class.

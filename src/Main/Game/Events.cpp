@@ -16,9 +16,9 @@ namespace {
 
 // Kinds that arrive at Game_GetMsg, by the engine's names.
 enum class Arrival : std::uint8_t {
-    Queued,         // kept for the dispatch, as `queued` says
-    Explosion,      // applied at once
-    EntityCreate,   // a multiplayer client's
+    Queued,        // kept for the dispatch, as `queued` says
+    Explosion,     // applied at once
+    EntityCreate,  // a multiplayer client's
     EntityDelete,
     POCreate,
 };
@@ -97,8 +97,12 @@ private:
     std::span<const EventArg> a_;
 };
 
-double Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+double Length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // A template key as a server may name one: "Name.CClass", letters, digits and "_" only.
 bool IsTemplateKeyForm(std::string_view key) {
@@ -223,7 +227,9 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
             const auto at = a.Point(1);
             if (!at) return refuse("missing or bad arguments #1 to #3");
             m.at = *at;
-            if (a.Has(4)) m.text = a.Text(4) ? std::string(a.Text(4)->substr(0, kMaxEventText)) : FormatNumber(a.Number(4).value_or(0));
+            if (a.Has(4))
+                m.text = a.Text(4) ? std::string(a.Text(4)->substr(0, kMaxEventText))
+                                   : FormatNumber(a.Number(4).value_or(0));
             break;
         }
         case MsgKind::RegionEntered:
@@ -275,7 +281,8 @@ void ApplyExplosion(Session& S, std::span<const EventArg> args) {
 
     const double damage = a.Number(8).value_or(0);
     if (!(damage > 0) || !obj->TakesDamage()) return;
-    if (const Value mark = obj->GetField("_GotInstantExplosion"); mark.IsNumber() && mark.AsNumber() == g.Counter) return;
+    if (const Value mark = obj->GetField("_GotInstantExplosion"); mark.IsNumber() && mark.AsNumber() == g.Counter)
+        return;
 
     CObject* attacker = nullptr;
     if (a.Has(6)) {
@@ -330,8 +337,8 @@ void ClientEvent(Session& S, std::string_view kind, std::span<const EventArg> ar
         if (!at || !normal || !other) return drop("missing or bad arguments #2 to #8");
         const Vec3 own = S.E.entity->GetVelocity(*e), theirs = S.E.entity->GetVelocity(*other);
         if (!Finite(own) || !Finite(theirs)) return drop("a velocity is not finite");
-        const CollisionReport r = FillCollision(*at, *normal, *other, a.Whole<int>(9).value_or(0),
-                                                a.Whole<int>(10).value_or(0), own, theirs);
+        const CollisionReport r =
+            FillCollision(*at, *normal, *other, a.Whole<int>(9).value_or(0), a.Whole<int>(10).value_or(0), own, theirs);
         target->Hooks().Client_OnCollision(*target, r);
     } else if (kind == "ENTITY_CREATE") {
         if (CObject* t = templateOf(a.Text(2), parsed); t && t->Hooks().Client_OnCreateEntity)
@@ -367,7 +374,8 @@ void DispatchMsg(Session& S, QueuedMsg& m) {
             break;
         }
         case MsgKind::ExplodeMesh:
-            if (S.Lev && S.Lev->Hooks->OnExplodeMesh) S.Lev->Hooks->OnExplodeMesh(*S.Lev, static_cast<int>(m.number), m.at);
+            if (S.Lev && S.Lev->Hooks->OnExplodeMesh)
+                S.Lev->Hooks->OnExplodeMesh(*S.Lev, static_cast<int>(m.number), m.at);
             break;
         case MsgKind::InDeathZone: {
             const std::string zone = std::move(m.text).value_or(std::string());

@@ -20,7 +20,9 @@ constexpr double kGridW = 1024, kGridH = 768;
 constexpr double kMaxCatchUpSeconds = 10;
 
 // A frame time that is negative or not a number runs no steps and adds no time.
-double SaneDelta(double delta) { return std::isfinite(delta) && delta > 0 ? delta : 0; }
+double SaneDelta(double delta) {
+    return std::isfinite(delta) && delta > 0 ? delta : 0;
+}
 }  // namespace
 
 void CGame::UpdateTimer(double delta) {
@@ -52,7 +54,8 @@ void CGame::Tick(double delta) {
     ServeRequests();
 
     if (GMode != GModes::SingleGame) {
-        if (S.E.inp->UIAction(UIActions::SayToAll)) S.E.console->Activate(!S.E.console->IsActive(), ConsoleMode::SayAll);
+        if (S.E.inp->UIAction(UIActions::SayToAll))
+            S.E.console->Activate(!S.E.console->IsActive(), ConsoleMode::SayAll);
         if (S.E.inp->UIAction(UIActions::SayToTeam))
             S.E.console->Activate(!S.E.console->IsActive(), ConsoleMode::SayTeam);
         if (_voteTimeLeft > 0) {

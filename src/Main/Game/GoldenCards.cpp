@@ -54,10 +54,17 @@ void RebirthRow(Session& s, CPlayer* player) {
     if (player->Health < s.Game.HealthCapacity) player->Health = s.Game.HealthCapacity;
     const char* armor = nullptr;
     switch (player->ArmorType) {
-        case ArmorTypes::Weak: armor = "ArmorWeak.CItem"; break;
-        case ArmorTypes::Medium: armor = "ArmorMedium.CItem"; break;
-        case ArmorTypes::Strong: armor = "ArmorStrong.CItem"; break;
-        default: break;
+        case ArmorTypes::Weak:
+            armor = "ArmorWeak.CItem";
+            break;
+        case ArmorTypes::Medium:
+            armor = "ArmorMedium.CItem";
+            break;
+        case ArmorTypes::Strong:
+            armor = "ArmorStrong.CItem";
+            break;
+        default:
+            break;
     }
     if (armor) {
         if (const CObject* t = s.Templates.Find(armor)) {

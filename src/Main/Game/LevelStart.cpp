@@ -32,7 +32,7 @@ void CGame::OnPlay(bool firstTime) {
     }
 
     if (S.Lev && S.Lev->Hooks->OnPlay) {
-        S.Lev->StartMusic();  // the stock level class's own start of play
+        S.Lev->StartMusic();                  // the stock level class's own start of play
         std::shared_ptr<CLevel> lev = S.Lev;  // the hook may replace the level; this one stays alive
         lev->Hooks->OnPlay(*lev, firstTime);
         ApplyCardStartValues();

@@ -15,11 +15,11 @@ const std::string kCorruptCopy = "LevelsStats.ini.corrupt";
 
 // The record's fields, in their order; every one is a number but the last.
 constexpr std::string_view kNumberFields[] = {
-    "GameplayTime", "Difficulty",   "MonstersKilled", "SoulsCollected", "ArmorsFound",    "GoldFound",
-    "BonusItems",   "HolyItemsFound", "AmmoFound",    "ObjectsDestroyed", "SecretsFound", "TotalMonsters",
-    "TotalSouls",   "TotalArmors",  "TotalGold",      "TotalHolyItems", "TotalAmmo",      "TotalObjects",
-    "TotalSecrets", "TimeDiff",     "MonstersDiff",   "SoulsDiff",      "ArmorsDiff",     "GoldDiff",
-    "HolyDiff",     "AmmoDiff",     "ObjectsDiff",    "SecretsDiff"};
+    "GameplayTime", "Difficulty",     "MonstersKilled", "SoulsCollected",   "ArmorsFound",  "GoldFound",
+    "BonusItems",   "HolyItemsFound", "AmmoFound",      "ObjectsDestroyed", "SecretsFound", "TotalMonsters",
+    "TotalSouls",   "TotalArmors",    "TotalGold",      "TotalHolyItems",   "TotalAmmo",    "TotalObjects",
+    "TotalSecrets", "TimeDiff",       "MonstersDiff",   "SoulsDiff",        "ArmorsDiff",   "GoldDiff",
+    "HolyDiff",     "AmmoDiff",       "ObjectsDiff",    "SecretsDiff"};
 
 Value EmptyRecord() {
     Value r = Value::NewTable();
@@ -147,7 +147,8 @@ bool CGame::SaveLevelsStats() {
             const Table* r = rec.AsTable();
             if (!r) continue;
             text += "Stats.Level = {Name = " + QuoteString(name);
-            for (std::string_view f : kNumberFields) text += ", " + std::string(f) + " = " + FormatNumber(r->Get(f).AsNumber(0));
+            for (std::string_view f : kNumberFields)
+                text += ", " + std::string(f) + " = " + FormatNumber(r->Get(f).AsNumber(0));
             text += std::string(", Finished = ") + (r->Get("Finished").Truthy() ? "true" : "false") + "}\n";
         }
     }

@@ -25,8 +25,14 @@ double AmountOf(const Value& v) {
 // rounded, and capped at the ends of the range so that absurd data cannot overflow a total.
 struct Sums {
     explicit Sums(const GameLevelTotals& t)
-        : actors(t.TotalActors), souls(t.TotalSouls), money(t.TotalMoney), ammo(t.TotalAmmo),
-          armor(t.TotalArmor), destroyed(t.TotalDestroyed), holy(t.TotalHolyItems), secrets(t.TotalSecrets) {}
+        : actors(t.TotalActors),
+          souls(t.TotalSouls),
+          money(t.TotalMoney),
+          ammo(t.TotalAmmo),
+          armor(t.TotalArmor),
+          destroyed(t.TotalDestroyed),
+          holy(t.TotalHolyItems),
+          secrets(t.TotalSecrets) {}
     void StoreIn(GameLevelTotals& t) const {
         Store(t.TotalActors, actors);
         Store(t.TotalSouls, souls);

@@ -12,7 +12,9 @@ namespace grim {
 namespace {
 
 // A finite amount from data, or 0.
-double Amount(const Value& v) { return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : 0; }
+double Amount(const Value& v) {
+    return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : 0;
+}
 
 void TakeSound(CItem& item, CPlayer& player) {
     if (item._Entity != NoEntity) item.Snd3D("SoundTake", item.S().E.entity->GetPosition(item._Entity));
@@ -31,7 +33,9 @@ bool MoneyItem::OnTake(CPlayer& player, std::optional<double>) {
     return false;
 }
 
-void HealthItem::DeclareFields(FieldList<HealthItem>& f) { f.Add("HealthAdd", &HealthItem::HealthAdd); }
+void HealthItem::DeclareFields(FieldList<HealthItem>& f) {
+    f.Add("HealthAdd", &HealthItem::HealthAdd);
+}
 
 bool HealthItem::OnTake(CPlayer& player, std::optional<double>) {
     const double cap = S().Game.HealthCapacity;
@@ -63,7 +67,9 @@ bool AmmoItem::OnTake(CPlayer& player, std::optional<double>) {
 }
 
 void ArmorItem::DeclareFields(FieldList<ArmorItem>& f) {
-    f.Add("ArmorAdd", &ArmorItem::ArmorAdd).Add("ArmorType", &ArmorItem::ArmorType).Add("RescueFactor", &ArmorItem::RescueFactor);
+    f.Add("ArmorAdd", &ArmorItem::ArmorAdd)
+        .Add("ArmorType", &ArmorItem::ArmorType)
+        .Add("RescueFactor", &ArmorItem::RescueFactor);
 }
 
 bool ArmorItem::OnTake(CPlayer& player, std::optional<double>) {

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "Main/Session.h"
-#include "TestWorld.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "TestWorld.h"
 #include "headless/HeadlessEngine.h"
 #include "port/Loader.h"
 
@@ -73,7 +73,9 @@ std::set<std::string> ListedSamples() {
 }
 
 // A string argument of an event, or "".
-std::string FirstArg(const AnimEvent& e) { return !e.args.empty() && e.args[0].IsString() ? e.args[0].AsString() : ""; }
+std::string FirstArg(const AnimEvent& e) {
+    return !e.args.empty() && e.args[0].IsString() ? e.args[0].AsString() : "";
+}
 
 TEST(CryptGhoulData, EveryNameInTheTemplateIsKnownToItsModelItsClassAndTheSampleLengths) {
     Cemetery c(false);
@@ -115,7 +117,8 @@ TEST(CryptGhoulData, EveryNameInTheTemplateIsKnownToItsModelItsClassAndTheSample
     for (const auto& [key, d] : sub.SoundsDefinitions) {
         EXPECT_FALSE(d.samples.empty()) << key;
         for (const std::string& sample : d.samples)
-            EXPECT_TRUE(listed.contains("actor/" + ghoul->Model + "/" + sample)) << key << ": " << sample << " has no length";
+            EXPECT_TRUE(listed.contains("actor/" + ghoul->Model + "/" + sample))
+                << key << ": " << sample << " has no length";
         if (d.joint) {
             EXPECT_GE(model.JointIndex(*d.joint, false), 0) << key << " " << *d.joint;
         }
@@ -190,7 +193,7 @@ TEST(CryptGhoulOnTheLevel, WalkAttackAndDeathMakeTheirDustEffectsAndSounds) {
     CryptGhoul* g = c.Ghoul("Ghoul_Graves");
     ASSERT_TRUE(g);
     c.s.Rng.Script(std::vector<double>(4000, 0.5));  // the breath's chance and the draws at their middle
-    g->AIenabled = false;                              // its goals would set it idle again
+    g->AIenabled = false;                            // its goals would set it idle again
 
     ASSERT_TRUE(g->ForceAnim("walk", true));
     c.Seconds(0.9);

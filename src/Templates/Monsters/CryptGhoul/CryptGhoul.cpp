@@ -3,6 +3,8 @@
 
 namespace grim {
 
-void CryptGhoul::OnInitTemplate() { SetAIBrain(); }
+void CryptGhoul::OnInitTemplate() {
+    SetAIBrain();
+}
 
 }  // namespace grim
