@@ -444,4 +444,13 @@ const std::shared_ptr<const ActorSubClass>& EmptyActorSubClass() {
     return empty;
 }
 
+Value BoneDataValue(const BoneCollisionData& bones) {
+    Value rows = Value::NewTable();
+    for (const auto& [joint, data] : bones) {
+        const auto& [sound, bleeds] = data;
+        rows.AsTable()->list.push_back(Value::List({joint, sound ? Value(*sound) : Value(), bleeds}));
+    }
+    return rows;
+}
+
 }  // namespace grim

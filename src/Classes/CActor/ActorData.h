@@ -91,6 +91,11 @@ struct RagdollCollisionSet {
     double MinTime = 0, MinStren = 0;
 };
 
+// What a ragdoll or gib registered of its bones: joint index to (sound, bleeds).
+using BoneCollisionData = std::map<int, std::pair<std::optional<std::string>, bool>>;
+// That map as its field reads: a list of rows (joint, sound, bleeds) in joint order.
+Value BoneDataValue(const BoneCollisionData& bones);
+
 // A row of `GibEmitters`: an effect bound to a joint of the gib.
 struct GibEmitter {
     std::string joint, effect;

@@ -2,7 +2,8 @@
 // model entity with an optional physics pawn, an animation state with timed events, an optional
 // AI brain, walking, turning, damage and death, and the effect and sound helpers.
 // The class is split by concern: CActor.cpp (life cycle), Animation.cpp, Effects.cpp,
-// Turning.cpp, Locomotion.cpp, Flying.cpp; later concerns add their files.
+// Turning.cpp, Locomotion.cpp, Flying.cpp; later concerns add their files. Its state is a record
+// per concern (ActorState.h).
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 
 #include "Classes/Ai/CAiBrain.h"
 #include "Classes/CActor/ActorData.h"
+#include "Classes/CActor/ActorState.h"
 #include "stock/CObject.h"
 
 namespace grim {
@@ -66,20 +68,16 @@ struct CActorHooks : ObjectHooks {
     void Fill();
 };
 
-// The drawn per-actor speeds (`_randomizedParams`).
-struct RandomizedParams {
-    std::optional<double> WalkSpeed, FlySpeed, RunSpeed, RotateSpeed;
-};
-
-// One event of the current animation's list, its method resolved when the list was made.
-struct ActorAnimEvent {
-    double time = 0;
-    std::string method;
-    const Method* fn = nullptr;
-    std::vector<Value> args;
-};
-
-class CActor : public Derived<CActor, CObject> {
+class CActor : public Derived<CActor, CObject>,
+               public ActorPlacement,
+               public ActorLife,
+               public ActorWalking,
+               public ActorTurning,
+               public ActorAnimation,
+               public ActorDamage,
+               public ActorRagdoll,
+               public ActorEffects,
+               public ActorThrowing {
 public:
     using HookSet = CActorHooks;
     CActor() { _Class = "CActor"; }
@@ -189,29 +187,6 @@ public:
     // Lets the engine report the set's bones and installs StdRagdollOnCollision.
     void RegisterBones(const RagdollCollisionSet& set);
 
-    bool Immortal = false, NotCountable = false, disableFreeze = false, notBleeding = false;
-    bool disableRotateHeadToZero = false;
-    std::optional<double> deathBlendTime, minimumTimeBetweenHitAnimation, forceMonsterCanAttackAnotherMonsterChance;
-    std::optional<double> RagdollCollDamage, _forceGibExplosionStrength;
-    std::optional<bool> _disableGibSound;
-    std::optional<std::string> _forceGibFX;
-    std::optional<Vec3> _gibbedByDemon;
-    std::optional<int> _diedByAttackType;
-    std::optional<double> _deathTimer, _hitDelaySND, _inertiaTensorDelayedEnable, _ragdollShockTime, _shakeStr;
-    std::optional<double> _enableMovedByExplosions;
-    std::optional<bool> _shakeStrUp;
-    int _shakeJoint = -1;
-    EntityHandle _electroFX = NoEntity, _electroSound = NoEntity, _fx = NoEntity;
-    std::optional<Vec3> _A;  // the gib's self-explosion centre (`_Ax`, `_Ay`, `_Az`)
-    // Joint index to (sound, bleeds) of the registered bones.
-    std::map<int, std::pair<std::optional<std::string>, bool>> _raggDollPrecomputedCollData;
-    std::vector<EntityHandle> _pfxWhenFrozen;
-    Ref<CObject> _procBind;
-    // The template's own goals (`_CustomAiStates`), by their names.
-    std::vector<Owned<AiGoal>> _CustomAiStates;
-    // StdRagdollOnCollision stands in the collision slot.
-    bool _ragdollCollisions = false;
-
     // ---- attacks (Attacks.cpp, Throwing.cpp) ----
     // A hitscan shot, carried out by the brain (nothing without one).
     void WeaponFire(std::optional<double> yDest = {}, std::optional<double> lrSrcZ = {},
@@ -228,12 +203,6 @@ public:
                     std::optional<double> jointOffsetY = {}, std::optional<double> jointOffsetZ = {});
     // Throws the carried object; the throw's angle (the actor's `angle` when nothing is carried).
     double ThrowTaken(std::optional<double> forceYaw = {}, bool straight = false, std::optional<double> angleDiff = {});
-    // The object carried or about to be thrown; a template's throw modes.
-    Ref<CObject> _objTakenToThrow;
-    bool _throwModeRagdoll = false;
-    // When set, a ballistic throw only stores its launch velocity here.
-    std::optional<Vec3> _getVelOnly;
-
     // ---- animation (Animation.cpp) ----
     bool SetAnim(const std::string& anim, std::optional<bool> loop = {}, std::optional<double> speed = {},
                  std::optional<double> blend = {});
@@ -309,143 +278,8 @@ public:
     bool RotateToVectorWithAnim(Vec3 target);
     void UpdateRotateWithAnim(double delta);
 
-    // ---- identity and placement ----
-    std::string Model = "raven";
-    double Scale = 1;
-    Vec3 Pos;
-    double angle = 0;
-    std::optional<Quat> Rot;
-    double shadow = 0;
-    bool IsBoss = false;
-
-    // ---- designer settings ----
-    double Health = 100;
-    bool AIenabled = true;
-    std::optional<double> enableAIin;
-    bool CreatePO = false;
-    std::optional<bool> Pinned;
-    double WalkSpeed = 1.0, RunSpeed = 1.0;
-    std::optional<double> FlySpeed;
-    double RotateSpeed = 10;
-    std::optional<double> randomizeWalks;
-    std::string Animation = "idle";
-    std::optional<bool> AnimationLoop;
-    std::optional<double> havokInfluenceInMonsterMovement;
-    bool _DontCheckFloors = false;
-    std::optional<double> maxWalkAcc;
-    std::optional<bool> disableNoAnimDetection;
-    std::optional<double> TimeToDelete;
-    std::optional<bool> Visible;
-    std::optional<bool> _disableRotateHead;
-    std::optional<std::string> waterImpJoint;
-    double waterImpAmplitude = 0, waterImpPeriod = 0, waterImpRange = 0, waterImpSpeed = 0;
-    double _notIsWalkingTimerAmount = 3;
-    double CollisionDetect = 0.4;
-    bool NeverRun = false, NeverWalk = false, NeverMove = false, onlyWPmove = false, doNotUseWP = false;
-    double smoothFly = 1.0;
-    double DeathTimer = 100;
-    // The soul the body drops: absent or false none, "red" the red soul, anything else the normal one.
-    Value throwHeart = false;
-    std::optional<double> enableGibWhenHPBelow;
-    std::optional<double> _enableGibWhenHPBonusHP;
-    std::optional<bool> disablePFX;
-
-    // ---- template data, shared by the copies of a template ----
-    std::shared_ptr<const ActorSubClass> s_SubClass = EmptyActorSubClass();
-    std::shared_ptr<const ActorPhysics> s_Physics;
-    std::shared_ptr<const ActorAiParams> AiParams;
-
-    // ---- private state ----
-    Owned<CAiBrain> _AIBrain;
-    RandomizedParams _randomizedParams;
-    std::optional<double> _SphereSize;
-    double _checkRadius = 0.2;
-    double _groundx = 0, _groundy = 0, _groundz = 0;
-    std::optional<double> _HealthMax;
-    std::optional<double> _HealthAfterDeath;
-    std::string _SoundDirectory;
-    std::string _state = "IDLE";
-    std::optional<double> _notIsWalkingTimer;
-    double _noAnimTimer = 1;
-    // Steps a hit animation holds the brain; absent or false is no delay.
-    std::optional<double> _hitDelay;
-    std::optional<std::string> _lastHitAnim;
-    double _angleAttackX = 0, _angleAttackY = 0;
-    bool _died = false;
-    std::optional<bool> _disableHits, _disableDeathSounds;
-    double _lastDamageTime = -100;
-    bool _enabledRD = false, _NonCollidableWithOtherRagDolls = false;
-    std::optional<bool> _gibbed, _frozen, _burning;
-    double _lastBlood = 0;
-
-    // Animation (Animation.cpp).
-    int _CurAnimIndex = 0;
-    double _CurAnimLength = 0, _CurAnimTime = 0, _LastAnimTime = -1;
-    std::optional<bool> _isAnimating;
-    std::optional<bool> _animLoop;
-    std::map<std::string, std::vector<ActorAnimEvent>, std::less<>> _AnimEVENTS;
-    // The animation whose list in _AnimEVENTS is the current one (`_AnimationEvents`).
-    std::optional<std::string> _AnimationEventsOf;
+    // The current animation's event list, found once per start.
     const std::vector<ActorAnimEvent>* AnimationEvents();
-    int _lastEventCheck = 1;
-    bool _HasMovingCurve = false, _moveWithAnimation = false;
-    double _oldAngle = 0;
-    std::string _HasMovingCurveRot;
-    std::optional<std::string> _animationBeforeHit;
-    std::optional<double> _walkAnimSpeed, _walkAnimSpeedMax;
-
-    // Walking (Locomotion.cpp) and flying (Flying.cpp).
-    std::optional<bool> _isWalking, _flying;
-    Vec3 _Point;
-    double _Speed = 0.2;
-    std::optional<Vec3> _v_vel;
-    std::optional<std::string> _runAltAnim, _forceWalkAnim;
-    std::optional<double> _lastPitch;
-    double _lastCantMoveTime = -100, _lastlastCantMoveTime = -100;
-    PathHandle _Path = NoPath;
-    // Settings of the actor or its template.
-    std::optional<bool> flyingMode, doNotDampMovementIfLastStepPassesDestination, disbleRotWhenStartWalk;
-    std::optional<bool> _doNotLoopWalkAnim, _disableRotatingWhileWalking, _moveWithAnimationDoNotUpdateAngle, _panzer;
-    std::optional<double> _displacement, _overrideMovingCurve;
-    std::optional<double> checkColInFlight, flyEmulateGravityEffect;
-    std::optional<bool> _flyWithAngle;
-    // The velocity (units per second) that the SetVel event launches the pawn at.
-    std::optional<Vec3> _vdest;
-    // The current walk or flight: true heading straight for the destination, absent following
-    // waypoints, false refused by the floor test.
-    std::optional<bool> _forceMove;
-    bool _walkWithAngle = false, _moveBackward = false, _preferWP = false, _disableInitialRotate = false;
-    double _destx = 0, _desty = 0, _destz = 0, _destAngle = 0;
-    double _distToEnd = 0, _distStart = 0;
-    std::optional<double> _walkMaxDist;
-    double _walkTotalMove = 0;
-    double _lastgroundx = 0, _lastgroundy = 0, _lastgroundz = 0;
-    // Planned and measured movement of the obstacle window, and of the window before.
-    double _shouldMove = 0, _butMove = 0;
-    std::optional<double> _lastShouldMove, _lastbutMove, _lastCheck;
-    double _lastD = 0;
-    std::optional<double> _lastDistToEnd;
-
-    // Turning (Turning.cpp).
-    double _angleDest = 0, _distToAngle = 0, _lastVel = 0, _angleVel = 0, _lastAngle = 0;
-    std::optional<bool> _isRotating, _rotatingWithAnim;
-    std::optional<double> _angleDestAnim, _NEXTangleDestAnim;
-    std::optional<std::string> _animRotName;
-    std::optional<double> _rotateWithAnimgStepAngle;
-
-    // Effects and sounds (Effects.cpp).
-    SoundHandle _sndHitId = NoSound;
-    std::string _sndHitName;
-    EntityHandle _sndStoppableID_CBinded = NoEntity;
-    // The name the stoppable sound was bound under; a list compares by identity.
-    Value _sndStoppableID_CBindedName;
-    EntityHandle _trailSword = NoEntity;
-    std::vector<EntityHandle> _trails;
-    EntityHandle _trail = NoEntity;
-    Ref<CObject> _proc;
-    Ref<CObject> _objWaterImpactMain;
-    // The bound light the actor owns, a registered object.
-    Ref<CObject> _boundLight;
 
 private:
     // The current list, found once per start (a copy of the actor finds its own).
