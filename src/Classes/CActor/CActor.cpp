@@ -66,6 +66,23 @@ bool SetRot(CActor& a, const Value& v) {
     return true;
 }
 
+Value HandleValue(std::uint64_t handle) {
+    return static_cast<double>(handle);
+}
+
+Value RandomizedValue(const CActor& a) {
+    Value v = Value::NewTable();
+    const std::pair<const char*, const std::optional<double>*> parts[] = {
+        {"WalkSpeed", &a._randomizedParams.WalkSpeed},
+        {"FlySpeed", &a._randomizedParams.FlySpeed},
+        {"RunSpeed", &a._randomizedParams.RunSpeed},
+        {"RotateSpeed", &a._randomizedParams.RotateSpeed}};
+    for (const auto& [name, part] : parts) {
+        if (*part) v.AsTable()->Set(name, **part);
+    }
+    return v;
+}
+
 // A whole number of steps from data: finite and within a sound range.
 bool SaneSteps(double v) {
     return std::isfinite(v) && std::abs(v) < 1e9;
@@ -220,7 +237,20 @@ void CActor::DeclareFields(FieldList<CActor>& f) {
         .Add("_NEXTangleDestAnim", &CActor::_NEXTangleDestAnim)
         .Add("_animRotName", &CActor::_animRotName)
         .Add("_rotateWithAnimgStepAngle", &CActor::_rotateWithAnimgStepAngle)
-        .Add("_sndHitName", &CActor::_sndHitName);
+        .Add("_sndHitName", &CActor::_sndHitName)
+        .Add("_sndStoppableID_CBindedName", &CActor::_sndStoppableID_CBindedName)
+        .Custom("_randomizedParams", RandomizedValue)
+        .Custom("_raggDollPrecomputedCollData",
+                [](const CActor& a) { return BoneDataValue(a._raggDollPrecomputedCollData); })
+        // The engine gives entities, sounds and paths; data may read the handles but never forge one.
+        .Custom("_sndHitId", [](const CActor& a) { return HandleValue(a._sndHitId); })
+        .Custom("_sndStoppableID_CBinded", [](const CActor& a) { return HandleValue(a._sndStoppableID_CBinded); })
+        .Custom("_Path", [](const CActor& a) { return HandleValue(a._Path); })
+        .Custom("_trail", [](const CActor& a) { return HandleValue(a._trail); })
+        .Custom("_trails", [](const CActor& a) { return ToValue(a._trails); })
+        .Custom("_proc", [](const CActor& a) { return RefName(a._proc); })
+        .Custom("_procBind", [](const CActor& a) { return RefName(a._procBind); })
+        .Custom("_objWaterImpactMain", [](const CActor& a) { return RefName(a._objWaterImpactMain); });
     DeclareDamageFields(f);
 }
 

@@ -3,7 +3,8 @@
 // AI brain, walking, turning, damage and death, and the effect and sound helpers.
 // The class is split by concern: CActor.cpp (life cycle), Animation.cpp, Effects.cpp,
 // Turning.cpp, Locomotion.cpp, Flying.cpp; later concerns add their files. Its state is a record
-// per concern (ActorState.h).
+// per concern (ActorState.h). Every member that is a field of the actor in the data model is
+// declared in its field list, so that the host, saves and the console see it.
 #pragma once
 
 #include <array>

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Classes/CActor/ActorData.h"
 #include "Main/Session.h"
 #include "stock/DataFiles.h"
 
@@ -196,7 +197,31 @@ void CItem::DeclareFields(FieldList<CItem>& f) {
         .Add("_CurAnimIndex", &CItem::_CurAnimIndex)
         .Add("_RespawnHealth", &CItem::_RespawnHealth)
         .Add("_mpWarmUp", &CItem::_mpWarmUp)
-        .Add("_dontFirstApply", &CItem::_dontFirstApply);
+        .Add("_dontFirstApply", &CItem::_dontFirstApply)
+        .Custom("_blockedBy",
+                [](const CItem& i) {
+                    const CObject* by = i._blockedBy.get();
+                    return by ? grim::Value(by->_Name) : grim::Value();
+                })
+        .Add("force", &CItem::force)
+        .Add("rotate", &CItem::rotate)
+        .Add("angularDamping", &CItem::angularDamping)
+        .Add("notBleeding", &CItem::notBleeding)
+        .Add("_frozen", &CItem::_frozen)
+        .Add("enableGibWhenHPBelow", &CItem::enableGibWhenHPBelow)
+        .Add("gibGetVelFromJoint", &CItem::gibGetVelFromJoint)
+        .Add("_RespawnPos", &CItem::_RespawnPos)
+        .Add("_RespawnRot", &CItem::_RespawnRot)
+        // The engine gives sounds; data may read the handles but never forge one.
+        .Custom("_lastPlayedImpactSound",
+                [](const CItem& i) { return grim::Value(static_cast<double>(i._lastPlayedImpactSound)); })
+        .Custom("_soundSample", [](const CItem& i) { return grim::Value(static_cast<double>(i._soundSample)); })
+        .Add("_lastPlayedImpactSoundDelay", &CItem::_lastPlayedImpactSoundDelay)
+        .Add("_delayCreak", &CItem::_delayCreak)
+        .Add("_j", &CItem::_j)
+        .Add("_gibbed", &CItem::_gibbed)
+        .Custom("_raggDollPrecomputedCollData",
+                [](const CItem& i) { return BoneDataValue(i._raggDollPrecomputedCollData); });
 }
 
 void CItem::DeclareMethods(MethodList<CItem>& m) {
@@ -406,8 +431,8 @@ void CItem::DropOut() {
     Session& s = S();
     const double a = std::floor(s.Rng.Uniform01() * 361);
     const double up = s.FRand(1.5, 2.0);
-    const Table* force = GetField("force").AsTable();
-    const Table* rotate = GetField("rotate").AsTable();
+    const Table* force = this->force.AsTable();
+    const Table* rotate = this->rotate.AsTable();
     auto factor = [](const Table* t, std::size_t i) { return t && Finite(t->At(i)) ? t->At(i).AsNumber() : 0.0; };
     const Vec3 impulse{(std::sin(a) + std::cos(a)) * factor(force, 1), up * factor(force, 2),
                        (std::cos(a) - std::sin(a)) * factor(force, 3)};
@@ -416,8 +441,8 @@ void CItem::DropOut() {
         s.E.bodies->SetAngularVelocity(_Entity,
                                        {factor(rotate, 1) * s.FRand(0.9, 1.1), factor(rotate, 2) * s.FRand(0.7, 1.2),
                                         factor(rotate, 3) * s.FRand(0.9, 1.1)});
-        const Value damping = GetField("angularDamping");
-        if (Finite(damping)) s.E.bodies->PO_SetAngularDamping(_Entity, damping.AsNumber());
+        if (angularDamping && std::isfinite(*angularDamping))
+            s.E.bodies->PO_SetAngularDamping(_Entity, *angularDamping);
         s.E.entity->PO_SetMovedByExplosions(_Entity, false);
         s.E.entity->RemoveFromIntersectionSolver(_Entity);
         s.E.bodies->PO_Hit(_Entity, Pos, impulse);

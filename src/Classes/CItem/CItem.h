@@ -6,6 +6,8 @@
 // Effects.cpp (placed and bound effects and named sounds), Gib.cpp (the gib of a model item and
 // its bone collisions), Look.cpp (materials and texture maps), AnimActions.cpp (the idle
 // animation's actions), Network.cpp (the network methods).
+// Every member that is a field of the item in the data model is declared in its field list, so
+// that the host, saves and the console see it.
 #pragma once
 
 #include <array>
@@ -208,6 +210,9 @@ public:
     std::optional<double> Value_, BonusItemValue;
     bool isHolyItem = false;
     Ref<CObject> _blockedBy;
+    // Throw-out data of DropOut: three factors each for `force` and `rotate`.
+    DeepValue force, rotate;
+    std::optional<double> angularDamping;
 
     // Damage and collisions.
     bool Immortal = false;
@@ -220,6 +225,12 @@ public:
     bool disablePFX = false;
     bool AddedToDestroyedCounter = false;
     bool _burning = false;
+    bool notBleeding = false;
+    std::optional<bool> _frozen;
+    // Set (any value): a model item turns into its gib when its health runs out.
+    DeepValue enableGibWhenHPBelow;
+    // The joint of the old body whose motion the whole gib takes on.
+    DeepValue gibGetVelFromJoint;
 
     // State of the base.
     int _CurAnimIndex = -1;

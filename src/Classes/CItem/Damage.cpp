@@ -45,7 +45,7 @@ void CItem::OnDamage(const DamageCall& hit) {
         s.GObjects.ToKill(this);
         return;
     }
-    if (Model && !Model->empty() && !GetField("enableGibWhenHPBelow").IsNil()) {
+    if (Model && !Model->empty() && !enableGibWhenHPBelow.IsNil()) {
         // A gibbed item does not break; one whose gib the engine refuses is killed.
         if (!MakeGib()) s.GObjects.ToKill(this);
         return;

@@ -13,7 +13,7 @@ bool CItem::MakeGib() {
     const EntityHandle gib = body.MakeGib(old, ECollisionGroups::RagdollNonColliding, std::nullopt);
     if (gib == NoEntity || !s.E.entity->Exists(gib)) return false;
     // `gibGetVelFromJoint` names the joint of the old body whose motion the whole gib takes on.
-    const Value& from = GetField("gibGetVelFromJoint");
+    const Value& from = gibGetVelFromJoint;
     if (from.IsString()) {
         const int j = s.E.mdl->GetJointIndex(old, from.AsString());
         if (const auto v = j >= 0 ? body.GetVelocitiesFromJoint(old, j) : std::nullopt)
@@ -51,7 +51,7 @@ void CItem::StdRagdollOnCollision(const CollisionReport& r) {
     if (joint == -1) return;
     auto it = _raggDollPrecomputedCollData.find(joint);
     if (it == _raggDollPrecomputedCollData.end()) return;
-    const bool frozen = GetField("_frozen").Truthy();
+    const bool frozen = _frozen.value_or(false);
     const auto& [sound, bleeds] = it->second;
     // The object base's sound at the contact point: a name as the engine knows it.
     if (frozen) {
@@ -59,7 +59,7 @@ void CItem::StdRagdollOnCollision(const CollisionReport& r) {
     } else if (sound) {
         s.E.sound->Play3D(*sound, r.at, 10, 50);
     }
-    if (bleeds && !frozen && !GetField("notBleeding").Truthy()) BloodFX(r.at);
+    if (bleeds && !frozen && !notBleeding) BloodFX(r.at);
 }
 
 }  // namespace grim

@@ -112,6 +112,27 @@ bool SetClientID(CPlayer& p, const Value& v) {
     return true;
 }
 
+// The weapon objects by slot, as their template names: the player owns them, data never sets them.
+Value WeaponObjectsValue(const CPlayer& p) {
+    Value v = Value::NewTable();
+    for (const auto& [slot, w] : p.Weapons) {
+        if (w && slot > 0) v.AsTable()->Set(static_cast<std::size_t>(slot), w->BaseObj);
+    }
+    return v;
+}
+
+// The poison as a record `Freq`, `DamageHp`, `SlowDown`; the code that poisons the player sets it.
+Value PoisonValue(const CPlayer& p) {
+    if (!p._poison) return Value();
+    Value v = Value::NewTable();
+    const std::pair<const char*, const std::optional<double>*> parts[] = {
+        {"Freq", &p._poison->Freq}, {"DamageHp", &p._poison->DamageHp}, {"SlowDown", &p._poison->SlowDown}};
+    for (const auto& [name, part] : parts) {
+        if (*part) v.AsTable()->Set(name, **part);
+    }
+    return v;
+}
+
 }  // namespace
 
 const CPlayerSubClass& CPlayer::s_SubClass() {
@@ -284,7 +305,42 @@ void CPlayer::DeclareFields(FieldList<CPlayer>& f) {
         .Add("_WeaponModifierCounter", &CPlayer::_WeaponModifierCounter)
         .Custom("ClientID", ClientIDValue, SetClientID)
         .Custom("Ammo", AmmoValue, SetAmmo)
-        .Custom("EnabledWeapons", WeaponsValue, SetWeapons);
+        .Custom("EnabledWeapons", WeaponsValue, SetWeapons)
+        .Custom("Weapons", WeaponObjectsValue)
+        .Add("CurAction", &CPlayer::CurAction)
+        .Add("LastAction", &CPlayer::LastAction)
+        .Add("_RunTime", &CPlayer::_RunTime)
+        .Add("_LastStep", &CPlayer::_LastStep)
+        .Add("_LastStepTime", &CPlayer::_LastStepTime)
+        .Add("_LastPos", &CPlayer::_LastPos)
+        .Add("_Leg", &CPlayer::_Leg)
+        .Add("_WalkTime", &CPlayer::_WalkTime)
+        .Add("_velocityx", &CPlayer::_velocityx)
+        .Add("_velocityy", &CPlayer::_velocityy)
+        .Add("_velocityz", &CPlayer::_velocityz)
+        .Add("_lastPosHit", &CPlayer::_lastPosHit)
+        .Add("_lastTimePlayedSoundHit", &CPlayer::_lastTimePlayedSoundHit)
+        .Add("minTimeBetweenHit", &CPlayer::minTimeBetweenHit)
+        .Add("collisionMinSpeed", &CPlayer::collisionMinSpeed)
+        .Add("collisionMaxSpeed", &CPlayer::collisionMaxSpeed)
+        .Add("collisionDamageModif", &CPlayer::collisionDamageModif)
+        .Add("_LastWeaponIndex", &CPlayer::_LastWeaponIndex)
+        .Add("_timeToRespawn", &CPlayer::_timeToRespawn)
+        .Add("_sendRagdollImpulse", &CPlayer::_sendRagdollImpulse)
+        .Custom("_OldEntity", [](const CPlayer& p) { return Value(static_cast<double>(p._OldEntity)); })
+        .Add("TickCount", &CPlayer::TickCount)
+        .Add("TickCountDamage", &CPlayer::TickCountDamage)
+        .Add("_poisonedTime", &CPlayer::_poisonedTime)
+        .Custom("_poison", PoisonValue)
+        .Add("_DrawColorQuad", &CPlayer::_DrawColorQuad)
+        .Add("_ColorOfQuad", &CPlayer::_ColorOfQuad)
+        .Add("_QuadAlphaMax", &CPlayer::_QuadAlphaMax)
+        .Add("_score", &CPlayer::_score)
+        .Add("_diedInDeathZone", &CPlayer::_diedInDeathZone)
+        .Add("_lastRespawnPoint", &CPlayer::_lastRespawnPoint)
+        .Custom("_procDemonFX", [](const CPlayer& p) { return RefName(p._procDemonFX); })
+        .Custom("_procHit", [](const CPlayer& p) { return RefName(p._procHit); })
+        .Add("_oldSND", &CPlayer::_oldSND);
 }
 
 }  // namespace grim

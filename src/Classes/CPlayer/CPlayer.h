@@ -3,6 +3,8 @@
 // CPlayer.cpp (record, fields, life cycle, sounds), Weapons.cpp (weapon objects, selection,
 // ammunition caps, weapon change), Input.cpp (the local input and its decoding), Tick.cpp (the
 // server tick and the per-frame and per-step rules), Render.cpp (overlays and flashes).
+// Every member that is a field of the player in the data model is declared in its field list, so
+// that the host, saves and the console see it.
 #pragma once
 
 #include <cstdint>
