@@ -32,6 +32,9 @@ CObject::CObject(const CObject& o)
       _Entity(NoEntity),  // a copy owns no engine entity until it makes its own
       ObjOwner(o.ObjOwner),
       _bodyType(o._bodyType),
+      _OnBreakRemoved(o._OnBreakRemoved),
+      _Exploded(o._Exploded.DeepCopy()),
+      _GotInstantExplosion(o._GotInstantExplosion),
       ctx_(o.ctx_),
       reg_(),  // nor is it registered, nor does it run the original's timers
       timers_(),
@@ -53,6 +56,9 @@ const ClassInfo& CObject::StaticInfo() {
             .Add("_Class", &CObject::_Class)
             .Add("BaseObj", &CObject::BaseObj)
             .Add("_bodyType", &CObject::_bodyType)
+            .Add("_Exploded", &CObject::_Exploded)
+            .Add("_GotInstantExplosion", &CObject::_GotInstantExplosion)
+            .Add("_OnBreakRemoved", &CObject::_OnBreakRemoved)
             // The engine gives entities; data may read the handle but never forge one.
             .Custom("_Entity", [](const CObject& o) { return Value(static_cast<double>(o._Entity)); })
             .Custom("ObjOwner", [](const CObject& o) {

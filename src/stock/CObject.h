@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -193,6 +194,11 @@ public:
     EntityHandle _Entity = NoEntity;
     Ref<CObject> ObjOwner;
     int _bodyType = -1;
+    // Marks of the engine's event path: the one call of the object's break, the id of the last
+    // explosion that reached it, and the frame in which other code already damaged it directly.
+    bool _OnBreakRemoved = false;
+    Value _Exploded;
+    std::optional<double> _GotInstantExplosion;
 
 private:
     friend class GObjectsRegistry;

@@ -63,6 +63,8 @@ TEST(DeclaredFields, ASetReachesTheMemberTheGameReads) {
         {"_delayCreak", 2, item, [&](const CObject& o) { return I(o)._delayCreak == 2; }},
         {"_sndStoppableID_CBindedName", "growl", actor,
          [](const CObject& o) { return static_cast<const CActor&>(o)._sndStoppableID_CBindedName == Value("growl"); }},
+        {"_Exploded", 9, actor, [](const CObject& o) { return o._Exploded == Value(9); }},
+        {"_OnBreakRemoved", true, item, [](const CObject& o) { return o._OnBreakRemoved; }},
     };
     for (const Case& c : cases) {
         const std::unique_ptr<CObject> obj = c.make();

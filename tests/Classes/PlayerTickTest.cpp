@@ -5,6 +5,7 @@
 
 #include <numbers>
 
+#include "Classes/CItem/CItem.h"
 #include "Classes/PlayerWorld.h"
 
 namespace grim::test {
@@ -169,7 +170,7 @@ TEST(SoulPull, MovesSoulsFourTenthsOfTheWayToThePlayersChest) {
     w.s->PX = 10;
     w.s->PY = 0;
     w.s->PZ = 0;
-    auto soul = std::make_unique<CObject>();
+    auto soul = std::make_unique<CItem>();
     soul->BaseObj = "Energy.CItem";
     soul->SetField("Pos", Value::List({0, 1.5, 0}));
     CObject* s = w.s->GObjects.Add("soul", std::move(soul));

@@ -11,6 +11,7 @@
 #include "HUD/MagicCards.h"
 #include "Main/Game/CardProcesses.h"
 #include "Main/LevelWorld.h"
+#include "Templates/Items/Pickups.h"
 
 namespace grim::test {
 namespace {
@@ -122,10 +123,10 @@ TEST(GoldenCards, RebirthFillsHealthToTheCapacityAndArmourByItsKind) {
     };
     for (const Case& c : cases) {
         CardWorld cw;
-        auto weak = std::make_unique<CObject>();
+        auto weak = std::make_unique<ArmorItem>();
         weak->SetField("ArmorAdd", 50);
         cw.S().Templates.Add("ArmorWeak.CItem", std::move(weak));
-        auto strong = std::make_unique<CObject>();
+        auto strong = std::make_unique<ArmorItem>();
         strong->SetField("ArmorAdd", 200);
         cw.S().Templates.Add("ArmorStrong.CItem", std::move(strong));
         cw.P().Health = c.health;

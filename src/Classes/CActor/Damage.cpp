@@ -339,9 +339,10 @@ void CActor::ExplodeBody() {
         const Vec3 at = GetJointPos(joint);
         if (madonna && !_gibbed.value_or(false)) {
             auto raven = S.Templates.CloneTemplate("Raven_EscapeAfterCreate.CActor");
-            if (!raven) continue;
-            raven->SetField("angle", angle);
-            raven->SetField("_angleDest", _angleDest);
+            auto* bird = dynamic_cast<CActor*>(raven.get());
+            if (!bird) continue;
+            bird->angle = angle;
+            bird->_angleDest = _angleDest;
             CObject* r = S.AddObject(std::move(raven), 1, at, {}, true);
             const Value ttl = r->GetField("TimeToLive");
             if (ttl.IsNumber()) r->SetField("TimeToLive", ttl.AsNumber() * S.FRand(0.9, 1.1));

@@ -100,6 +100,15 @@ struct CollisionDetectRecord {
     DeepValue raw;  // the table the data gave, as the field reads back
 };
 
+// What an armour pick-up gives: the armour, its kind (`ArmorTypes`) and the share of each hit
+// that it takes. The armour template's class holds it, so that the player and the cards read it
+// typed from the template.
+struct ArmorPickup {
+    double ArmorAdd = 0;
+    int ArmorType = 0;
+    double RescueFactor = 0;
+};
+
 class CItem : public Derived<CItem, CObject> {
 public:
     using HookSet = CItemHooks;

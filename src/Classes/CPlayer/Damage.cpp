@@ -292,10 +292,10 @@ void CPlayer::ResetStatus(std::optional<int> weaponSlot) {
     } else if (mode == "Ember Rush") {
         Ammo = s_SubClass().Ammo;
         EnabledWeapons = {{4, all.at(4)}};
-        if (const CObject* armor = s.Templates.Find("ArmorStrong.CItem")) {
-            Armor = armor->GetField("ArmorAdd").AsNumber();
-            ArmorType = static_cast<int>(armor->GetField("ArmorType").AsNumber());
-            ArmorRescueFactor = armor->GetField("RescueFactor").AsNumber();
+        if (const auto* armor = dynamic_cast<const ArmorPickup*>(s.Templates.Find("ArmorStrong.CItem"))) {
+            Armor = armor->ArmorAdd;
+            ArmorType = armor->ArmorType;
+            ArmorRescueFactor = armor->RescueFactor;
         }
     } else {
         EnabledWeapons = {{1, all.at(1)}};

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
+#include "stock/EarthQuake.h"
 
 namespace grim {
 
@@ -125,8 +127,8 @@ void CPlayer::ClientTick2(double delta) {
     Steps(delta);
     CWeapon* w = GetCurWeapon();
     if (!_died && w) w->ClientTick2(delta);
-    const CObject* quake = s.Game._EarthQuakeProc.get();
-    const bool noQuake = !quake || quake->GetField("_noEquake").Truthy();
+    const auto* quake = dynamic_cast<const EarthQuake*>(s.Game._EarthQuakeProc.get());
+    const bool noQuake = !quake || quake->_noEquake;
     if (noQuake && !(_CurWeaponIndex == 6 && w && w->_altfire))
         s.E.cam->SetPositionDisplacement({0, _CamDisplacement, 0});
 }
@@ -184,11 +186,10 @@ void CPlayer::Update() {
         const Vec3 to{s.PX, s.PY + 1.5, s.PZ};
         s.GObjects.Elements([&](CObject& o) {
             if (o.BaseObj != "Energy.CItem" && o.BaseObj != "Energyred.CItem") return;
-            const Value p = o.GetField("Pos");
-            Vec3 at;
-            if (!FromValue(p, at)) return;
-            o.SetField("Pos", ToValue(Vec3{at.x + (to.x - at.x) * 0.4, at.y + (to.y - at.y) * 0.4,
-                                           at.z + (to.z - at.z) * 0.4}));
+            auto* soul = dynamic_cast<CItem*>(&o);
+            if (!soul) return;
+            const Vec3 at = soul->Pos;
+            soul->Pos = {at.x + (to.x - at.x) * 0.4, at.y + (to.y - at.y) * 0.4, at.z + (to.z - at.z) * 0.4};
         });
     }
 }

@@ -50,9 +50,6 @@ constexpr std::size_t kMaxEventsPerPass = 1u << 16;
 constexpr std::size_t kMaxSynchroString = 64;
 constexpr std::size_t kMaxEventText = 256;
 
-// The field that marks an object whose break hook has had its one call.
-constexpr std::string_view kBreakDone = "_OnBreakRemoved";
-
 // The arguments of one event as they arrived, read with the checks that outside input needs.
 class Args {
 public:
@@ -276,13 +273,12 @@ void ApplyExplosion(Session& S, std::span<const EventArg> args) {
     CObject* obj = S.EntityToObject.Find(*e);
     if (!obj || obj->Killed() || !obj->HasField("Health")) return;
     const Value id = a.AsValue(5);
-    if (obj->GetField("_Exploded") == id) return;
-    obj->SetField("_Exploded", id);  // also when no damage follows
+    if (obj->_Exploded == id) return;
+    obj->_Exploded = id;  // also when no damage follows
 
     const double damage = a.Number(8).value_or(0);
     if (!(damage > 0) || !obj->TakesDamage()) return;
-    if (const Value mark = obj->GetField("_GotInstantExplosion"); mark.IsNumber() && mark.AsNumber() == g.Counter)
-        return;
+    if (obj->_GotInstantExplosion && *obj->_GotInstantExplosion == g.Counter) return;
 
     CObject* attacker = nullptr;
     if (a.Has(6)) {
@@ -396,9 +392,9 @@ void DispatchMsg(Session& S, QueuedMsg& m) {
             if (answers & AnswersHitGround) obj->OnHitGround(m.number);
             break;
         case MsgKind::BreakableBroken:
-            if ((answers & AnswersBreak) && !obj->GetField(kBreakDone).Truthy()) {
+            if ((answers & AnswersBreak) && !obj->_OnBreakRemoved) {
                 // Marked first: the break may report itself again from inside its own hook.
-                obj->SetField(kBreakDone, true);
+                obj->_OnBreakRemoved = true;
                 obj->OnBreak();
             }
             break;

@@ -2,6 +2,7 @@
 // row in the card table; the countdown that ends a use is the frame loop's.
 #include <algorithm>
 
+#include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "HUD/MagicCards.h"
 #include "Main/Session.h"
@@ -67,9 +68,8 @@ void RebirthRow(Session& s, CPlayer* player) {
             break;
     }
     if (armor) {
-        if (const CObject* t = s.Templates.Find(armor)) {
-            const Value add = t->GetField("ArmorAdd");
-            if (add.IsNumber() && std::isfinite(add.AsNumber())) player->Armor = add.AsNumber();
+        if (const auto* t = dynamic_cast<const ArmorPickup*>(s.Templates.Find(armor))) {
+            if (std::isfinite(t->ArmorAdd)) player->Armor = t->ArmorAdd;
         }
     }
     s.E.console->AddMessage(s.Languages.TXT->Text("Cheats.GVHealth"));

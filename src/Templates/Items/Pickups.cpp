@@ -45,9 +45,13 @@ bool HealthItem::OnTake(CPlayer& player, std::optional<double>) {
     return false;
 }
 
+void AmmoItem::DeclareFields(FieldList<AmmoItem>& f) {
+    f.Add("AmmoAdd", &AmmoItem::AmmoAdd);
+}
+
 bool AmmoItem::OnTake(CPlayer& player, std::optional<double>) {
     Session& s = S();
-    const Table* add = GetField("AmmoAdd").AsTable();
+    const Table* add = AmmoAdd.AsTable();
     const bool mega = BaseObj == "MegaPack.CItem";
     if (!add && !mega) return true;
     const double factor = std::isfinite(s.Game.AmmoFoundFactor) ? s.Game.AmmoFoundFactor : 1;

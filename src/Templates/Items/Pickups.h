@@ -26,17 +26,16 @@ public:
 // Ammunition (`AmmoAdd` by kind, times the ammunition card's factor), within the player's caps.
 class AmmoItem : public Derived<AmmoItem, CItem> {
 public:
+    static void DeclareFields(FieldList<AmmoItem>& f);
     bool OnTake(CPlayer& player, std::optional<double> delta);
+    DeepValue AmmoAdd;  // counts by kind, as the data gives them
 };
 
 // Armour (`ArmorAdd`, `ArmorType`, `RescueFactor`); a player with as much armour leaves it.
-class ArmorItem : public Derived<ArmorItem, CItem> {
+class ArmorItem : public Derived<ArmorItem, CItem>, public ArmorPickup {
 public:
     static void DeclareFields(FieldList<ArmorItem>& f);
     bool OnTake(CPlayer& player, std::optional<double> delta);
-    double ArmorAdd = 0;
-    int ArmorType = 0;
-    double RescueFactor = 0;
 };
 
 }  // namespace grim
