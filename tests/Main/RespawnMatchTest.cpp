@@ -39,7 +39,9 @@ struct RespawnMatch {
         p.SetField("Points", Value::List({entry}));
         return p;
     }
-    void Kill(int id) { EXPECT_TRUE(match.Hurt(id == 1 ? 2 : 1, static_cast<std::uint8_t>(id), 500, AttackTypes::Shotgun)); }
+    void Kill(int id) {
+        EXPECT_TRUE(match.Hurt(id == 1 ? 2 : 1, static_cast<std::uint8_t>(id), 500, AttackTypes::Shotgun));
+    }
     void Seconds(double s) {
         for (int i = 0; i < static_cast<int>(s * 30); ++i) match.RunFrame(1.0 / 30);
     }

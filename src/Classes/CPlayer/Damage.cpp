@@ -254,11 +254,12 @@ CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, boo
         const Table* list = pts.AsTable();
         const Table* first = list ? list->At(1).AsTable() : nullptr;
         if (!first) continue;
+        const Vec3 at{first->Get("X").AsNumber(), first->Get("Y").AsNumber(), first->Get("Z").AsNumber()};
+        const double a = first->Get("A").AsNumber(0);
+        // A place that is no finite point is no place to stand: the point is passed over.
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(a)) continue;
         p.SetField("_busyTime", TweakNumber(s, "Multiplayer", "RespawnPointBusyTime", kPointBusyTime));
-        return {true,
-                {first->Get("X").AsNumber(), first->Get("Y").AsNumber(), first->Get("Z").AsNumber()},
-                first->Get("A").AsNumber(),
-                i};
+        return {true, at, a, i};
     }
     return none;
 }

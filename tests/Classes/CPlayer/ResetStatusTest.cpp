@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "Classes/PlayerWorld.h"
@@ -126,6 +127,23 @@ TEST(Respawn, PlacesThePawnAndLetsItsChildrenGoWhereTheyStand) {
     ASSERT_TRUE(w.eng.Entity().Exists(child));
     EXPECT_EQ(w.eng.Store().Find(child)->parent, NoEntity);
     EXPECT_TRUE(w.eng.Store().Find(pawn)->children.empty());
+}
+
+TEST(RespawnPoints, APointThatIsNoFinitePlaceIsPassedOver) {
+    KitWorld w;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Vec3 bad : {Vec3{nan, 0, 0}, Vec3{0, inf, 0}, Vec3{0, 0, -inf}}) {
+        CObject& p = *w.s->GObjects.Add("PlayerRespawn" + w.s->TempObjName(), std::make_unique<CObject>());
+        Value entry = Value::NewTable();
+        entry.AsTable()->Set("X", bad.x);
+        entry.AsTable()->Set("Y", bad.y);
+        entry.AsTable()->Set("Z", bad.z);
+        p.SetField("Points", Value::List({entry}));
+    }
+    const auto none = w.P().FindFreeRespawnPoint(std::nullopt, true);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.at, (Vec3{0, 10, 0}));
 }
 
 }  // namespace
