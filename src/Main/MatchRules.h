@@ -1,5 +1,6 @@
-// The least of the stock multiplayer rules that the player's scoring calls: the match state, a
-// player made a spectator, the end of a match, and the player-hit shake process.
+// The least of the stock multiplayer rules that the player's scoring and respawn call: the match
+// state, a player made a spectator, the end of a match, a dead player's return with the busy
+// time of the respawn points, and the player-hit shake process.
 #pragma once
 
 #include "stock/CObject.h"
@@ -18,6 +19,17 @@ void PlayerSpectatorRequest(Session& S, int clientID, int spectator);
 // EndOfMatch of Game, run once by the tick after the match finished: the score table is shown
 // in the developer log, one line a client.
 void EndOfMatch(Session& S);
+
+// PlayerRespawnRequest of Game, on the server: a dead player of the client comes back on a free
+// respawn point (the level's start when the level has none) with a new pawn and the mode's kit,
+// telefragging whoever stands there, and every client sees it. Nothing for a living player, a
+// spectator, an unknown client or a machine that is no server; while every point is busy the
+// request waits for the next one.
+void RespawnPlayer(Session& S, int clientID);
+// The respawn points' busy time runs down by the frame time and ends.
+void TickRespawnPoints(Session& S, double delta);
+// Registers the rules' network methods: the return of a player on the clients.
+void RegisterMatchRulesNetMethods(Session& S);
 
 // "TPlayerHit.CProcess": the view shake of a close hit. `Add` (strength, x, y) queues one shake;
 // it keeps the count and the last one for the camera.

@@ -29,10 +29,11 @@ void HeadlessCamera::SetAng(double yaw, double pitch, double roll) {
     ang_ = {yaw, pitch, roll};
     const double cy = std::cos(yaw * kDeg), sy = std::sin(yaw * kDeg);
     const double cp = std::cos(pitch * kDeg), sp = std::sin(pitch * kDeg);
-    forward_ = {sy * cp, -sp, cy * cp};
-    right_ = {cy, 0, -sy};
-    // forward x right, so that up is +y for a level view.
-    up_ = {sy * sp, cp, cy * sp};
+    // The basis of the player's input: (0, 0, -1) ahead and +x to the right at zero angles.
+    forward_ = {sy * cp, -sp, -cy * cp};
+    right_ = {cy, 0, sy};
+    // right x forward, so that up is +y for a level view.
+    up_ = {sy * sp, cp, -cy * sp};
 }
 
 }  // namespace grim::headless

@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    Vec3 pos_, forward_{0, 0, 1}, right_{1, 0, 0}, up_{0, 1, 0}, ang_, displacement_;
+    Vec3 pos_, forward_{0, 0, -1}, right_{1, 0, 0}, up_{0, 1, 0}, ang_, displacement_;
     bool interpolation_ = false;
     std::map<EntityHandle, std::pair<Vec3, Vec3>> placed_;
 };

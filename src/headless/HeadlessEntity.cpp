@@ -189,6 +189,14 @@ void HeadlessEntity::UnregisterChild(EntityHandle parent, EntityHandle child) {
     store_.List(child, WorkList::Children, false);
 }
 
+void HeadlessEntity::UnregisterAllChildren(EntityHandle parent) {
+    const EntityState* p = store_.Find(parent);
+    if (!p) return;
+    // Each release changes the parent's list: it is copied first.
+    const std::vector<EntityHandle> children = p->children;
+    for (EntityHandle c : children) UnregisterChild(parent, c);
+}
+
 void HeadlessEntity::ComputeChildMatrix(EntityHandle child, EntityHandle parent, int joint) {
     EntityState* c = store_.Find(child);
     const EntityState* p = store_.Find(parent);
@@ -369,6 +377,15 @@ Vec3 HeadlessEntity::PO_GetPawnHeadPos(EntityHandle e) const {
     const auto* s = store_.Find(e);
     if (!s) return {};
     return {s->pos.x, s->pos.y + kHeadHeight, s->pos.z};
+}
+
+Vec3 HeadlessEntity::GetCenter(EntityHandle e) const {
+    const auto* s = store_.Find(e);
+    if (!s) return {};
+    // A player's pawn stands on its position; an actor's pawn reaches a sphere's ray below it.
+    if (s->pawn) return {s->pos.x, s->pos.y + kHeadHeight / 2, s->pos.z};
+    if (!s->po) return s->pos;
+    return {s->pos.x, s->pos.y + (kHeadHeight - s->po->sphereRay) / 2, s->pos.z};
 }
 
 void HeadlessEntity::PO_SetPawnHeadPos(EntityHandle e, Vec3 head) {

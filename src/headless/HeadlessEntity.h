@@ -60,6 +60,7 @@ public:
     void EnableNetworkSynchronization(EntityHandle e, bool on) override;
     void RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) override;
     void UnregisterChild(EntityHandle parent, EntityHandle child) override;
+    void UnregisterAllChildren(EntityHandle parent) override;
     void ComputeChildMatrix(EntityHandle child, EntityHandle parent, int joint) override;
     void AttachTrailToBones(EntityHandle trail, EntityHandle model, const std::vector<std::string>& joints) override;
 
@@ -84,6 +85,7 @@ public:
     void PO_Enable(EntityHandle e, bool on) override;
     // A pawn's head stands kHeadHeight above its position.
     Vec3 PO_GetPawnHeadPos(EntityHandle e) const override;
+    Vec3 GetCenter(EntityHandle e) const override;
     void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) override;
     void KillAllChildren(EntityHandle e, std::optional<int> type = std::nullopt) override;
     void KillAllChildrenByName(EntityHandle e, const std::string& name) override;

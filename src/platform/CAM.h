@@ -10,9 +10,9 @@ public:
     virtual ~CAM() = default;
     virtual Vec3 GetPos() const = 0;
     virtual void SetPos(Vec3 p) = 0;
-    // The unit view direction; a heading a with vertical angle b faces (sin a cos b, -sin b, cos a cos b).
+    // The unit view direction; a heading a with vertical angle b faces (sin a cos b, -sin b, -cos a cos b).
     virtual Vec3 GetForwardVector() const = 0;
-    // The unit vectors to the view's right, (cos a, 0, -sin a), and up.
+    // The unit vectors to the view's right, (cos a, 0, sin a), and up.
     virtual Vec3 GetRightVector() const = 0;
     virtual Vec3 GetUpVector() const = 0;
     // Angles in degrees: yaw about y, pitch (positive looks down), roll.

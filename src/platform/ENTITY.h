@@ -57,6 +57,8 @@ public:
     // keeps the child's own offset. A child goes with its parent's release.
     virtual void RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) = 0;
     virtual void UnregisterChild(EntityHandle parent, EntityHandle child) = 0;
+    // Lets every child go free where it stands (none is released).
+    virtual void UnregisterAllChildren(EntityHandle parent) = 0;
     // Takes the child's offset against the parent's joint from where both stand now.
     virtual void ComputeChildMatrix(EntityHandle child, EntityHandle parent, int joint) = 0;
     // Attaches a trail entity to joints of the model it is a child of, in order.
@@ -96,6 +98,8 @@ public:
     virtual void PO_Enable(EntityHandle e, bool on) = 0;
     // The pawn's head, and placing the pawn by its head.
     virtual Vec3 PO_GetPawnHeadPos(EntityHandle e) const = 0;
+    // The middle of the entity's shape: between a pawn's feet and head, else its position.
+    virtual Vec3 GetCenter(EntityHandle e) const = 0;
     virtual void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) = 0;
 
     // ---- killing bound children ----

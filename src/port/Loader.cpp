@@ -8,6 +8,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Game/CardProcesses.h"
+#include "Main/MatchRules.h"
 #include "Main/Session.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
@@ -133,6 +134,7 @@ void RunLoader(Session& S) {
     RegisterPlayerNetMethods(S);
     RegisterItemNetMethods(S);
     RegisterPlayerDamageNetMethods(S);
+    RegisterMatchRulesNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.

@@ -47,6 +47,8 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     void reset() { *this = Ref(); }
     bool operator==(const T* o) const { return get() == o; }
+    // Whether this was made for `obj`; unlike get(), it holds while the registry deletes it.
+    bool Refers(const CObject* obj) const;
     template <class U>
     bool operator==(const Ref<U>& o) const {
         return get() == o.get();
@@ -234,6 +236,12 @@ Ref<T>::Ref(T* obj) {
     registry_ = obj->reg_.registry;
     slot_ = obj->reg_.slot;
     serial_ = obj->reg_.serial;
+}
+
+template <class T>
+bool Ref<T>::Refers(const CObject* obj) const {
+    return obj && registry_ && registry_ == obj->reg_.registry && slot_ == obj->reg_.slot &&
+           serial_ == obj->reg_.serial;
 }
 
 namespace detail {

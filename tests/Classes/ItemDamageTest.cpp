@@ -163,6 +163,32 @@ TEST(ItemDeathZone, ABrokenItemFallingIntoADeathZoneIsNotCountedTwice) {
     EXPECT_EQ(w.Game().PlayerDestroyedItems, 2);
 }
 
+// An urn that its template's own damage rule keeps whole.
+class KeptUrn : public Derived<KeptUrn, CItem> {
+public:
+    bool CustomOnDamage(const DamageCall&) { return true; }
+};
+
+TEST(ItemDeathZone, AnItemKeptByItsOwnRuleOrAlreadyBrokenIsNotKilledByTheZone) {
+    ItemWorld w;
+    auto keeper = std::make_unique<KeptUrn>();
+    keeper->Model = "urn";
+    keeper->Health = 10;
+    keeper->DestroyPack = "urn_shards";
+    w.s->Templates.Add("KeptUrn.CItem", std::move(keeper));
+    auto& urn = w.Add<KeptUrn>("KeptUrn.CItem", "Kept", {0, 0, 0});
+    urn.InDeathZone({0, 0, 0}, "pit");
+    EXPECT_FALSE(urn.Killed());
+    // A broken urn waits for its break, which then runs as it would and kills it.
+    auto& broken = w.Add("Urn.CItem", "Broken", {0, 0, 0});
+    broken.OnDamage({.damage = 20});
+    broken.InDeathZone({0, 0, 0}, "pit");
+    EXPECT_FALSE(broken.Killed());
+    w.Steps(1);
+    EXPECT_TRUE(broken.Killed());
+    EXPECT_FALSE(w.eng.ItemBodies().Breaks().empty());
+}
+
 TEST(ItemCollision, ABreakByImpactFromExactlyTheMinimumAndNoneInBulletTimeBelowIt) {
     struct Case {
         double speed, multiplier;

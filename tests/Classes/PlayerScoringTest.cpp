@@ -63,10 +63,10 @@ TEST(PlayerInput, ViewAnglesDecodeToTheVerticalAngleAndTheViewVectors) {
         double yaw;
         Vec3 forward, right;
     } cases[] = {
-        {0, 32767.5, 0, {0, 0, 1}, {1, 0, 0}},
+        {0, 32767.5, 0, {0, 0, -1}, {1, 0, 0}},
         {0, 0, -kPi / 2, {0, 1, 0}, {1, 0, 0}},
         {0, 65535, kPi / 2, {0, -1, 0}, {1, 0, 0}},
-        {16383.75, 32767.5, 0, {1, 0, 0}, {0, 0, -1}},
+        {16383.75, 32767.5, 0, {1, 0, 0}, {0, 0, 1}},
     };
     for (const auto& c : cases) {
         PlayerWorld w;

@@ -186,7 +186,7 @@ TEST(Walking, TheHeldForwardActionWalksThePawnAtThePlayerSpeed) {
     w.eng.PressAction(Actions::Forward);
     w.Frames(30);
     const Vec3 end = w.eng.GetPosition(w.P()._Entity);
-    EXPECT_NEAR(end.z - start.z, 12, 0.5);
+    EXPECT_NEAR(end.z - start.z, -12, 0.5);  // the view faces -z at zero angles
     EXPECT_NEAR(end.x, start.x, 1e-9);
     EXPECT_EQ(end.y, start.y);
 }

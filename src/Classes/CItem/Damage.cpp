@@ -145,6 +145,8 @@ void CItem::InDeathZone(Vec3 at, const std::string& zone) {
     }
     if (_Entity != NoEntity) s.E.entity->RemoveFromIntersectionSolver(_Entity);
     if (DestroyPack && *DestroyPack != "kolek_zlom.dat") {
+        // The out-of-level damage kills it, unless its own damage rule keeps it or it is broken
+        // already (its break then runs as it would).
         Immortal = false;
         OnDamage({.damage = 99999, .attackType = AttackTypes::OutOfLevel});
         // Counted even when not countable, but once: a break may have counted it already.
@@ -152,6 +154,7 @@ void CItem::InDeathZone(Vec3 at, const std::string& zone) {
             ++s.Game.PlayerDestroyedItems;
             AddedToDestroyedCounter = true;
         }
+        return;
     }
     s.GObjects.ToKill(this);
 }

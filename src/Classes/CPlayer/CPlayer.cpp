@@ -214,8 +214,8 @@ void CPlayer::Delete() {
         if (ctx) S().E.sys->Log(std::string(head) + _Name + "\n");
     };
     log("CPlayer:Delete():..");
-    // The objects the player holds are freed with the damage rules; the player is dead now.
-    _died = true;
+    // The items the player holds go free; the player is dead from now on.
+    FreeBlockedObjects();
     log("CPlayer:Delete #1():..");
     // The pawn belongs to the game's player list: the actor's release must not take it.
     if (ctx && _Entity != NoEntity) S().EntityToObject.Erase(_Entity);

@@ -6,6 +6,7 @@
 
 #include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/MatchRules.h"
 #include "Main/Session.h"
 
 namespace grim {
@@ -17,6 +18,11 @@ constexpr double kDamageByteMax = 254;
 constexpr double kGibBelow = -40;
 constexpr double kLastBreathHealth = 33;
 constexpr double kTeleFragDistance = 1.8;
+constexpr double kCorpseLife = 3;  // seconds a multiplayer corpse stays on the server
+// Seconds until a dead multiplayer player asks to come back, and a respawn point stays busy,
+// when the tunables give none.
+constexpr double kAutorespawnTime = 1;
+constexpr double kPointBusyTime = 2;
 
 // A number of a group of the stock tunables, or the fallback.
 double TweakNumber(const Session& S, const char* group, const char* key, double fallback) {
@@ -64,7 +70,10 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         if (type == AttackTypes::OutOfLevel && s.MPCfg.GameState != GameStates::Finished) {
             const RespawnPoint p = FindFreeRespawnPoint(_lastRespawnPoint, true);
             _lastRespawnPoint = p.index;
-            if (_Entity != NoEntity) s.E.entity->EnableDeathZoneTest(_Entity, true);
+            if (_Entity != NoEntity) {
+                s.E.entity->KillAllChildren(_Entity);
+                s.E.entity->EnableDeathZoneTest(_Entity, true);
+            }
             Health = 100;
             Respawn(p.at, p.angle);
         }
@@ -94,6 +103,11 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         if (damage > 0 && damage < 1) damage = 1;
     } else if (type != AttackTypes::OutOfLevel && type != AttackTypes::TeleFrag) {
         if (mode == "Ember Rush" && IsOnGround().hit) return refuse();
+        if (killer && killer != this && MPGameRulesTeams(mode) && !s.MPCfg.TeamDamage) {
+            const Table* k = PlayerStatsRecord(s, killerID);
+            const Table* d = PlayerStatsRecord(s, ClientID);
+            if (k && d && k != d && k->Get("Team") == d->Get("Team")) return refuse();
+        }
     }
     // 8.
     if (_died) return;
@@ -147,7 +161,7 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         s.Net.Call("CPlayer.Client_OnDamage", args);
     } else {
         // 16. The death.
-        _timeToRespawn = TweakNumber(s, "Multiplayer", "PlayerAutorespawnTime", 5);
+        _timeToRespawn = TweakNumber(s, "Multiplayer", "PlayerAutorespawnTime", kAutorespawnTime);
         double score = _score.value_or(1);
         _score.reset();
         if (mode == "The Light Bearer" && !single) {
@@ -158,8 +172,13 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         if (!single && pawn != NoEntity) {
             s.E.entity->PO_Enable(pawn, false);
             s.E.entity->RemoveFromIntersectionSolver(pawn);
-            if (CObject* soul = s.AddObject("SoulMP.CItem", 1, s.E.entity->GetPosition(pawn), {}, true)) {
-                s.E.entity->SetVelocity(soul->_Entity, {s.FRand(-5, 5), 15, s.FRand(-5, 5)});
+            s.E.body->SetTimeToDie(pawn, kCorpseLife);
+            if (CObject* soul = s.AddObject("SoulMP.CItem", 1, s.E.entity->GetCenter(pawn), {}, true)) {
+                const double vx = s.FRand(-5, 5);
+                s.E.entity->SetVelocity(soul->_Entity, {vx, 15, s.FRand(-5, 5)});
+                // The soul learns whose it is by the dead player's registry name.
+                const Value who[] = {_Name};
+                soul->CallMethod("GetPlayerState", who);
             }
         }
         FreeBlockedObjects();
@@ -197,12 +216,19 @@ void CPlayer::OnDamage(const DamageCall& hit) {
 void CPlayer::FreeBlockedObjects() {
     _died = true;  // the items' release relies on it
     if (!HasContext()) return;
-    S().GObjects.Elements([this](CObject& o) {
+    // Taken first: a release may add or kill objects. `Refers` holds while the registry deletes
+    // this player, when its references no longer resolve.
+    std::vector<Ref<CItem>> held;
+    S().GObjects.Elements([&](CObject& o) {
         auto* item = dynamic_cast<CItem*>(&o);
-        if (!item || item->_blockedBy.get() != this) return;
+        if (item && item->_blockedBy.Refers(this)) held.emplace_back(item);
+    });
+    for (const Ref<CItem>& ref : held) {
+        CItem* item = ref.get();
+        if (!item) continue;
         if (auto h = item->ItemHooks().UnbindItem) h(*item);
         item->_blockedBy.reset();
-    });
+    }
 }
 
 CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, bool always) {
@@ -228,11 +254,12 @@ CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, boo
         const Table* list = pts.AsTable();
         const Table* first = list ? list->At(1).AsTable() : nullptr;
         if (!first) continue;
-        p.SetField("_busyTime", TweakNumber(s, "Multiplayer", "RespawnPointBusyTime", 2));
-        return {true,
-                {first->Get("X").AsNumber(), first->Get("Y").AsNumber(), first->Get("Z").AsNumber()},
-                first->Get("A").AsNumber(),
-                i};
+        const Vec3 at{first->Get("X").AsNumber(), first->Get("Y").AsNumber(), first->Get("Z").AsNumber()};
+        const double a = first->Get("A").AsNumber(0);
+        // A place that is no finite point is no place to stand: the point is passed over.
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(a)) continue;
+        p.SetField("_busyTime", TweakNumber(s, "Multiplayer", "RespawnPointBusyTime", kPointBusyTime));
+        return {true, at, a, i};
     }
     return none;
 }
@@ -244,6 +271,7 @@ void CPlayer::Respawn(Vec3 at, double angle) {
     s.E.entity->SetOrientation(_Entity, angle);
     s.E.entity->SetPosition(_Entity, at);
     s.E.entity->SetVelocity(_Entity, {});
+    s.E.entity->UnregisterAllChildren(_Entity);
     s.E.entity->EnableDeathZoneTest(_Entity, true);
     s.E.entity->PO_SetPinned(_Entity, false);
     s.E.mdl->SetAnim(_Entity, "idle", true, 1, 0, {}, {});

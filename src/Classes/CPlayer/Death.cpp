@@ -149,6 +149,10 @@ void ClientOnDeath(Session& S, std::span<const Value> a) {
     const bool corpse = dead != NoEntity && S.E.entity->Exists(dead);
     if (corpse) Corpse(S, p, dead, gib);
     Announce(S, deadID, killerID);
+    // The record's animation process, named by its registry name, starts over.
+    if (const Value& proc = D ? D->Get("_animproc") : NilValue(); proc.IsString()) {
+        if (CObject* anim = S.GObjects.Find(proc.AsString())) anim->CallMethod("Reset");
+    }
     if (single) {
         S.E.sound->Play2D("hero/hero_death" + std::to_string(DrawWhole(S, 1, 2)), 100, true);
     } else if (corpse) {

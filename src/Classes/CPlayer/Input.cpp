@@ -42,10 +42,12 @@ void CPlayer::SetupAction(Session& S, int clientID, std::uint32_t action, double
     const double b = v * kPi / kQuant - kPi / 2;
     CPlayer* p = S.Game.FindPlayerByClientID(clientID);
     if (!p) return;
-    // The engine's convention: a heading a faces (sin a, 0, cos a), a positive vertical angle
-    // looks down, as the camera's forward vector.
-    p->ForwardVector = {std::sin(a) * std::cos(b), -std::sin(b), std::cos(a) * std::cos(b)};
-    p->RightVector = {std::cos(a), 0, -std::sin(a)};
+    // The view rotation turns by the heading, then by the vertical angle; its inverse carries the
+    // view's axis (0, 0, 1) into the world, and the view looks down its negative Z: (0, 0, -1) at
+    // zero angles, a positive vertical angle looking down, as the camera's forward vector. The
+    // heading alone carries (1, 0, 0) to the right vector.
+    p->ForwardVector = {std::sin(a) * std::cos(b), -std::sin(b), -std::cos(a) * std::cos(b)};
+    p->RightVector = {std::cos(a), 0, std::sin(a)};
     if (!S.Cfg.Get("AllowForwardRJ").Truthy()) action &= ~Actions::ForwardRocketJump;
     p->CurAction = action;
     p->_yaw = b;

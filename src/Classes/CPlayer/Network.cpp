@@ -106,6 +106,19 @@ void ClientOnDamage(Session& S, std::span<const Value> a) {
     if (const char* hurt = HurtSound(type, damage)) PlayerSoundAt(S, p, hurt, *e);
 }
 
+// The push of a corpse's ragdoll by the blast that killed it; a point or strength that is no
+// finite number pushes nothing.
+void RagdollSelfExplosion(Session& S, std::span<const Value> a) {
+    const auto e = WholeNumber<EntityHandle>(a[0].AsNumber());
+    if (!e || *e == NoEntity || !S.E.entity->Exists(*e)) return;
+    const Vec3 at{a[1].AsNumber(), a[2].AsNumber(), a[3].AsNumber()};
+    const double strength = a[4].AsNumber(), range = a[5].AsNumber();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z) || !std::isfinite(strength) ||
+        !std::isfinite(range))
+        return;
+    S.E.body->RagdollSelfExplosion(*e, at, strength, range);
+}
+
 }  // namespace
 
 void RegisterPlayerDamageNetMethods(Session& S) {
@@ -130,7 +143,10 @@ void RegisterPlayerDamageNetMethods(Session& S) {
     // A client pushes a corpse's ragdoll itself; the server and the single game see the real
     // explosion.
     S.Net.RegisterMethod("CPlayer.RagdollSelfExplosion", Delivery::AllClients, Reliability::Reliable, "efffuu",
-                         [](StockContext&, std::uint8_t, std::span<const Value>) {});
+                         [s](StockContext&, std::uint8_t sender, std::span<const Value> a) {
+                             if (sender != ServerID || s->Game.GMode != GModes::MultiplayerClient) return;
+                             RagdollSelfExplosion(*s, a);
+                         });
 }
 
 Vec3 CPlayer::BindPoint(double ox, double oy, double oz) const {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/LogicSounds.h"
 #include "Main/Session.h"
 
 namespace grim {
@@ -12,6 +13,7 @@ namespace {
 constexpr double kWalkSpeed = 2;
 constexpr double kBobStart = 0.2;
 constexpr double kStepTime = 0.5;
+constexpr double kStepHeardNear = 8, kStepHeardFar = 12;
 
 // The acoustic environment of the level: its current one, else the level's own.
 Value AcousticEnv(const Session& S) {
@@ -19,18 +21,6 @@ Value AcousticEnv(const Session& S) {
     Value env = S.Lev->GetField("_r_CurAcEnv");
     if (!env.IsTable()) env = S.Lev->GetField("Acoustics");
     return env.IsTable() ? env : Value();
-}
-
-// A logic sound that monsters hear, live for this step. The logic sounds are kept by the
-// session; this raises one with the fields the session keeps.
-void PlayLogicSound(Session& S, const std::string& kind) {
-    for (ActiveSound& a : S.ActiveSounds) {
-        if (a.kind == kind) {
-            a.lastStep = S.Game.currentTime;
-            return;
-        }
-    }
-    S.ActiveSounds.push_back({kind, S.Game.currentTime});
 }
 
 }  // namespace
@@ -73,8 +63,8 @@ void CPlayer::Steps(double delta) {
                     s.E.sound->Play2D("MOVEMENT/ostrogi/ostroga" + std::to_string(n), 100, true);
                 }
             }
-            _Leg = -_Leg;
-            PlayLogicSound(s, "STEP");
+            _Leg = _Leg == 1 ? 2 : 1;
+            PlayLogicSound(s, "STEP", pos, kStepHeardNear, kStepHeardFar, this);
         }
         _LastStepTime = kStepTime;
     }

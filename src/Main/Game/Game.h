@@ -196,11 +196,13 @@ public:
     virtual void ExecMsgQueue();
     // The stock multiplayer rules' hooks.
     virtual bool IsServer() const { return GMode == GModes::MultiplayerServer || GMode == GModes::DedicatedServer; }
-    virtual void OnMultiplayerServerTick(double delta) {}
+    // The respawn points' busy time runs down (the rules live in Main/MatchRules.cpp).
+    virtual void OnMultiplayerServerTick(double delta);
     virtual void OnMultiplayerClientTick(double delta) {}
     virtual void OnMultiplayerCommonTick(double delta) {}
     virtual void CheckVotingStatus() {}
-    virtual void PlayerRespawnRequest(int clientId) {}
+    // A dead player of the client asks to come back (Main/MatchRules.cpp).
+    virtual void PlayerRespawnRequest(int clientId);
     // The player of a client id among `Players`; nothing when no player has it.
     CPlayer* FindPlayerByClientID(int clientId);
     // `Players` without those that have left (killed or deleted): they drop out of the list.
