@@ -3,6 +3,7 @@
 // registry's objects in it.
 #include "stock/SaveGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -84,6 +85,29 @@ SavedFields SavedFieldsOf(const CObject& o) {
 
 namespace {
 
+// The saves that the home folder holds from earlier runs, by their information files.
+std::vector<SaveInfo> SavesOnDisk(StockContext& ctx) {
+    constexpr std::uint64_t kMaxInfoBytes = 64 * 1024;
+    std::vector<SaveInfo> out;
+    for (const std::string& slot : ctx.E.fs->FindFiles("../SaveGames", "*", true)) {
+        if (!ValidSlot(slot)) continue;
+        const std::string path = "../SaveGames/" + slot + "/SaveGame.Info";
+        const auto size = ctx.E.fs->GetSize(path);
+        const auto text = size && *size <= kMaxInfoBytes ? ctx.E.fs->ReadFile(path) : std::nullopt;
+        if (!text) continue;
+        SaveInfo info{slot, "", 0};
+        for (const Assignment& a : ReadAssignments(*text, path, [&](const std::string& m) { ctx.E.sys->Log(m); })) {
+            if (a.record != "o") continue;
+            if (a.field == "Type" && a.value.IsString()) info.type = a.value.AsString();
+            const double n = a.value.AsNumber(0);
+            if (a.field == "Sequence" && n >= 1 && n <= 1e15 && n == std::floor(n))
+                info.sequence = static_cast<long long>(n);
+        }
+        if (!info.type.empty() && info.sequence > 0) out.push_back(info);
+    }
+    return out;
+}
+
 std::string Text(const Value& v) {
     return v.IsString() ? v.AsString() : std::string();
 }
@@ -164,6 +188,13 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
         ctx_.E.sys->Log("SaveGame: refused slot name");
         return false;
     }
+    // The first save of a run numbers on from the saves of earlier runs.
+    if (saves_.empty() && nextSequence_ == 1) {
+        for (const SaveInfo& s : SavesOnDisk(ctx_)) {
+            saves_.push_back(s);
+            nextSequence_ = std::max(nextSequence_, s.sequence + 1);
+        }
+    }
     const std::string folder = "../SaveGames/" + slot;
     SaveData save;
     save.version = ctx_.SaveVersion();
@@ -198,8 +229,10 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
 }
 
 std::optional<std::string> SaveGame::FindLastSave(const std::string& type) const {
+    // Before this run saved anything, the saves of earlier runs count.
+    const std::vector<SaveInfo> disk = saves_.empty() ? SavesOnDisk(ctx_) : std::vector<SaveInfo>();
     const SaveInfo* best = nullptr;
-    for (const SaveInfo& s : saves_) {
+    for (const SaveInfo& s : saves_.empty() ? disk : saves_) {
         if (s.type == type && (!best || s.sequence > best->sequence)) best = &s;
     }
     if (!best) return std::nullopt;

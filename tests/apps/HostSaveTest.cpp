@@ -72,6 +72,22 @@ TEST_F(HostSave, AQuickLoadGivesBackTheHealthAndPlaceOfTheQuickSave) {
     EXPECT_NEAR(at.z, saved.entity.z, 1e-6);
 }
 
+// The quick save of an earlier run is the one that F9 loads, and a new save numbers after it.
+TEST_F(HostSave, AQuickLoadFindsTheQuickSaveOfAnEarlierRun) {
+    const Snapshot saved = Take();
+    ASSERT_TRUE(h.RunLine("key F5"));
+    ASSERT_TRUE(h.RunLine("frames 1"));
+    std::ostringstream later;
+    host::Host next(Bundled(home), later);
+    std::istringstream script(
+        "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay false\nframes 1\nkey F9\nframes 1\n");
+    ASSERT_TRUE(next.RunScript(script)) << later.str();
+    EXPECT_THAT(later.str(), HasSubstr("loaded the Quick save of slot 0")) << later.str();
+    EXPECT_NEAR(next.S().Player->Pos.z, saved.pos.z, 1e-6);
+    ASSERT_TRUE(next.S().Saves.Save("1", "Quick", Value(), false));
+    EXPECT_EQ(next.S().Saves.FindLastSave("Quick"), "1");
+}
+
 TEST_F(HostSave, ALoadBringsBackTheObjectsAndTheRandomDraws) {
     ASSERT_TRUE(h.S().Saves.Save("0", "Quick", Value(), false));
     std::vector<double> draws;
