@@ -78,6 +78,21 @@ std::optional<KeyAction> FindKeyAction(std::string_view name) {
     return std::nullopt;
 }
 
+std::vector<std::string> KeyActionNames() {
+    std::vector<std::string> out;
+    for (const auto& [setting, value] : CCfg::Defaults().fields) {
+        std::string_view action = setting;
+        if (!action.starts_with("KeyPrimary")) continue;
+        action.remove_prefix(std::string_view("KeyPrimary").size());
+        for (const ActionName& a : kActionNames)
+            if (a.setting == action) action = a.action;
+        if (FindKeyAction(action)) out.emplace_back(action);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 std::optional<EngineKey> FindEngineKey(const INP& inp, const std::string& typed) {
     EngineKey key;
     key.engName = inp.GetEngNameByShortName(CConsole::KeyShortName(typed));

@@ -34,6 +34,9 @@ struct KeyAction {
 // game action ("Fire"); nothing for an unknown name.
 std::optional<KeyAction> FindKeyAction(std::string_view name);
 
+// The names of the actions that `FindKeyAction` takes and a key setting can give, sorted.
+std::vector<std::string> KeyActionNames();
+
 // The key of a typed name: a short name in any case ("f5", "Enter", "Mouse1"), or a mark that
 // the console names ("[" for LBracket); nothing for a key the engine does not know.
 std::optional<EngineKey> FindEngineKey(const INP& inp, const std::string& typed);

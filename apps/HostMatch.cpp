@@ -62,7 +62,8 @@ Value StatsRecord(std::uint8_t id, const std::string& name) {
     return r;
 }
 
-// A pawn for a client's player on one machine, registered as a player of that machine.
+}  // namespace
+
 CPlayer* MakePlayer(Session& s, std::uint8_t id, const std::string& name) {
     const EntityHandle pawn = s.E.sys->CreatePlayer("player_box", false);
     CPlayer* p = s.Game.AddPlayer(pawn, name, "player_box");
@@ -79,8 +80,6 @@ CPlayer* MakePlayer(Session& s, std::uint8_t id, const std::string& name) {
     s.Game.PlayerStats.AsTable()->Set(std::to_string(id), StatsRecord(id, name));
     return p;
 }
-
-}  // namespace
 
 void Match::JoinPlayers() {
     for (std::uint8_t id : hub_.Clients()) {

@@ -20,6 +20,10 @@ namespace grim::host {
 // key binds, and the host's seed.
 void BootSession(Session& s, const Options& opt);
 
+// A pawn for a client's player on one machine, registered as a player of that machine, at the
+// level's start, with its statistics record.
+CPlayer* MakePlayer(Session& s, std::uint8_t id, const std::string& name);
+
 // One machine of the match: its engine and its session.
 struct Machine {
     Machine(const Options& opt, int mode);

@@ -53,9 +53,14 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         // The value of an option; false with a message when it is missing or empty.
+        // An option in its place (`--data --home DIR`) means that the value was left out.
         auto value = [&](std::string& out) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 error = "option " + a + " needs a value";
+                return false;
+            }
+            if (std::string_view(argv[i + 1]).starts_with("--")) {
+                error = "option " + a + " needs a value, not the option " + Visible(argv[i + 1]);
                 return false;
             }
             out = argv[++i];
@@ -87,6 +92,8 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
             if (!value(a == "--record" ? opt.record : opt.play)) return false;
             if (!headless::HeadlessDemo::PathOf(argv[i]))
                 return error = a + " takes a plain file name (letters, digits, _ - .), not " + Visible(argv[i]), false;
+        } else if (a == "--developer-log") {
+            opt.developerLog = true;
         } else if (a == "--clients") {
             double n = 0;
             if (!value(v)) return false;
@@ -106,6 +113,8 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
         }
     }
     if (opt.clients > 0 && opt.mode != "server") return error = "--clients needs --mode server", false;
+    if (opt.clients > 0 && !cl.script.empty())
+        return error = "a match of clients runs no script: give --clients or a script, not both", false;
     if (!opt.record.empty() && !opt.play.empty()) return error = "--record and --play do not go together", false;
     if (opt.clients > 0 && (!opt.record.empty() || !opt.play.empty()))
         return error = "a match of clients is neither recorded nor played back", false;
@@ -130,7 +139,8 @@ std::string Usage() {
            "  --data DIR     the game's data (default: data)\n"
            "  --home DIR     config.ini, saves and screenshots (default: $XDG_DATA_HOME/grimvane,\n"
            "                 else ~/.local/share/grimvane; made when missing)\n"
-           "  --mode MODE    single, server, dedicated or client (default: single)\n"
+           "  --mode MODE    single, server, dedicated or client (default: single); the main job\n"
+           "                 plays in single, server and dedicated, a client only runs scripts\n"
            "  --lang CODE    the launcher's language (default: english)\n"
            "  --seed N       the random seed, a whole number (default: 1)\n"
            "  --fps N        frames a second of `seconds` and the default frame time, 1 to 1000\n"
@@ -138,6 +148,7 @@ std::string Usage() {
            "  --record FILE  records the run as a demo, Demos/FILE in the home folder\n"
            "  --play FILE    plays the demo Demos/FILE of the home folder back\n"
            "  --clients N    with --mode server: a short match of N scripted clients (1 to 16)\n"
+           "  --developer-log  prints the developer log as it comes (dev: ...)\n"
            "  --help         this text\n"
            "\n"
            "Exit status: 0 when every step ran and every expectation held, 1 when an expectation\n"

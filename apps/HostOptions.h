@@ -21,6 +21,8 @@ struct Options {
     std::string record, play;
     // Scripted clients of a server's match (with --mode server), 0 for none.
     int clients = 0;
+    // The developer log's lines are printed as they come (`dev: ...`).
+    bool developerLog = false;
 };
 
 struct CommandLine {

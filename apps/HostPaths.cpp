@@ -28,6 +28,12 @@ struct ParsedPath {
     std::vector<Segment> segments;
 };
 
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
 bool IsNameChar(char c) {
     return !IsBlank(c) && c != '.' && c != '[' && c != ']' && c != '"';
 }
@@ -97,7 +103,7 @@ public:
         return out;
     }
 
-    PathValue Fail(std::string why) const { return {Value(), std::move(why)}; }
+    PathValue Fail(std::string why) const { return {Value(), std::move(why), std::nullopt}; }
     PathValue Unknown() const { return Fail("unknown field " + shown_); }
 
 private:
@@ -107,12 +113,14 @@ private:
 };
 
 PathValue Read(Value v) {
-    return {std::move(v), {}};
+    return {std::move(v), {}, std::nullopt};
 }
 
-// A record or an object named alone: a table, as the game's scripts see it.
-PathValue Whole() {
-    return Read(Value::NewTable());
+// A record or an object named alone: a table, as the game's scripts see it, and its field names.
+PathValue Whole(std::vector<std::string> fields) {
+    PathValue v = Read(Value::NewTable());
+    v.fields = std::move(fields);
+    return v;
 }
 
 // Tells a name that a table lacks but that its record declares (it reads as nil) from an
@@ -147,7 +155,11 @@ PathValue WalkValue(Value v, Walk& w, const Declared& declared = {}) {
 template <class T>
 PathValue ReadFields(const FieldTable<T>& table, const T& record, Walk& w) {
     const Segment* seg = w.Next();
-    if (!seg) return Whole();
+    if (!seg) {
+        std::vector<std::string> names;
+        for (const auto& f : table.Fields()) names.push_back(f.name);
+        return Whole(std::move(names));
+    }
     const auto* field = table.Find(seg->name);
     if (!field) return w.Unknown();
     return WalkValue(field->get(record), w);
@@ -155,7 +167,12 @@ PathValue ReadFields(const FieldTable<T>& table, const T& record, Walk& w) {
 
 PathValue ReadObject(const CObject& o, Walk& w) {
     const Segment* seg = w.Next();
-    if (!seg) return Whole();
+    if (!seg) {
+        std::vector<std::string> names;
+        o.Info().ForEachField([&](const ObjectField& f) { names.push_back(f.name); });
+        for (const auto& [name, value] : o.Bag()) names.push_back(name);
+        return Whole(std::move(names));
+    }
     if (!o.HasField(seg->name)) return w.Unknown();
     return WalkValue(o.GetField(seg->name), w);
 }
@@ -200,7 +217,11 @@ const FieldTable<MPCfgT>& MPCfgFields() {
 // too, since binding and unbinding keys adds and removes them.
 PathValue ReadCfg(const Session& s, Walk& w) {
     const Segment* seg = w.Next();
-    if (!seg) return Whole();
+    if (!seg) {
+        std::vector<std::string> names;
+        for (const auto& [key, value] : s.Cfg.settings.fields) names.push_back(key);
+        return Whole(std::move(names));
+    }
     const std::string& key = seg->name;
     const Value& v = s.Cfg.Get(key);
     if (v.IsNil() && CCfg::Defaults().fields.count(key) == 0 && key.rfind("Bind_", 0) != 0) return w.Unknown();
@@ -241,7 +262,7 @@ PathValue ReadTexts(const CLanguages& l, Walk& w) {
 
 PathValue ReadLanguages(const Session& s, Walk& w) {
     const Segment* seg = w.Next();
-    if (!seg) return Whole();
+    if (!seg) return Whole({"Encoding", "Texts", "TXT", "Russian"});
     const CLanguages& l = s.Languages;
     if (seg->name == "Encoding") return WalkValue(l.Encoding, w);
     if (seg->name == "Texts") return ReadTexts(l, w);
@@ -253,7 +274,11 @@ PathValue ReadLanguages(const Session& s, Walk& w) {
 // The console's record holds its commands: `Cmd_` and the word in capitals, read as the help line.
 PathValue ReadConsole(Walk& w) {
     const Segment* seg = w.Next();
-    if (!seg) return Whole();
+    if (!seg) {
+        std::vector<std::string> names;
+        for (const ConsoleCommand& c : CConsole::Commands()) names.push_back("Cmd_" + Upper(std::string(c.word)));
+        return Whole(std::move(names));
+    }
     const std::string& name = seg->name;
     const ConsoleCommand* cmd = name.rfind("Cmd_", 0) == 0 ? CConsole::FindCommand(name.substr(4)) : nullptr;
     if (!cmd) return w.Unknown();
@@ -301,13 +326,13 @@ constexpr Record kRecords[] = {
 
 PathValue ReadPath(const Session& s, std::string_view path) {
     ParsedPath parsed;
-    if (auto why = Parse(path, parsed)) return {Value(), "bad path " + std::string(path) + ": " + *why};
+    if (auto why = Parse(path, parsed)) return {Value(), "bad path " + std::string(path) + ": " + *why, std::nullopt};
     Walk w(parsed);
     for (const Record& r : kRecords)
         if (r.name == parsed.root) return r.read(s, w);
     std::string known;
     for (const Record& r : kRecords) known += (known.empty() ? "" : ", ") + std::string(r.name);
-    return {Value(), "unknown record " + parsed.root + " (records: " + known + ")"};
+    return {Value(), "unknown record " + parsed.root + " (records: " + known + ")", std::nullopt};
 }
 
 }  // namespace grim::host

@@ -3,8 +3,10 @@
 // fields of fields and list elements.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stock/Value.h"
 
@@ -18,6 +20,8 @@ namespace grim::host {
 struct PathValue {
     Value value;
     std::string error;  // empty when the path was read
+    // For a record or an object named alone: the names of its fields, in its order.
+    std::optional<std::vector<std::string>> fields;
 };
 
 // The value at a path: a record's name, then `.NAME` for a field, `.N` for list element N
@@ -25,8 +29,8 @@ struct PathValue {
 // `Game.CardsAvailable.3`, `TXT.Menu.Back`, `Obj.Player.Health` or
 // `Templates["Energy.CItem"].HealthAdd`. An unknown record, object, template or field, and a
 // step through nil, are errors; a declared field that holds nothing, and a list element past the
-// end, read as nil. A record or an object named alone reads as an empty table, and so does
-// `Player` or `Lev` when there is one (nil when there is none).
+// end, read as nil. A record or an object named alone reads as an empty table, with the names of
+// its fields, and so does `Player` or `Lev` when there is one (nil when there is none).
 PathValue ReadPath(const Session& s, std::string_view path);
 
 }  // namespace grim::host

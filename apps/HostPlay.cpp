@@ -28,7 +28,9 @@ std::optional<std::string> WalkActorTo(Session& S, const std::vector<std::string
             return "a coordinate is a number from -1000000 to 1000000, not " + Visible(args[1 + i]);
     }
     if (actor->_died || !(actor->Health > 0)) return "the actor " + Visible(args[0]) + " is dead";
-    if (!actor->WalkTo(at[0], at[1], at[2], args.size() == 5))
+    if (actor->NeverMove) return "the actor " + Visible(args[0]) + " never moves";
+    // The actor answers a walk it will not make with true at times: only a walk set going counts.
+    if (!actor->WalkTo(at[0], at[1], at[2], args.size() == 5) || !actor->_isWalking.value_or(false))
         return "the actor " + Visible(args[0]) + " refused the walk";
     return std::nullopt;
 }

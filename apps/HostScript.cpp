@@ -2,6 +2,7 @@
 #include "HostScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "MainJob.h"
 #include "ScriptText.h"
 #include "port/Loader.h"
+#include "stock/DataFiles.h"
 
 namespace grim::host {
 
@@ -26,6 +28,12 @@ std::vector<std::string> Words(std::string_view rest) {
     std::vector<std::string> words;
     for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) words.emplace_back(w);
     return words;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
 }
 
 std::string Upper(std::string s) {
@@ -40,12 +48,33 @@ std::optional<std::string> LoadLevel(Host& h, const std::string& level) {
     return std::nullopt;
 }
 
+// Whether a level of that name is in the data folder: a plain folder name with its level file.
+bool IsLevel(const Session& S, const std::string& name) {
+    return !name.empty() && IsSafePathPart(name) && name != "." &&
+           S.E.fs->Exists("../Data/Levels/" + name + "/" + name + ".CLevel");
+}
+
+// The level in play, or nothing when the level object names none of the data folder's levels.
+std::string PlayedLevel(const Session& S) {
+    const std::string name = Game_DemoGetMapName(S);
+    return IsLevel(S, name) ? name : std::string();
+}
+
+// A message shown on a line of its own: a line break that ends it already is not doubled.
+std::string_view OneLine(std::string_view m) {
+    if (!m.empty() && m.back() == '\n') m.remove_suffix(1);
+    return m;
+}
+
 }  // namespace
 
-Host::Host(const Options& opt, std::ostream& out) : opt_(opt), out_(out), engine_(opt.dataDir, opt.homeDir) {
-    engine_.onConsoleMessage = [this](const std::string& m) { out_ << "console: " << m << "\n"; };
-    engine_.onLog = [this](const std::string& m) { out_ << "log: " << ShowPaths(m) << "\n"; };
+Host::Host(const Options& opt, std::ostream& out, std::ostream& err)
+    : opt_(opt), out_(out), err_(err), engine_(opt.dataDir, opt.homeDir) {
+    engine_.onConsoleMessage = [this](const std::string& m) { out_ << "console: " << OneLine(m) << "\n"; };
+    engine_.onLog = [this](const std::string& m) { out_ << "log: " << OneLine(ShowPaths(m)) << "\n"; };
     if (opt.mode == "dedicated") engine_.SetDedicatedServer(true);
+    // The engine keeps a developer log only when it is no final build.
+    if (opt.developerLog) engine_.SetFinalBuild(false);
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
     if (auto mode = ModeCode(opt.mode)) session_->Game.GMode = *mode;
     BootSession(*session_, opt);
@@ -68,6 +97,21 @@ std::string Host::ShowPaths(const std::string& text) const {
     return out;
 }
 
+std::string Host::Where() const {
+    const std::string line = std::string(playingDemo_ ? "step " : "line ") + std::to_string(lineNumber_);
+    return source_.empty() ? line : source_ + ", " + line;
+}
+
+void Host::ShowDeveloperLog() {
+    const auto& lines = engine_.Editor().Output();
+    if (devShown_ > lines.size()) devShown_ = lines.size();
+    if (!opt_.developerLog) {
+        devShown_ = lines.size();
+        return;
+    }
+    for (; devShown_ < lines.size(); ++devShown_) out_ << "dev: " << OneLine(Visible(lines[devShown_])) << "\n";
+}
+
 void Host::SetAction(const KeyAction& a, bool down) {
     if (a.ui) {
         down ? engine_.PressUIAction(a.code) : engine_.ReleaseUIAction(a.code);
@@ -78,14 +122,15 @@ void Host::SetAction(const KeyAction& a, bool down) {
 
 void Host::RunFrames(int n, double delta) {
     headless::HeadlessDemo& demo = engine_.Demo();
-    if (!recordName_.empty() && !demo.IsRecording() && n > 0) demo.StartRecording(Game_DemoGetMapName(*session_));
     for (int i = 0; i < n; ++i) {
         engine_.RunFrame(*session_, delta);
         // The engine's demo recorder asks the layer for the players of the frame.
         if (demo.IsRecording()) {
+            if (demo.Recorded().level.empty()) demo.NameLevel(PlayedLevel(*session_));
             session_->Game.RecordPlayers();
             demo.EndFrame(delta);
         }
+        if (opt_.developerLog) ShowDeveloperLog();
         ++framesRun_;
         for (int code : keysToRelease_) engine_.ReleaseKey(code);
         keysToRelease_.clear();
@@ -118,7 +163,14 @@ std::span<const Host::Operation> Host::Operations() {
              if (a.size() != 1) return "usage: call Game:LoadLevel NAME";
              return LoadLevel(h, a[0]);
          }},
-        {"Game:OnPlay", "true|false", flag("Game:OnPlay", [](Host& h, bool on) { h.S().Game.OnPlay(on); })},
+        // On a listen server the start of play brings in the server's own player, as the engine
+        // joins its local client.
+        {"Game:OnPlay", "true|false",
+         flag("Game:OnPlay",
+              [](Host& h, bool on) {
+                  h.S().Game.OnPlay(on);
+                  if (h.opt_.mode == "server") h.MakeServerPlayer();
+              })},
         {"Game:Clear", "", none([](Host& h) { h.S().Game.Clear(); })},
         {"Monster:AttackDummy", "ACTOR",
          [](Host& h, const Args& a) -> std::optional<std::string> {
@@ -244,7 +296,7 @@ std::optional<std::string> Host::Hold(std::string_view args, bool down) {
     const auto w = Words(args);
     if (w.size() != 1) return std::string("usage: ") + (down ? "press" : "release") + " ACTION";
     const auto a = FindKeyAction(w[0]);
-    if (!a) return "unknown action " + w[0];
+    if (!a) return "unknown action " + w[0] + " (actions: " + Joined(KeyActionNames()) + ")";
     SetAction(*a, down);
     std::erase(held_, *a);
     if (down) held_.push_back(*a);
@@ -257,7 +309,9 @@ std::optional<std::string> Host::Key(std::string_view args) {
     const auto w = Words(args);
     if (w.size() != 1) return "usage: key NAME";
     const auto key = FindEngineKey(engine_.Input(), w[0]);
-    if (!key) return "unknown key " + w[0] + " (keys are named as bind names them: F5, A, 1, Enter, Space, Mouse1)";
+    if (!key)
+        return "unknown key " + w[0] + " (keys, named as bind names them: " + Joined(engine_.Input().ShortNames()) +
+               ")";
     if (key->code) {
         engine_.PressKey(*key->code);
         keysToRelease_.push_back(*key->code);
@@ -276,6 +330,16 @@ std::optional<std::string> Host::Key(std::string_view args) {
 
 std::optional<std::string> Host::Console(std::string_view args) {
     session_->Console.OnCommand(std::string(args));
+    // The console drops a line of no command without a word; the developer log shows it.
+    std::string_view rest = args;
+    std::string word(NextWord(rest));
+    if (!word.empty() && !std::isalnum(static_cast<unsigned char>(word[0]))) word.erase(0, 1);
+    if (opt_.developerLog && !word.empty() && !CConsole::FindCommand(word)) {
+        std::vector<std::string> commands;
+        for (const ConsoleCommand& c : CConsole::Commands()) commands.emplace_back(c.word);
+        out_ << "dev: the console dropped a line of no command: " << Visible(args) << " (commands: " << Joined(commands)
+             << ")\n";
+    }
     return std::nullopt;
 }
 
@@ -297,6 +361,7 @@ std::optional<std::string> Host::Print(std::string_view args) {
     const PathValue v = ReadPath(*session_, path);
     if (!v.error.empty()) return v.error;
     out_ << path << " = " << FormatValue(v.value) << "\n";
+    if (v.fields) out_ << path << " has the fields " << (v.fields->empty() ? "(none)" : Joined(*v.fields)) << "\n";
     return std::nullopt;
 }
 
@@ -309,7 +374,9 @@ std::optional<std::string> Host::Expect(std::string_view args) {
     const std::string got = FormatValue(v.value);
     if (got != want) {
         ++expectFailures_;
-        out_ << "expect failed: " << path << " = " << got << " (expected " << want << ")\n";
+        err_ << "expect failed: " << path << " = " << got << " (expected " << want << ")";
+        if (lineNumber_ > 0) err_ << " at " << Where();
+        err_ << "\n";
     }
     return std::nullopt;
 }
@@ -347,20 +414,45 @@ std::optional<std::string> Host::Event(std::string_view args) {
     return std::nullopt;
 }
 
+bool Host::NeedsPlayer(std::string_view word, std::string_view args) {
+    // A dedicated server has no keyboard or mouse of a player: input steps need one.
+    if (word == "press" || word == "release" || word == "key") return true;
+    const auto w = Words(args);
+    if (word == "call" && !w.empty()) {
+        if (w[0].starts_with("CPlayer:")) return true;
+        return w[0] == "Object:OnDamage" && w.size() > 1 && w[1] == "Player";
+    }
+    if (word == "event") return std::find(w.begin(), w.end(), "@Player") != w.end();
+    return false;
+}
+
 bool Host::RunLine(std::string_view raw) {
     const std::string_view line = Trim(StripComment(raw));
     if (line.empty()) return true;
     std::string_view args = line;
     const std::string_view word = NextWord(args);
     auto fail = [&](const std::string& why) {
-        out_ << "error: ";
-        if (lineNumber_ > 0) out_ << "line " << lineNumber_ << ": ";
-        out_ << Visible(why) << ": " << Visible(line) << "\n";
+        err_ << "error: ";
+        if (lineNumber_ > 0) err_ << Where() << ": ";
+        err_ << Visible(why) << ": " << Visible(line) << "\n";
         return false;
     };
+    if (skipPlayerSteps_ && NeedsPlayer(word, args)) {
+        out_ << "grimvane: skipped at " << Where() << " (a dedicated server has no local player): " << Visible(line)
+             << "\n";
+        return true;
+    }
+    // A demo drives the game with the steps a recording holds, its frames come from its frame
+    // lines, and it neither changes the user's settings nor runs console lines.
+    const bool input = word == "press" || word == "release" || word == "key" || word == "call" || word == "event";
+    if (playingDemo_ && (!input || args.starts_with("Cfg:"))) return fail("a demo does not run this step");
     for (const Step& step : Steps()) {
         if (step.word != word) continue;
         if (auto why = (this->*step.run)(args)) return fail(*why);
+        ShowDeveloperLog();
+        // The steps that drive the game between frames go into a recording; prints and checks do not.
+        const bool drives = word != "frames" && word != "seconds" && word != "print" && word != "expect";
+        if (drives && !engine_.Demo().RecordStep(line)) recordBroken_ = true;
         return true;
     }
     std::string known;
@@ -370,7 +462,7 @@ bool Host::RunLine(std::string_view raw) {
 
 bool Host::RunScript(std::istream& in) {
     if (session_->Inert) {
-        out_ << "grimvane: the game did not start\n";
+        err_ << "grimvane: the game did not start\n";
         return false;
     }
     lineNumber_ = 0;
@@ -380,81 +472,142 @@ bool Host::RunScript(std::istream& in) {
     }
     lineNumber_ = 0;
     if (in.bad()) {
-        out_ << "error: the script could not be read to its end\n";
+        err_ << "error: the script could not be read to its end\n";
         return false;
     }
     return true;
+}
+
+void Host::RecordDemo(const std::string& name) {
+    recordName_ = name;
+    engine_.Demo().StartRecording("", opt_.seed, opt_.mode);
 }
 
 bool Host::FinishRecording() {
     if (recordName_.empty()) return true;
     headless::HeadlessDemo& demo = engine_.Demo();
-    if (!demo.IsRecording()) demo.StartRecording(Game_DemoGetMapName(*session_));
-    if (!demo.StopRecording(recordName_)) {
-        out_ << "grimvane: the demo Demos/" << recordName_ << " could not be written\n";
+    const std::string shown = "Demos/" + recordName_;
+    if (recordBroken_) {
+        err_ << "grimvane: the demo " << shown << " was not written: a step held control bytes, which a demo "
+             << "line cannot hold\n";
         return false;
     }
-    out_ << "grimvane: demo recorded to Demos/" << recordName_ << ", " << demo.Recorded().frames.size()
-         << " frames on level " << demo.Recorded().level << "\n";
+    if (demo.Recorded().level.empty()) {
+        err_ << "grimvane: the demo " << shown << " was not written: the run played no level, and a demo plays "
+             << "on the level of its run\n";
+        return false;
+    }
+    const auto path = headless::HeadlessDemo::PathOf(recordName_);
+    const bool replaced = path && engine_.Files().Exists(*path);
+    if (!demo.StopRecording(recordName_)) {
+        err_ << "grimvane: the demo " << shown << " could not be written\n";
+        return false;
+    }
+    out_ << "grimvane: demo recorded to " << shown << ", " << demo.Recorded().frames.size() << " frames on level "
+         << demo.Recorded().level << (replaced ? "; it replaced the demo of that name recorded before" : "") << "\n";
+    for (const headless::DemoStep& step : demo.Recorded().steps) {
+        if (!step.line.starts_with("console") && !step.line.starts_with("call Cfg:")) continue;
+        err_ << "grimvane: the demo holds a step that a playback does not run (" << step.line
+             << "): it will not play back\n";
+        break;
+    }
     return true;
 }
 
 bool Host::PlayDemo(const std::string& name) {
     if (session_->Inert) {
-        out_ << "grimvane: the game did not start\n";
+        err_ << "grimvane: the game did not start\n";
         return false;
     }
     headless::HeadlessDemo& demo = engine_.Demo();
     std::string error;
     if (!demo.StartPlayback(name, error)) {
-        out_ << "grimvane: " << Visible(error) << "\n";
+        err_ << "grimvane: " << Visible(error) << "\n";
         return false;
     }
-    const headless::Demo& d = demo.Playing();
-    if (!Game_DemoLoadLevel(*session_, d.level)) {
-        demo.StopPlayback();
-        out_ << "grimvane: the demo's level " << Visible(d.level) << " is not in the data folder\n";
-        return false;
-    }
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < d.frames.size(); ++i) {
-        demo.PlaceFrame(i);
-        RunFrames(1, d.frames[i].delta);
-        if (demo.Replayed(i) != d.frames[i]) ++differ;
-    }
+    const headless::Demo d = demo.Playing();
     demo.StopPlayback();
+    if (!IsLevel(*session_, d.level)) {
+        err_ << "grimvane: the demo's level " << Visible(d.level) << " is not in the data folder\n";
+        return false;
+    }
+    if (d.mode != opt_.mode) {
+        err_ << "grimvane: the demo was recorded in mode " << Visible(d.mode) << "; play it with --mode "
+             << Visible(d.mode) << "\n";
+        return false;
+    }
+    // The same run again: the seed of the recording, its steps before each frame, its frame times.
+    session_->Rng.Seed(d.seed);
+    source_ = "Demos/" + name;
+    playingDemo_ = true;
+    std::size_t differ = 0, step = 0;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < d.frames.size(); ++i) {
+        for (; ok && step < d.steps.size() && d.steps[step].beforeFrame <= i; ++step) {
+            lineNumber_ = static_cast<int>(step + 1);
+            ok = RunLine(d.steps[step].line);
+        }
+        if (!ok) break;
+        RunFrames(1, d.frames[i].delta);
+        session_->Game.RecordPlayers();
+        if (!headless::SamePlayerState(demo.Sample(d.frames[i].delta), d.frames[i])) ++differ;
+    }
+    playingDemo_ = false;
+    source_.clear();
+    lineNumber_ = 0;
+    if (!ok) {
+        err_ << "grimvane: the demo Demos/" << name << " could not be played: one of its steps could not run\n";
+        return false;
+    }
     if (differ > 0) ++expectFailures_;
-    out_ << "grimvane: demo Demos/" << name << " played on level " << d.level << ": " << d.frames.size() << " frames, "
-         << differ << " player states differ from the recording\n";
+    (differ > 0 ? err_ : out_) << "grimvane: demo Demos/" << name << " played on level " << d.level << ": "
+                               << d.frames.size() << " frames, " << differ
+                               << " player states differ from the recording\n";
     return true;
+}
+
+bool Host::MakeServerPlayer() {
+    Session& S = *session_;
+    if (S.Player || !S.Lev) return false;
+    CPlayer* p = MakePlayer(S, S.LocalClientID(), "Player");
+    S.Player = Ref<CPlayer>(p);
+    return p != nullptr;
 }
 
 bool Host::RunMainJob() {
     if (session_->Inert) {
-        out_ << "grimvane: the game did not start\n";
+        err_ << "grimvane: the game did not start\n";
+        return false;
+    }
+    if (opt_.mode == "client") {
+        err_ << "grimvane: a client has no main job of its own: play a match with --mode server --clients N, "
+             << "or give a client a script\n";
+        return false;
+    }
+    const std::string planPath = opt_.dataDir + "/" + std::string(kMainJobPlan);
+    std::ifstream plan(planPath);
+    if (!plan) {
+        err_ << "grimvane: the main job's plan " << kMainJobPlan << " is missing from the data folder " << opt_.dataDir
+             << "\n";
         return false;
     }
     CGame& g = session_->Game;
     const std::string level(LevelsMain().chapters[0][0].folder);
-    if (g.LoadLevel(level)) {
-        out_ << "grimvane: level " << level << " not found in the data folder " << opt_.dataDir << "\n";
+    // The start runs as steps, so that a recording of the main job holds it.
+    if (!RunLine("call Game:LoadLevel " + level)) {
+        err_ << "grimvane: level " << level << " not found in the data folder " << opt_.dataDir << "\n";
         return false;
     }
-    std::ifstream plan(opt_.dataDir + "/" + std::string(kMainJobPlan));
-    if (!plan) {
-        out_ << "grimvane: the main job's plan " << kMainJobPlan << " is missing from the data folder " << opt_.dataDir
-             << "\n";
-        return false;
-    }
-    g.OnPlay(true);
+    if (!RunLine("call Game:OnPlay true")) return false;
     const std::uint64_t framesBefore = framesRun_;
-    if (!RunScript(plan)) return false;
-    out_ << "grimvane: level " << level << ", " << g.ObjectFilesLoaded << " objects loaded; totals: actors "
-         << g.TotalActors << ", souls " << g.TotalSouls << ", secrets " << g.TotalSecrets << ", money " << g.TotalMoney
-         << ", holy items " << g.TotalHolyItems << ", ammo " << g.TotalAmmo << ", armor " << g.TotalArmor
-         << ", destroyed " << g.TotalDestroyed;
-    for (const SummaryPart& part : SummaryParts()) out_ << "; " << part.report(*session_);
-    out_ << "; " << (framesRun_ - framesBefore) << " frames, level time " << FormatNumber(g.LevelTime) << " s\n";
+    source_ = planPath;
+    skipPlayerSteps_ = opt_.mode == "dedicated";
+    const bool ok = RunScript(plan);
+    source_.clear();
+    skipPlayerSteps_ = false;
+    if (!ok) return false;
+    (void)g;
+    out_ << Summary(*session_, PlayFacts{framesRun_ - framesBefore});
     return true;
 }
 

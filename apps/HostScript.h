@@ -25,22 +25,27 @@ inline constexpr double kMaxFrameTime = 3600;
 
 class Host {
 public:
-    explicit Host(const Options& opt, std::ostream& out);
+    // Output goes to `out`, errors (of steps, expectations, levels and demos) to `err`.
+    Host(const Options& opt, std::ostream& out, std::ostream& err);
+    Host(const Options& opt, std::ostream& out) : Host(opt, out, out) {}
 
     // Runs one script line; false when the step cannot run (the reason is printed).
     bool RunLine(std::string_view line);
     // Runs a script up to its end or to the first step that cannot run; false then.
     bool RunScript(std::istream& in);
-    // The main job: plays the first level by the data folder's plan and prints a summary line.
+    // The main job: plays the first level by the data folder's plan and prints a summary. A listen
+    // server plays it with its own local player; a dedicated server without one, skipping (and
+    // naming) the steps that need it; a client has none and refuses.
     bool RunMainJob();
     // True when every `expect` held.
     bool ExpectationsHeld() const { return expectFailures_ == 0; }
-    // Records the frames that follow as a demo (from the first frame, on the level it plays),
-    // and writes it; false when it cannot be written.
-    void RecordDemo(const std::string& name) { recordName_ = name; }
+    // Records what follows as a demo (the steps that drive the game and every frame), and writes
+    // it; false when the run played no level or the demo cannot be written.
+    void RecordDemo(const std::string& name);
     bool FinishRecording();
-    // Plays a demo back frame by frame on the level it names; false when the demo or its level
-    // cannot be used. A player state that differs from the recording fails like an expectation.
+    // Plays a demo back: its steps and frames are handed to the game again, and the game's player
+    // is compared with each recorded frame; false when the demo or its level cannot be used. A
+    // player state that differs from the recording fails like an expectation.
     bool PlayDemo(const std::string& name);
 
     // Runs frames; what `key` tapped is let go after the first of them.
@@ -81,9 +86,19 @@ private:
     void SetAction(const KeyAction& a, bool down);
     // A log line with the engine's data paths ("../Data/...") shown in the data folder given.
     std::string ShowPaths(const std::string& text) const;
+    // Where the running line is: "line N" (a demo's "step N"), after the file's name in the main
+    // job's plan and in a demo.
+    std::string Where() const;
+    // Whether a step needs a local player (a dedicated server skips it in the main job).
+    static bool NeedsPlayer(std::string_view word, std::string_view args);
+    // Prints the developer log's new lines, with --developer-log.
+    void ShowDeveloperLog();
+    // A listen server's own player, made as a joining client's would be, at the level's start.
+    bool MakeServerPlayer();
 
     Options opt_;
     std::ostream& out_;
+    std::ostream& err_;
     headless::HeadlessEngine engine_;
     std::unique_ptr<Session> session_;
     std::vector<int> keysToRelease_;
@@ -92,7 +107,12 @@ private:
     int expectFailures_ = 0;
     int lineNumber_ = 0;  // of the script line running; 0 outside a script
     std::uint64_t framesRun_ = 0;
-    std::string recordName_;  // the demo being recorded, when not empty
+    std::string recordName_;        // the demo being recorded, when not empty
+    std::string source_;            // the file of the running lines, when it is the main job's plan
+    bool skipPlayerSteps_ = false;  // a dedicated server's main job
+    bool playingDemo_ = false;      // the steps come from a demo being played
+    bool recordBroken_ = false;     // a step that no demo line can hold was run
+    std::size_t devShown_ = 0;      // developer log lines printed so far
 };
 
 }  // namespace grim::host

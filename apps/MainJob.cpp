@@ -1,4 +1,4 @@
-// The clauses of the main job's summary.
+// The lines of the main job's summary.
 #include "MainJob.h"
 
 #include <cmath>
@@ -13,82 +13,106 @@ namespace grim::host {
 
 namespace {
 
-// The actors that play an animation, or whose animation clock ran before it stopped.
-std::string ActorsAnimated(const Session& S) {
-    int n = 0;
+// A number as a reader takes it in: at most `decimals` places, trailing zeros dropped, and a
+// value that is no number shown as 0.
+std::string Rounded(double d, int decimals = 1) {
+    if (!std::isfinite(d)) d = 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, d);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string Count(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+// The level, the objects its files loaded and what it holds to be found, killed and broken.
+std::string Level(const Session& S, const PlayFacts&) {
+    const CGame& g = S.Game;
+    return (S.Lev ? S.Lev->_Name : std::string("none")) + ", " + Count(g.ObjectFilesLoaded) +
+           " objects loaded; on the level: actors " + Count(g.TotalActors) + ", souls " + Count(g.TotalSouls) +
+           ", secrets " + Count(g.TotalSecrets) + ", treasure " + Count(g.TotalMoney) + ", holy items " +
+           Count(g.TotalHolyItems) + ", ammo " + Count(g.TotalAmmo) + ", armour " + Count(g.TotalArmor) +
+           ", breakables " + Count(g.TotalDestroyed);
+}
+
+// The actors that animated, what their brains did, the bodies and souls they left, and the blows
+// and shots that monsters landed on the practice dummy.
+std::string Actors(const Session& S, const PlayFacts&) {
+    int animated = 0;
     S.GObjects.Actors([&](const CObject& o) {
         const auto& a = static_cast<const CActor&>(o);
-        if (a._isAnimating.value_or(false) || a._CurAnimTime > 0) ++n;
+        if (a._isAnimating.value_or(false) || a._CurAnimTime > 0) ++animated;
     });
-    return "actors animated " + std::to_string(n) + ", animation events " + std::to_string(S.AnimEventsFired);
-}
-
-// What the monsters' brains did over the play (sightings of the player, goal changes, frames of
-// head turning), the body count and the souls that bodies left.
-std::string Brains(const Session& S) {
-    return "brain sightings " + std::to_string(S.BrainSightings) + ", goal changes " + std::to_string(S.GoalChanges) +
-           ", head turns " + std::to_string(S.HeadTurns) + ", body count " + std::to_string(S.Game.BodyCountTotal) +
-           ", souls dropped " + std::to_string(S.SoulsDropped);
-}
-
-// What the hero found and broke, and the health it ends with.
-std::string ItemsFound(const Session& S) {
-    const CPlayer* p = S.Player.get();
-    return "money " + std::to_string(S.Game.PlayerMoney) + ", health " + FormatNumber(p ? p->Health : 0) +
-           ", destroyed items " + std::to_string(S.Game.PlayerDestroyedItems);
-}
-
-// The blows and shots that monsters landed on the level's practice dummy.
-std::string MonsterHits(const Session& S) {
     const auto* dummy = dynamic_cast<const GraveDummy*>(S.GObjects.Find(kGraveDummy));
-    return "monster hits " + std::to_string(dummy ? dummy->Hits : 0);
+    return "animated " + Count(animated) + ", animation events " + Count(S.AnimEventsFired) + "; brains: sightings " +
+           Count(S.BrainSightings) + ", goal changes " + Count(S.GoalChanges) + ", head turns " + Count(S.HeadTurns) +
+           "; body count " + Count(S.Game.BodyCountTotal) + ", souls dropped " + Count(S.SoulsDropped) +
+           "; attacks: monster hits on the dummy " + Count(dummy ? dummy->Hits : 0);
 }
 
-// The golden cards used and the course of the engine's time multiplier through their slow motion.
-std::string TimeMultiplierCourse(const Session& S) {
-    const CGame::SlowMotionCourse& c = S.Game.SlowMotionTrace;
-    const std::string now = FormatNumber(S.E.inp->GetTimeMultiplier());
-    std::string text = "golden card uses " + std::to_string(S.Game.GoldenCardsUseCount) + ", slow motions " +
-                       std::to_string(c.runs) + ", time multiplier ";
-    if (c.runs == 0) return text + now + " throughout";
-    return text + "1 to " + FormatNumber(c.lowest) + " and back, " + FormatNumber(std::round(c.slowSeconds * 10) / 10) +
-           " s below 1, now " + now;
-}
-
-std::string Metres(double d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", std::isfinite(d) ? d : 0.0);
-    return text;
-}
-
-// The distance that the actors' last walks and flights covered.
-std::string ActorsWalked(const Session& S) {
-    double walked = 0;
-    S.GObjects.Actors([&](const CObject& o) {
-        if (!dynamic_cast<const CPlayer*>(&o)) walked += static_cast<const CActor&>(o)._walkTotalMove;
-    });
-    return "actors walked " + Metres(walked) + " m";
-}
-
-// How far the local player got from the level's start on the ground, and the weapon change.
-std::string PlayerMoved(const Session& S) {
+// What the hero found and broke, the health it ends with, and its weapon change.
+std::string Player(const Session& S, const PlayFacts&) {
     const CPlayer* p = S.Player.get();
-    if (!p || !S.Lev) return "no player";
-    const double moved = std::hypot(p->Pos.x - S.Lev->Pos.x, p->Pos.z - S.Lev->Pos.z);
-    std::string text = "player moved " + Metres(moved) + " m, weapon slot ";
+    if (!p) return "none";
+    std::string text = "money found " + Count(S.Game.PlayerMoney) + ", health " + Rounded(p->Health, 0) +
+                       ", items broken " + Count(S.Game.PlayerDestroyedItems) + ", weapon slot ";
     if (p->_LastWeaponIndex) text += std::to_string(*p->_LastWeaponIndex) + " to ";
     return text + std::to_string(p->_CurWeaponIndex);
 }
 
+// The golden cards used and the course of the engine's time multiplier through their slow motion.
+std::string Cards(const Session& S, const PlayFacts&) {
+    const CGame::SlowMotionCourse& c = S.Game.SlowMotionTrace;
+    const std::string now = Rounded(S.E.inp->GetTimeMultiplier(), 2);
+    std::string text = "golden card uses " + Count(S.Game.GoldenCardsUseCount) + ", slow motions " + Count(c.runs) +
+                       ", time multiplier ";
+    if (c.runs == 0) return text + now + " throughout";
+    return text + "1 to " + Rounded(c.lowest, 2) + " and back, " + Rounded(c.slowSeconds) + " s below 1, now " + now;
+}
+
+std::string Time(const Session& S, const PlayFacts& facts) {
+    return Count(facts.frames) + " frames, level time " + Rounded(S.Game.LevelTime) + " s";
+}
+
+// How far the actors' last walks and flights took them, and how far the local player got from
+// the level's start on the ground.
+std::string Walking(const Session& S, const PlayFacts&) {
+    double walked = 0;
+    S.GObjects.Actors([&](const CObject& o) {
+        if (!dynamic_cast<const CPlayer*>(&o)) walked += static_cast<const CActor&>(o)._walkTotalMove;
+    });
+    std::string text = "actors walked " + Rounded(walked) + " m";
+    const CPlayer* p = S.Player.get();
+    if (p && S.Lev)
+        text += ", player moved " + Rounded(std::hypot(p->Pos.x - S.Lev->Pos.x, p->Pos.z - S.Lev->Pos.z)) + " m";
+    return text;
+}
+
 constexpr SummaryPart kParts[] = {
-    {"animation", ActorsAnimated},         {"brains", Brains},        {"items", ItemsFound},   {"attacks", MonsterHits},
-    {"bullet time", TimeMultiplierCourse}, {"walking", ActorsWalked}, {"player", PlayerMoved},
+    {"level", Level}, {"actors", Actors}, {"player", Player}, {"cards", Cards}, {"time", Time}, {"walking", Walking},
 };
 
 }  // namespace
 
 std::span<const SummaryPart> SummaryParts() {
     return kParts;
+}
+
+std::string Summary(const Session& S, const PlayFacts& facts) {
+    std::string out = "grimvane: the main job played:\n";
+    for (const SummaryPart& part : SummaryParts()) {
+        std::string label(part.name);
+        label += ':';
+        label.resize(9, ' ');
+        out += "  " + label + part.report(S, facts) + "\n";
+    }
+    return out;
 }
 
 }  // namespace grim::host

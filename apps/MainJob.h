@@ -1,8 +1,9 @@
 // The main job: the first campaign level played by the plan in the data folder
-// (`MainJob.script`, host steps one a line) and a summary line of what happened. Each clause of
-// the summary after the level's totals comes from a row of `SummaryParts()`.
+// (`MainJob.script`, host steps one a line) and a summary of what happened: a short block of
+// labelled lines, one a row of `SummaryParts()`.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,12 +14,21 @@ class Session;
 
 namespace grim::host {
 
-// One clause of the main job's summary, written from the session after the plan ran.
+// What the host itself knows of the play, beside the session.
+struct PlayFacts {
+    std::uint64_t frames = 0;  // frames that the plan ran
+};
+
+// One line of the main job's summary: its label, and its text written from the session after
+// the plan ran.
 struct SummaryPart {
     std::string_view name;
-    std::string (*report)(const Session& S);
+    std::string (*report)(const Session& S, const PlayFacts& facts);
 };
 std::span<const SummaryPart> SummaryParts();
+
+// The whole summary: a heading, then one labelled line a part.
+std::string Summary(const Session& S, const PlayFacts& facts);
 
 // The plan's file name inside the data folder.
 inline constexpr std::string_view kMainJobPlan = "MainJob.script";

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     if (!grim::host::ParseArgs(argc, argv, cl, error)) {
         std::cerr << "grimvane: " << error << "\n"
                   << "usage: grimvane [--data DIR] [--home DIR] [--mode single|server|dedicated|client]"
-                     " [--lang CODE] [--seed N] [--fps N] [--record FILE|--play FILE] [--clients N] [SCRIPT|-]; "
+                     " [--lang CODE] [--seed N] [--fps N] [--record FILE|--play FILE] [--clients N] [--developer-log] "
+                     "[SCRIPT|-]; "
                      "grimvane --help tells more\n";
         return 2;
     }
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
         const std::string level(grim::LevelsMain().chapters[0][0].folder);
         return match.RunScripted(level, 5, cl.options.fps, std::cout) ? 0 : 2;
     }
-    grim::host::Host host(cl.options, std::cout);
+    grim::host::Host host(cl.options, std::cout, std::cerr);
     if (!cl.options.record.empty()) host.RecordDemo(cl.options.record);
     bool ok = true;
     if (!cl.options.play.empty()) {

@@ -164,6 +164,12 @@ public:
     // ---- the network game (Main/NetSession.cpp) ----
     bool IsServerOrSingle() const override;
     std::uint8_t LocalClientID() const override;
+    // The game's side of save games (Main/Game/SaveState.cpp).
+    std::string SaveVersion() const override;
+    void SaveRecords(SaveData& save) const override;
+    bool CanRestore(const SaveData& save, std::string& why) const override;
+    void BeforeRestore(const SaveData& save) override;
+    void AfterRestore(const SaveData& save) override;
 };
 
 }  // namespace grim

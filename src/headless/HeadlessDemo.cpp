@@ -1,6 +1,7 @@
 // The headless engine's demo recorder and player, and the demo files' text form.
 #include "headless/HeadlessDemo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +12,10 @@ namespace grim::headless {
 
 namespace {
 
-constexpr std::string_view kHeader = "grimvane-demo 1";
+constexpr std::string_view kHeader = "grimvane-demo 2";
+constexpr std::string_view kOldHeader = "grimvane-demo 1";
 constexpr std::size_t kMaxName = 64;
+constexpr std::size_t kMaxStep = 4096;
 
 std::string Num(double v) {
     char buf[32];
@@ -50,10 +53,22 @@ bool ReadFrame(const std::vector<std::string_view>& f, DemoFrame& fr) {
 
 }  // namespace
 
+bool SamePlayerState(const DemoFrame& a, const DemoFrame& b) {
+    if (a.player != b.player) return false;
+    const auto near = [](double x, double y, double tolerance) { return std::abs(x - y) <= tolerance; };
+    return near(a.pos.x, b.pos.x, kDemoPosTolerance) && near(a.pos.y, b.pos.y, kDemoPosTolerance) &&
+           near(a.pos.z, b.pos.z, kDemoPosTolerance) && near(a.angleCode, b.angleCode, kDemoAngleTolerance) &&
+           near(a.health, b.health, kDemoStatTolerance) && near(a.armor, b.armor, kDemoStatTolerance);
+}
+
 std::string WriteDemo(const Demo& demo) {
     std::string out(kHeader);
-    out += "\nlevel " + demo.level + "\n";
-    for (const DemoFrame& f : demo.frames) {
+    out += "\nlevel " + demo.level + "\nseed " + std::to_string(demo.seed) + "\nmode " + demo.mode + "\n";
+    std::size_t step = 0;
+    for (std::size_t i = 0; i < demo.frames.size(); ++i) {
+        for (; step < demo.steps.size() && demo.steps[step].beforeFrame <= i; ++step)
+            out += "step " + demo.steps[step].line + "\n";
+        const DemoFrame& f = demo.frames[i];
         out += "frame " + Num(f.delta) + (f.player ? " 1 " : " 0 ") + Num(f.pos.x) + " " + Num(f.pos.y) + " " +
                Num(f.pos.z) + " " + Num(f.angleCode) + " " + Num(f.health) + " " + Num(f.armor) + "\n";
     }
@@ -79,6 +94,9 @@ std::optional<Demo> ReadDemo(std::string_view text, std::string& error) {
         const std::string at = "line " + std::to_string(lineNo) + ": ";
         if (ended) return error = at + "text after the end", std::nullopt;
         if (lineNo == 1) {
+            if (line == kOldHeader)
+                return error = "a demo of an older format, which holds no input to play back: record it again",
+                       std::nullopt;
             if (line != kHeader) return error = "not a demo of this game", std::nullopt;
             continue;
         }
@@ -86,6 +104,25 @@ std::optional<Demo> ReadDemo(std::string_view text, std::string& error) {
             if (!line.starts_with("level ") || line.size() <= 6 || line.size() - 6 > kMaxName)
                 return error = at + "no level name", std::nullopt;
             demo.level = std::string(line.substr(6));
+            continue;
+        }
+        if (lineNo == 3) {
+            const std::string_view n = line.substr(std::min<std::size_t>(line.size(), 5));
+            const auto res = std::from_chars(n.data(), n.data() + n.size(), demo.seed);
+            if (!line.starts_with("seed ") || n.empty() || res.ec != std::errc() || res.ptr != n.data() + n.size())
+                return error = at + "no seed", std::nullopt;
+            continue;
+        }
+        if (lineNo == 4) {
+            if (!line.starts_with("mode ") || line.size() <= 5 || line.size() - 5 > kMaxName)
+                return error = at + "no mode", std::nullopt;
+            demo.mode = std::string(line.substr(5));
+            continue;
+        }
+        if (line.starts_with("step ")) {
+            if (line.size() - 5 > kMaxStep) return error = at + "a step too long", std::nullopt;
+            if (demo.steps.size() >= HeadlessDemo::kMaxFrames) return error = "too many steps", std::nullopt;
+            demo.steps.push_back({demo.frames.size(), std::string(line.substr(5))});
             continue;
         }
         const auto f = Fields(line);
@@ -115,14 +152,28 @@ std::optional<std::string> HeadlessDemo::PathOf(std::string_view name) {
     return "Demos/" + std::string(name);
 }
 
-void HeadlessDemo::StartRecording(const std::string& level) {
+void HeadlessDemo::StartRecording(const std::string& level, std::uint64_t seed, const std::string& mode) {
     recording_ = true;
-    recorded_ = Demo{level, {}};
+    recorded_ = Demo{level, seed, mode, {}, {}};
     console_.TakeDemoRecord();
 }
 
-void HeadlessDemo::EndFrame(double delta) {
-    if (!recording_) return;
+void HeadlessDemo::NameLevel(const std::string& level) {
+    if (recording_ && recorded_.level.empty() && level.size() <= kMaxName) recorded_.level = level;
+}
+
+bool HeadlessDemo::RecordStep(std::string_view line) {
+    if (!recording_) return true;
+    if (line.size() > kMaxStep) return false;
+    for (char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f) return false;
+    }
+    recorded_.steps.push_back({recorded_.frames.size(), std::string(line)});
+    return true;
+}
+
+DemoFrame HeadlessDemo::Sample(double delta) {
     DemoFrame f;
     f.delta = std::isfinite(delta) ? delta : 0;
     if (auto r = console_.TakeDemoRecord(); r && r->entity >= 0) {
@@ -130,6 +181,12 @@ void HeadlessDemo::EndFrame(double delta) {
         if (const EntityState* s = store_.Find(static_cast<EntityHandle>(r->entity))) f.pos = s->pos;
         f.angleCode = r->angleCode, f.health = r->health, f.armor = r->armor;
     }
+    return f;
+}
+
+void HeadlessDemo::EndFrame(double delta) {
+    if (!recording_) return;
+    const DemoFrame f = Sample(delta);
     if (recorded_.frames.size() < kMaxFrames) recorded_.frames.push_back(f);
 }
 
@@ -158,34 +215,11 @@ bool HeadlessDemo::StartPlayback(std::string_view name, std::string& error) {
         return false;
     }
     playing_ = std::move(*demo);
-    console_.SetDemoPlaying(true);
     return true;
 }
 
-void HeadlessDemo::PlaceFrame(std::size_t i) {
-    if (i >= playing_.frames.size()) return;
-    const DemoFrame& f = playing_.frames[i];
-    if (f.player && !store_.Contains(pawn_)) pawn_ = store_.Add(ETypes::Model, "player_box").handle;
-    if (!f.player) {
-        store_.Remove(pawn_);
-        pawn_ = NoEntity;
-        return;
-    }
-    store_.Find(pawn_)->pos = f.pos;
-}
-
-DemoFrame HeadlessDemo::Replayed(std::size_t i) const {
-    DemoFrame now = i < playing_.frames.size() ? playing_.frames[i] : DemoFrame{};
-    const EntityState* s = store_.Find(pawn_);
-    now.player = s != nullptr;
-    now.pos = s ? s->pos : Vec3{};
-    return now;
-}
-
 void HeadlessDemo::StopPlayback() {
-    store_.Remove(pawn_);
-    pawn_ = NoEntity;
-    console_.SetDemoPlaying(false);
+    playing_ = Demo{};
 }
 
 }  // namespace grim::headless

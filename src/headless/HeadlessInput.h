@@ -2,6 +2,7 @@
 // time and the time multiplier; key names and bindings.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -28,6 +29,13 @@ public:
     void TakeScreenshot() override;
     std::string GetEngNameByShortName(const std::string& shortName) const override;
     std::string GetShortNameByEngName(const std::string& engName) const override;
+    // Every key's short name, as the engine spells it, in alphabetical order.
+    std::vector<std::string> ShortNames() const {
+        std::vector<std::string> out;
+        for (const auto& [eng, shortName] : engToShort_) out.push_back(shortName);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     void BindKeyCommand(const std::string& shortName, const std::string& line) override;
     void LoadBindings() override;
     void ResetTimer() override;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace grim {
@@ -17,6 +18,10 @@ public:
     void Script(const std::vector<double>& draws) { scripted_.insert(scripted_.end(), draws.begin(), draws.end()); }
     // A uniform real in [0, 1).
     double Uniform01();
+    // The generator's state as text, and its restoration from such a text; false (nothing
+    // changed) for a text that is not one.
+    std::string State() const;
+    bool SetState(const std::string& state);
 
 private:
     std::mt19937_64 gen_;

@@ -1,12 +1,21 @@
-// SaveGame: writing, finding and loading saves. The game's own state goes through the context's
-// snapshot hooks; this module owns the slots and the information files.
+// SaveGame: writing, finding and loading saves. The game's own records come through the context's
+// save hooks; this module owns the slots, the information files, the text of a save and the
+// registry's objects in it.
 #include "stock/SaveGame.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "stock/AssignmentReader.h"
 #include "stock/StockContext.h"
 
 namespace grim {
 
 namespace {
+
+constexpr int kFormat = 1;
+
 // A slot names a folder: only plain names of letters, digits, "_" and "-".
 bool ValidSlot(const std::string& slot) {
     if (slot.empty() || slot.size() > 64) return false;
@@ -17,7 +26,161 @@ bool ValidSlot(const std::string& slot) {
     }
     return true;
 }
+
+// Numbers keep every bit, so that a position or a clock reads back as it was.
+std::string Exact(double n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", n);
+    return text;
+}
+
+// A value as the assignment reader reads it back; false when it holds what the reader cannot
+// (nil inside a list, a number that is not finite, a key that is no name, too deep a table).
+bool Literal(const Value& v, int depth, std::string& out) {
+    if (v.IsBool()) return out += v.AsBool() ? "true" : "false", true;
+    if (v.IsNumber()) return std::isfinite(v.AsNumber()) && (out += Exact(v.AsNumber()), true);
+    if (v.IsString()) return out += QuoteString(v.AsString()), true;
+    const Table* t = v.AsTable();
+    if (!t || depth >= kMaxTableDepth) return false;
+    out += '{';
+    for (const Value& e : t->list) {
+        if (!Literal(e, depth + 1, out)) return false;
+        out += ',';
+    }
+    for (const auto& [key, e] : t->fields) {
+        if (e.IsNil()) continue;
+        if (!IsAssignmentName(key)) return false;
+        out += key + " = ";
+        if (!Literal(e, depth + 1, out)) return false;
+        out += ',';
+    }
+    out += '}';
+    return true;
+}
+
+void WriteFields(const std::string& record, const std::string& owner, const SavedFields& fields, std::string& out,
+                 std::vector<std::string>& dropped) {
+    for (const auto& [name, v] : fields) {
+        if (v.IsNil()) continue;
+        std::string text;
+        if (!IsAssignmentName(name) || !Literal(v, 0, text)) {
+            dropped.push_back(owner + "." + name);
+            continue;
+        }
+        out += record + "." + name + " = " + text + "\n";
+    }
+}
+
 }  // namespace
+
+SavedFields SavedFieldsOf(const CObject& o) {
+    SavedFields out;
+    o.Info().ForEachField([&](const ObjectField& f) {
+        if (f.set) out.emplace_back(f.name, f.get(o));
+    });
+    if (const CObject* owner = o.ObjOwner.get()) out.emplace_back("ObjOwner", owner->_Name);
+    for (const auto& [name, v] : o.Bag()) out.emplace_back(name, v);
+    return out;
+}
+
+namespace {
+
+// The saves that the home folder holds from earlier runs, by their information files.
+std::vector<SaveInfo> SavesOnDisk(StockContext& ctx) {
+    constexpr std::uint64_t kMaxInfoBytes = 64 * 1024;
+    std::vector<SaveInfo> out;
+    for (const std::string& slot : ctx.E.fs->FindFiles("../SaveGames", "*", true)) {
+        if (!ValidSlot(slot)) continue;
+        const std::string path = "../SaveGames/" + slot + "/SaveGame.Info";
+        const auto size = ctx.E.fs->GetSize(path);
+        const auto text = size && *size <= kMaxInfoBytes ? ctx.E.fs->ReadFile(path) : std::nullopt;
+        if (!text) continue;
+        SaveInfo info{slot, "", 0};
+        for (const Assignment& a : ReadAssignments(*text, path, [&](const std::string& m) { ctx.E.sys->Log(m); })) {
+            if (a.record != "o") continue;
+            if (a.field == "Type" && a.value.IsString()) info.type = a.value.AsString();
+            const double n = a.value.AsNumber(0);
+            if (a.field == "Sequence" && n >= 1 && n <= 1e15 && n == std::floor(n))
+                info.sequence = static_cast<long long>(n);
+        }
+        if (!info.type.empty() && info.sequence > 0) out.push_back(info);
+    }
+    return out;
+}
+
+std::string Text(const Value& v) {
+    return v.IsString() ? v.AsString() : std::string();
+}
+
+}  // namespace
+
+std::string WriteSave(const SaveData& save, std::vector<std::string>& dropped) {
+    std::string out = "-- a saved game of grimvane\n";
+    out += "Save.Format = " + std::to_string(kFormat) + "\n";
+    out += "Save.Version = " + QuoteString(save.version) + "\n";
+    out += "Save.Type = " + QuoteString(save.type) + "\n";
+    out += "Save.Level = " + QuoteString(save.level) + "\n";
+    out += "Save.Random = " + QuoteString(save.random) + "\n";
+    for (const auto& [record, fields] : save.records) WriteFields(record, record, fields, out, dropped);
+    for (const SaveData::Object& o : save.objects) {
+        out += "Save.Object = " + QuoteString(o.name) + "\n";
+        WriteFields("Object", o.name, o.fields, out, dropped);
+    }
+    out += "Save.Objects = " + std::to_string(save.objects.size()) + "\n";
+    return out;
+}
+
+std::optional<SaveData> ReadSave(std::string_view text, std::string& why) {
+    std::string unread;
+    const auto lines = ReadAssignments(text, "SaveGame.State", [&](const std::string& m) {
+        if (unread.empty()) unread = m;
+    });
+    if (!unread.empty()) return why = "a line it cannot read (" + unread + ")", std::nullopt;
+    const auto at = [](const Assignment& a) { return "line " + std::to_string(a.line) + ": "; };
+    SaveData save;
+    std::size_t i = 0;
+    // The heading, in its order.
+    const char* heading[] = {"Format", "Version", "Type", "Level", "Random"};
+    for (const char* field : heading) {
+        if (i >= lines.size() || lines[i].record != "Save" || lines[i].field != field)
+            return why = std::string("no Save.") + field + " where the heading holds it", std::nullopt;
+        const Value& v = lines[i].value;
+        if (std::string_view(field) == "Format") {
+            if (!v.IsNumber() || v.AsNumber() != kFormat) return why = "a save of another form", std::nullopt;
+        } else if (!v.IsString()) {
+            return why = at(lines[i]) + "Save." + field + " is no text", std::nullopt;
+        }
+        ++i;
+    }
+    save.version = Text(lines[1].value);
+    save.type = Text(lines[2].value);
+    save.level = Text(lines[3].value);
+    save.random = Text(lines[4].value);
+    bool ended = false;
+    for (; i < lines.size(); ++i) {
+        const Assignment& a = lines[i];
+        if (ended) return why = at(a) + "a line after the end", std::nullopt;
+        if (a.record == "Save" && a.field == "Objects") {
+            if (!a.value.IsNumber() || a.value.AsNumber() != static_cast<double>(save.objects.size()))
+                return why = at(a) + "the count of objects does not match", std::nullopt;
+            ended = true;
+        } else if (a.record == "Save" && a.field == "Object") {
+            // An object's fields follow the line that names it.
+            if (!a.value.IsString() || a.value.AsString().empty())
+                return why = at(a) + "an object without a name", std::nullopt;
+            save.objects.push_back({a.value.AsString(), {}});
+        } else if (a.record == "Object") {
+            if (save.objects.empty()) return why = at(a) + "a field of no object", std::nullopt;
+            save.objects.back().fields.emplace_back(a.field, a.value);
+        } else if ((a.record == "Game" || a.record == "Lev") && save.objects.empty()) {
+            save.records[a.record].emplace_back(a.field, a.value);
+        } else {
+            return why = at(a) + "a record out of place: " + a.record, std::nullopt;
+        }
+    }
+    if (!ended) return why = "the save is cut off", std::nullopt;
+    return save;
+}
 
 bool SaveGame::Save(const std::string& slot, const std::string& type, const Value& value, bool demo) {
     ctx_.SaveRequest.reset();
@@ -25,18 +188,40 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
         ctx_.E.sys->Log("SaveGame: refused slot name");
         return false;
     }
+    // The first save of a run numbers on from the saves of earlier runs.
+    if (saves_.empty() && nextSequence_ == 1) {
+        for (const SaveInfo& s : SavesOnDisk(ctx_)) {
+            saves_.push_back(s);
+            nextSequence_ = std::max(nextSequence_, s.sequence + 1);
+        }
+    }
     const std::string folder = "../SaveGames/" + slot;
-    const long long seq = nextSequence_++;
+    SaveData save;
+    save.version = ctx_.SaveVersion();
+    save.type = type;
+    save.random = ctx_.Rng.State();
+    ctx_.SaveRecords(save);
+    ctx_.GObjects.Elements([&](const CObject& o) { save.objects.push_back({o._Name, SavedFieldsOf(o)}); });
+    std::vector<std::string> dropped;
+    const std::string state = WriteSave(save, dropped);
+    for (const std::string& d : dropped) ctx_.E.sys->Log("SaveGame: " + d + " holds a value that a save cannot hold");
+    if (state.size() > kMaxSaveBytes) {
+        ctx_.E.sys->Log("SaveGame: the game is too big to save (" + std::to_string(state.size()) + " bytes)");
+        return false;
+    }
+    const long long seq = nextSequence_;
     std::string info;
     info += "o.Type = " + QuoteString(type) + "\n";
     info += "o.Sequence = " + FormatNumber(static_cast<double>(seq)) + "\n";
     info += "o.Demo = " + std::string(demo ? "true" : "false") + "\n";
-    const std::string state = ctx_.SaveState();
+    // Each file is written whole under a temporary name and then renamed, so a save never
+    // stands half written.
     if (!ctx_.E.fs->WriteFile(folder + "/SaveGame.State", state) ||
         !ctx_.E.fs->WriteFile(folder + "/SaveGame.Info", info)) {
         ctx_.E.sys->Log("SaveGame: could not write " + folder);
         return false;
     }
+    ++nextSequence_;
     std::erase_if(saves_, [&](const SaveInfo& s) { return s.slot == slot; });
     saves_.push_back({slot, type, seq});
     (void)value;
@@ -44,8 +229,10 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
 }
 
 std::optional<std::string> SaveGame::FindLastSave(const std::string& type) const {
+    // Before this run saved anything, the saves of earlier runs count.
+    const std::vector<SaveInfo> disk = saves_.empty() ? SavesOnDisk(ctx_) : std::vector<SaveInfo>();
     const SaveInfo* best = nullptr;
-    for (const SaveInfo& s : saves_) {
+    for (const SaveInfo& s : saves_.empty() ? disk : saves_) {
         if (s.type == type && (!best || s.sequence > best->sequence)) best = &s;
     }
     if (!best) return std::nullopt;
@@ -54,16 +241,78 @@ std::optional<std::string> SaveGame::FindLastSave(const std::string& type) const
 
 bool SaveGame::Load(const std::string& slot, bool loadOnly, bool demo) {
     ctx_.LoadRequest.reset();
-    if (!ValidSlot(slot)) return false;
-    auto state = ctx_.E.fs->ReadFile("../SaveGames/" + slot + "/SaveGame.State");
-    if (!state || !ctx_.RestoreState(*state)) {
-        ctx_.E.sys->Log("SaveGame: no save in slot " + slot);
-        return false;
-    }
-    lastLoaded_ = slot;
     (void)loadOnly;
     (void)demo;
+    if (!ValidSlot(slot)) {
+        ctx_.E.sys->Log("SaveGame: refused slot name");
+        return false;
+    }
+    const std::string path = "../SaveGames/" + slot + "/SaveGame.State";
+    const auto refuse = [&](const std::string& why) {
+        ctx_.E.sys->Log("SaveGame: the save in slot " + slot + " was not loaded: " + why);
+        return false;
+    };
+    const auto size = ctx_.E.fs->GetSize(path);
+    if (!size) return refuse("there is none");
+    if (*size > kMaxSaveBytes) return refuse("it is bigger than a save can be");
+    const auto text = ctx_.E.fs->ReadFile(path);
+    if (!text) return refuse("it cannot be read");
+    std::string why;
+    auto save = ReadSave(*text, why);
+    if (!save) return refuse("it is corrupt: " + why);
+    if (save->version != ctx_.SaveVersion())
+        return refuse("it was saved by data version " + save->version + ", not " + ctx_.SaveVersion());
+    Random check;
+    if (!check.SetState(save->random)) return refuse("it is corrupt: the random generator's state");
+    if (!ctx_.CanRestore(*save, why)) return refuse(why);
+    ctx_.BeforeRestore(*save);
+    RestoreObjects(*save);
+    ctx_.Rng.SetState(save->random);
+    ctx_.AfterRestore(*save);
+    ctx_.E.sys->Log("SaveGame: loaded the " + save->type + " save of slot " + slot + " on level " + save->level);
+    lastLoaded_ = slot;
     return true;
+}
+
+void SaveGame::RestoreObjects(const SaveData& save) {
+    GObjectsRegistry& reg = ctx_.GObjects;
+    std::map<std::string_view, const SaveData::Object*> saved;
+    for (const SaveData::Object& o : save.objects) saved[o.name] = &o;
+    std::vector<CObject*> extra;
+    reg.Elements([&](CObject& o) {
+        if (!saved.contains(o._Name)) extra.push_back(&o);
+    });
+    for (CObject* o : extra) reg.ToKill(o);
+    const auto warn = [&](const std::string& name) {
+        return [this, name](const std::string& m) { ctx_.E.sys->Log("SaveGame: " + name + ": " + m); };
+    };
+    // Fields first, references by name once every object stands again.
+    std::vector<std::pair<CObject*, std::string>> owners;
+    for (const SaveData::Object& s : save.objects) {
+        CObject* o = reg.Find(s.name);
+        std::unique_ptr<CObject> made;
+        if (!o) {
+            std::string base;
+            for (const auto& [name, v] : s.fields)
+                if (name == "BaseObj" && v.IsString()) base = v.AsString();
+            made = base.empty() ? nullptr : ctx_.Templates.CloneTemplate(base);
+            if (!made) {
+                ctx_.E.sys->Log("SaveGame: the object " + s.name + " cannot be made again (no template " + base + ")");
+                continue;
+            }
+            o = made.get();
+            o->_Name = s.name;
+        }
+        for (const auto& [name, v] : s.fields) {
+            if (name == "ObjOwner") {
+                owners.emplace_back(o, v.IsString() ? v.AsString() : std::string());
+            } else if (name != "_Name") {
+                o->SetField(name, v, warn(s.name));
+            }
+        }
+        if (made) reg.Add(s.name, std::move(made))->Apply();
+    }
+    for (auto& [o, owner] : owners) o->ObjOwner = Ref<CObject>(owner.empty() ? nullptr : reg.Find(owner));
 }
 
 }  // namespace grim

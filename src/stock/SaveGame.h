@@ -1,15 +1,23 @@
 // SaveGame: the stock save-game module. Saves go to "../SaveGames/<slot>/" in the home folder,
-// with an information file; a quick save and a level-start save share slot 0.
+// with an information file; a quick save and a level-start save share slot 0. A save holds the
+// game's own records, every registered object with its declared fields (references between
+// objects by registry name) and the random generator, in a strict text of assignments that the
+// project's one reader reads back; nothing of it is ever run.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "stock/Value.h"
 
 namespace grim {
 
+class CObject;
 class StockContext;
 
 // A pending save, served by the game's tick.
@@ -32,6 +40,38 @@ struct SaveInfo {
     long long sequence = 0;  // order of saving: the newest has the highest
 };
 
+// Fields by name, in the order they were taken.
+using SavedFields = std::vector<std::pair<std::string, Value>>;
+
+// The content of a save game.
+struct SaveData {
+    std::string version;  // the data version of the game that wrote it
+    std::string type;     // "Quick", "StartLevel", ...
+    std::string level;    // the level's folder name
+    std::string random;   // the random generator's state
+    // The game's own records ("Game", "Lev"), by name.
+    std::map<std::string, SavedFields, std::less<>> records;
+    struct Object {
+        std::string name;  // its registry name
+        SavedFields fields;
+    };
+    std::vector<Object> objects;  // in the registry's order
+};
+
+// The fields of an object that a save holds and a load sets again: every declared field that can
+// be set, its owner by registry name (`ObjOwner`), and the fields of its bag.
+SavedFields SavedFieldsOf(const CObject& o);
+
+// The most bytes of a save's state file, written or read.
+inline constexpr std::uint64_t kMaxSaveBytes = 16u << 20;
+
+// The text of a save. A value that the text cannot hold (a number that is not finite, a table
+// key that is no name, a table nested too deep) is left out, and `dropped` names it.
+std::string WriteSave(const SaveData& save, std::vector<std::string>& dropped);
+// Reads a save's text strictly: nothing, with the reason, for a text that is not one whole save
+// of this form (a line that cannot be read, a record out of place, a count that does not match).
+std::optional<SaveData> ReadSave(std::string_view text, std::string& why);
+
 class SaveGame {
 public:
     explicit SaveGame(StockContext& ctx) : ctx_(ctx) {}
@@ -41,13 +81,19 @@ public:
     bool Save(const std::string& slot, const std::string& type, const Value& value, bool demo);
     // The slot of the newest save of a type, or nothing.
     std::optional<std::string> FindLastSave(const std::string& type) const;
-    // Loads a slot; clears `LoadRequest` whatever the outcome. False for a missing or bad save.
+    // Loads a slot; clears `LoadRequest` whatever the outcome. False, with a line in the engine's
+    // log and nothing changed, for a missing, corrupt or too big save or one of another data
+    // version.
     bool Load(const std::string& slot, bool loadOnly, bool demo);
 
     const std::vector<SaveInfo>& Saves() const { return saves_; }
     std::optional<std::string> LastLoaded() const { return lastLoaded_; }
 
 private:
+    // The registry's objects take the saved fields back: objects that the save does not hold are
+    // killed, those it holds that are gone are made again from their templates.
+    void RestoreObjects(const SaveData& save);
+
     StockContext& ctx_;
     std::vector<SaveInfo> saves_;
     long long nextSequence_ = 1;

@@ -30,9 +30,15 @@ public:
     // True on a multiplayer server and in single game: bodies of server methods run here.
     virtual bool IsServerOrSingle() const { return true; }
     virtual std::uint8_t LocalClientID() const { return 255; }
-    // The game's state for a save game, and its restoration; false for a state it cannot read.
-    virtual std::string SaveState() const { return {}; }
-    virtual bool RestoreState(const std::string& state) { return true; }
+    // The game's side of a save game: the data version that a save must match; its own records
+    // and level for a save; whether a read save can be taken (false with the reason, and nothing
+    // changes); and the restoration before the registry's objects take their fields back (the
+    // level) and after it (its records, the objects' own restoration).
+    virtual std::string SaveVersion() const { return {}; }
+    virtual void SaveRecords(SaveData& save) const {}
+    virtual bool CanRestore(const SaveData& save, std::string& why) const { return true; }
+    virtual void BeforeRestore(const SaveData& save) {}
+    virtual void AfterRestore(const SaveData& save) {}
 
     Engine& E;
     EntityMap EntityToObject;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "Classes/CPlayer/CPlayer.h"
@@ -21,13 +22,24 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     std::ostringstream out;
     host::Host h(Bundled(home), out);
     ASSERT_TRUE(h.RunMainJob());
-    EXPECT_THAT(out.str(), HasSubstr("grimvane: level C1L4_Cemetery, 21 objects loaded; totals: actors 10, souls 9, "
-                                     "secrets 1, money 46, holy items 1, ammo 1, armor 1, destroyed 3; actors "
-                                     "animated 2, animation events 59; brain sightings 187, goal changes 3, head turns "
-                                     "374, body count 1, souls dropped 1; money 12, health 100, destroyed items 1; "
-                                     "monster hits 17; golden card uses 1, slow motions 1, time multiplier 1 to 0.25 "
-                                     "and back, 30 s below 1, now 1; actors walked 10.0 m; player moved 36.0 m, weapon "
-                                     "slot 1 to 2; 1238 frames, level time 19.141666666667 s\n"));
+    EXPECT_THAT(out.str(), HasSubstr("grimvane: the main job played:\n"
+                                     "  level:   C1L4_Cemetery, 21 objects loaded; on the level: actors 10, souls 9, "
+                                     "secrets 1, treasure 46, holy items 1, ammo 1, armour 1, breakables 3\n"
+                                     "  actors:  animated 2, animation events 104; brains: sightings 55, goal changes "
+                                     "2, head turns 116; body count 1, souls dropped 1; attacks: monster hits on the "
+                                     "dummy 17\n"
+                                     "  player:  money found 12, health 100, items broken 1, weapon slot 1 to 2\n"
+                                     "  cards:   golden card uses 1, slow motions 1, time multiplier 1 to 0.25 and "
+                                     "back, 30 s below 1, now 1\n"
+                                     "  time:    1238 frames, level time 19.1 s\n"
+                                     "  walking: actors walked 13.3 m, player moved 36 m\n"));
+    // Each count is named once in the whole summary.
+    for (const char* name : {"money", "destroyed", "broken", "health", "walked"}) {
+        const std::string text = out.str().substr(out.str().find("grimvane: the main job played:"));
+        std::size_t n = 0;
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++n;
+        EXPECT_LE(n, 1u) << name;
+    }
     EXPECT_EQ(h.S().Game.currentTime, 574);  // 1238 frames, a quarter of them steps while time runs slow
     EXPECT_TRUE(h.S().Player);
 }
@@ -97,6 +109,40 @@ TEST(HostLevels, ScriptsSendMonstersWalkingAndHandThePlayerWeapons) {
     EXPECT_GT(ghoul->_walkTotalMove, 1);
     EXPECT_EQ(h.S().Player.get()->_CurWeaponIndex, 2);
     EXPECT_EQ(h.S().Player.get()->EnabledWeapons.at(2), "Shotgun");
+}
+
+// The main job's own walk: ordered as play starts, before the brain first chose a goal, it must
+// not be taken back by the idle goal, and the actor's position follows its pawn.
+TEST(HostLevels, AWalkOrderedAsPlayStartsMovesTheGhoul) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script(
+        "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\ncall CActor:WalkTo Ghoul_Chapel 0 0 19\n"
+        "seconds 5\n");
+    ASSERT_TRUE(h.RunScript(script)) << out.str();
+    const auto* ghoul = static_cast<const CActor*>(h.S().GObjects.Find("Ghoul_Chapel"));
+    ASSERT_NE(ghoul, nullptr);
+    EXPECT_GT(ghoul->_walkTotalMove, 5);
+    EXPECT_NE(ghoul->Animation, "idle");
+    // From (-6, 0, 12) toward (0, 0, 19): the position moved with the walk.
+    EXPECT_GT(std::hypot(ghoul->Pos.x + 6, ghoul->Pos.z - 12), 5) << FormatValue(ToValue(ghoul->Pos));
+    EXPECT_NEAR(ghoul->Pos.x, ghoul->_groundx, 1e-9);
+    EXPECT_NEAR(ghoul->Pos.z, ghoul->_groundz, 1e-9);
+}
+
+// An actor that never moves answers a walk with true; the host says that nothing will walk.
+TEST(HostLevels, AWalkThatWillNotHappenIsAnError) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    ASSERT_TRUE(h.RunLine("call Game:LoadLevel C1L4_Cemetery"));
+    ASSERT_TRUE(h.RunLine("call Game:OnPlay true"));
+    auto* ghoul = static_cast<CActor*>(h.S().GObjects.Find("Ghoul_Chapel"));
+    ASSERT_NE(ghoul, nullptr);
+    ghoul->NeverMove = true;
+    EXPECT_FALSE(h.RunLine("call CActor:WalkTo Ghoul_Chapel 0 0 19"));
+    EXPECT_THAT(out.str(), HasSubstr("the actor Ghoul_Chapel never moves"));
 }
 
 TEST(HostLevels, ALevelTheGameRefusesEndsTheScript) {

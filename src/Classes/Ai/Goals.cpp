@@ -14,8 +14,10 @@ namespace {
 class IdleGoal : public Derived<IdleGoal, AiGoal> {
 public:
     double Evaluate(CAiBrain&) override { return 0.1; }
+    // A walk that the level or the host ordered goes on: idling is only what is left to do.
     void OnInit(CAiBrain& b) override {
-        if (CActor* a = b.Objactor()) a->SetIdle();
+        CActor* a = b.Objactor();
+        if (a && !a->_isWalking.value_or(false)) a->SetIdle();
     }
 };
 

@@ -534,6 +534,8 @@ void CActor::Tick(double delta) {
         if (_Entity != NoEntity) {
             const Vec3 g = ent.PO_GetPawnFloorPos(_Entity);
             _groundx = g.x, _groundy = g.y, _groundz = g.z;
+            // The pawn moves the actor: its position is where the actor stands, every frame.
+            if (ent.PO_Exist(_Entity)) Pos = ent.GetPosition(_Entity);
         }
         if (_rotatingWithAnim.value_or(false)) {
             UpdateRotateWithAnim(delta);
