@@ -166,9 +166,10 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
                 // Two neighbouring cells in one bucket: it is walked once.
                 if (std::find(seen, seen + seenCount, k) != seen + seenCount) continue;
                 seen[seenCount++] = k;
-                for (std::uint32_t at = bucketStart_[k]; at < bucketStart_[k + 1]; ++at) {
-                    const std::uint32_t ib = bucketed_[at];
-                    if (ib <= ia) continue;
+                // A bucket lists its bodies in order: only those after `a` are read.
+                const auto end = bucketed_.begin() + bucketStart_[k + 1];
+                for (auto at = std::upper_bound(bucketed_.begin() + bucketStart_[k], end, ia); at != end; ++at) {
+                    const std::uint32_t ib = *at;
                     const GridBody& b = grid_[ib];
                     const double reach = a.r + b.r;
                     if (std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&

@@ -95,8 +95,8 @@ TEST(LevelBoxGrid, FindsEveryBoxThatARectangleMeetsInOrderAndOnce) {
         double loX, loZ, hiX, hiZ;
     };
     std::vector<Rect> rects = {
-        {12, 12, 13, 13},        // touches a corner only
-        {8, 11, 10, 11.5},       // touches a face only
+        {12, 12, 13, 13},                  // touches a corner only
+        {8, 11, 10, 11.5},                 // touches a face only
         {-1e300, -1e300, -1e300, -1e300},  // far outside
         {1e300, 1e300, 1e300, 1e300},
         {-300, -300, 300, 300},  // everything
