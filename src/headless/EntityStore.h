@@ -1,6 +1,8 @@
 // The headless engine's one store of entities, shared by every library that reads or changes an
 // entity (ENTITY, WORLD, MDL, SOUND, SYSTEM's pawns). Handles are never reused within a run; a
-// child bound to a parent goes with the parent's removal.
+// child bound to a parent goes with the parent's removal. States live in fixed blocks of slots
+// that removed entities hand on to new ones; a flat index of handles finds a handle's slot, and
+// refuses a handle whose entity went even when its slot holds another now.
 #pragma once
 
 #include <array>
@@ -8,13 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "headless/NodePool.h"
 #include "platform/Types.h"
 
 namespace grim::headless {
@@ -118,21 +119,25 @@ public:
     };
     // A new entity under a handle never given before.
     Added Add(int type, const std::string& resource);
-    EntityState* Find(EntityHandle e);
-    const EntityState* Find(EntityHandle e) const;
-    bool Contains(EntityHandle e) const { return entities_.count(e) != 0; }
+    EntityState* Find(EntityHandle e) { return FindLive(e); }
+    const EntityState* Find(EntityHandle e) const { return FindLive(e); }
+    bool Contains(EntityHandle e) const { return Find(e) != nullptr; }
     // Removes the entity and then its children, each after telling every listener; an absent
     // handle is ignored.
     void Remove(EntityHandle e);
-    std::size_t Count() const { return entities_.size(); }
+    std::size_t Count() const { return live_; }
     // Every entity, in no fixed order; `f` must not add or remove entities.
     template <class F>
     void ForEach(F&& f) {
-        for (auto& [e, s] : entities_) f(e, s);
+        for (std::size_t i = 0; i < slotHandle_.size(); ++i) {
+            if (slotHandle_[i] != NoEntity) f(slotHandle_[i], SlotAt(i));
+        }
     }
     template <class F>
     void ForEach(F&& f) const {
-        for (const auto& [e, s] : entities_) f(e, s);
+        for (std::size_t i = 0; i < slotHandle_.size(); ++i) {
+            if (slotHandle_[i] != NoEntity) f(slotHandle_[i], static_cast<const EntityState&>(SlotAt(i)));
+        }
     }
 
     // Puts the entity into a work list or takes it out (an absent handle is ignored). A removed
@@ -147,11 +152,36 @@ public:
     void OnAdd(AddListener listener) { addListeners_.push_back(std::move(listener)); }
 
 private:
-    using Map = std::unordered_map<EntityHandle, EntityState>;
+    static constexpr std::uint32_t kBlockBits = 8;  // 256 states a block
+    static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
+    // The blocks' states are the store's own; a const store hands them out as const.
+    EntityState& SlotAt(std::size_t slot) const { return blocks_[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)]; }
+    // The slot of a live entity's handle; kNoSlot for any other.
+    std::uint32_t SlotOf(EntityHandle e) const;
+    EntityState* FindLive(EntityHandle e) const {
+        const std::uint32_t slot = SlotOf(e);
+        return slot == kNoSlot ? nullptr : &SlotAt(slot);
+    }
+    // The index's bucket where a probe for `e` starts.
+    std::size_t Home(EntityHandle e) const { return static_cast<std::size_t>((e * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void IndexInsert(EntityHandle e, std::uint32_t slot);
+    void IndexErase(EntityHandle e);
+    void IndexGrow();
+
     EntityHandle next_ = 1;
-    Map entities_;
-    // Entities come and go all through play (effects, sounds): their nodes are used again.
-    NodePool<Map> spare_;
+    std::size_t live_ = 0;
+    // The states, in blocks that never move, so that a state stays at one address while it lives.
+    std::vector<std::unique_ptr<EntityState[]>> blocks_;
+    std::vector<EntityHandle> slotHandle_;  // the handle in each slot; NoEntity when free
+    std::vector<std::uint32_t> freeSlots_;  // the last freed is taken first, while its lines are warm
+    // Open addressing with linear probing over a power-of-two table kept at most half full; an
+    // empty bucket holds NoEntity.
+    struct Bucket {
+        EntityHandle handle = NoEntity;
+        std::uint32_t slot = kNoSlot;
+    };
+    std::vector<Bucket> index_;
+    int shift_ = 64;
     void Unlist(EntityState& s, std::size_t list);
     std::array<std::vector<ListedEntity>, kWorkLists> lists_;
     std::vector<ReleaseListener> listeners_;

@@ -2,6 +2,7 @@
 #include "headless/HeadlessEvents.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "headless/Geometry.h"
@@ -129,35 +130,60 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
     double widest = 0;
     for (const BodyRef& a : bodies_) widest = std::max(widest, a.r);
     // A grid over x and z of cells two of the widest rays across: only bodies in neighbouring
-    // cells can touch.
+    // cells can touch. The cells are hashed into twice as many buckets as bodies and the bodies
+    // counted into them, each bucket keeping handle order.
     const double cell = std::max(2 * widest, 1e-3);
-    cells_.clear();
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    const std::size_t count = bodies_.size();
+    std::size_t buckets = 16;
+    while (buckets < 2 * count) buckets *= 2;
+    const int shift = 64 - std::countr_zero(buckets);
+    const auto bucketOf = [&](std::int64_t x, std::int64_t z) {
+        return static_cast<std::size_t>((CellKey(x, z) * 0x9E3779B97F4A7C15ull) >> shift);
+    };
+    grid_.resize(count);
+    bucketStart_.assign(buckets + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
         const BodyRef& b = bodies_[i];
-        cells_.emplace_back(CellKey(CellOf(b.pos.x, cell), CellOf(b.pos.z, cell)), i);
+        GridBody& g = grid_[i];
+        g = {b.pos, b.r, CellOf(b.pos.x, cell), CellOf(b.pos.z, cell), 0};
+        g.bucket = static_cast<std::uint32_t>(bucketOf(g.cx, g.cz));
+        ++bucketStart_[g.bucket + 1];
     }
-    std::sort(cells_.begin(), cells_.end());
+    for (std::size_t k = 1; k <= buckets; ++k) bucketStart_[k] += bucketStart_[k - 1];
+    bucketFill_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
+    bucketed_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) bucketed_[bucketFill_[grid_[i].bucket]++] = static_cast<std::uint32_t>(i);
     // Each body with the bodies of later handles beside it, then with the boxes: the pairs come
     // out in order, as bodies_ is in handle order and a box's tag is above every handle.
-    for (const BodyRef& a : bodies_) {
+    for (std::size_t ia = 0; ia < count; ++ia) {
+        const GridBody& a = grid_[ia];
         near_.clear();
-        const std::int64_t cx = CellOf(a.pos.x, cell), cz = CellOf(a.pos.z, cell);
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
-            const std::uint64_t last = CellKey(x, cz + 1);
-            auto it = std::lower_bound(cells_.begin(), cells_.end(),
-                                       std::pair<std::uint64_t, std::size_t>{CellKey(x, cz - 1), 0});
-            for (; it != cells_.end() && it->first <= last; ++it) {
-                const BodyRef& b = bodies_[it->second];
-                const double reach = a.r + b.r;
-                if (b.e > a.e && std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&
-                    std::abs(a.pos.z - b.pos.z) <= reach)
-                    near_.push_back(b.e);
+        std::size_t seen[9];
+        std::size_t seenCount = 0;
+        for (std::int64_t x = a.cx - 1; x <= a.cx + 1; ++x) {
+            for (std::int64_t z = a.cz - 1; z <= a.cz + 1; ++z) {
+                const std::size_t k = bucketOf(x, z);
+                // Two neighbouring cells in one bucket: it is walked once.
+                if (std::find(seen, seen + seenCount, k) != seen + seenCount) continue;
+                seen[seenCount++] = k;
+                // A bucket lists its bodies in order: only those after `a` are read.
+                const auto end = bucketed_.begin() + bucketStart_[k + 1];
+                for (auto at = std::upper_bound(bucketed_.begin() + bucketStart_[k], end, ia); at != end; ++at) {
+                    const std::uint32_t ib = *at;
+                    const GridBody& b = grid_[ib];
+                    const double reach = a.r + b.r;
+                    if (std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&
+                        std::abs(a.pos.z - b.pos.z) <= reach)
+                        near_.push_back(ib);
+                }
             }
         }
         std::sort(near_.begin(), near_.end());
-        for (EntityHandle b : near_) touchingNow_.emplace_back(a.e, b);
-        for (std::size_t k = 0; k < boxes.size(); ++k) {
-            if (Touches(boxes[k], a.pos, a.r)) touchingNow_.emplace_back(a.e, kBoxTag | k);
+        const EntityHandle ea = bodies_[ia].e;
+        for (std::uint32_t ib : near_) touchingNow_.emplace_back(ea, bodies_[ib].e);
+        geometry_.BoxesNear(a.pos.x - a.r, a.pos.z - a.r, a.pos.x + a.r, a.pos.z + a.r, boxNear_);
+        for (std::uint32_t k : boxNear_) {
+            if (Touches(boxes[k], a.pos, a.r)) touchingNow_.emplace_back(ea, kBoxTag | k);
         }
     }
     const auto report = [&](const BodyRef& self, Vec3 at, EntityHandle other, int otherBody) {

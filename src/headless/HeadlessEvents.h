@@ -82,8 +82,19 @@ private:
     std::vector<EventArg> args_;
     std::vector<BodyRef> bodies_;
     std::vector<Crossing> crossings_;
-    std::vector<std::pair<std::uint64_t, std::size_t>> cells_;  // bodies_ by their grid cell
-    std::vector<EntityHandle> near_;
+    // The contact grid: bodies_'s positions and cells side by side, and their indices counted
+    // into the buckets of their cells (bucket k's are bucketed_[bucketStart_[k] ..
+    // bucketStart_[k + 1])).
+    struct GridBody {
+        Vec3 pos;
+        double r;
+        std::int64_t cx, cz;
+        std::uint32_t bucket;
+    };
+    std::vector<GridBody> grid_;
+    std::vector<std::uint32_t> bucketStart_, bucketFill_, bucketed_;
+    std::vector<std::uint32_t> near_;     // indices in bodies_
+    std::vector<std::uint32_t> boxNear_;  // indices in the level's boxes
     // Pairs touching at the last step and now (a box as ~index), sorted.
     std::vector<std::pair<EntityHandle, EntityHandle>> touching_, touchingNow_;
     std::vector<std::pair<EntityHandle, Vec3>> zoneHits_;

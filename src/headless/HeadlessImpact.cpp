@@ -1,10 +1,9 @@
-// IMPACT of the headless engine: one pass over the store for the spheres of pawns, then the
+// IMPACT of the headless engine: one pass over the store's bodies for the spheres of pawns, then the
 // entities' boxes and the level's geometry; the nearest surface wins.
 #include "headless/HeadlessImpact.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "headless/Geometry.h"
 
@@ -22,7 +21,6 @@ void Mark(std::vector<T>& list, const T& value, bool in) {
 
 HeadlessImpact::HeadlessImpact(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) {
-        listStale_ = true;
         boxes_.erase(e);
         water_.erase(e);
         bodies_.erase(e);
@@ -40,11 +38,12 @@ WORLD::TraceHit HeadlessImpact::LineTraceHitPlayerBalls(Vec3 from, Vec3 to) {
         return !best.hit || dist < best.distance ||
                (dist == best.distance && best.entity != NoEntity && e < best.entity);
     };
-    RefreshEntities();
     const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
     const Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
-    for (const auto& [e, state] : entities_) {
-        const EntityState& s = *state;
+    // Only bodies have spheres: the store's list of them, not every entity (effects and sounds).
+    for (const ListedEntity& listed : store_.Listed(WorkList::Bodies)) {
+        const EntityHandle e = listed.handle;
+        const EntityState& s = *listed.state;
         if (!s.po) continue;
         const double r = s.po->sphereRay;
         // A sphere wholly outside the segment's box is passed at the cost of six comparisons.
@@ -143,17 +142,6 @@ void HeadlessImpact::ClearRecords() {
     decals_.clear();
     glass_.clear();
     jointVelocities_.clear();
-}
-
-void HeadlessImpact::RefreshEntities() {
-    if (!listStale_ && listedCount_ == store_.Count()) return;
-    entities_.clear();
-    store_.ForEach([&](EntityHandle e, const EntityState& s) { entities_.push_back({e, &s}); });
-    // In the order they lie in memory, so that a trace reads the states as one stream.
-    std::sort(entities_.begin(), entities_.end(),
-              [](const Listed& a, const Listed& b) { return std::less<const EntityState*>()(a.state, b.state); });
-    listedCount_ = store_.Count();
-    listStale_ = false;
 }
 
 HeadlessImpact::Body* HeadlessImpact::Record(EntityHandle e) {

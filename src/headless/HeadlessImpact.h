@@ -76,19 +76,6 @@ public:
 
 private:
     Body* Record(EntityHandle e);
-    // The store's entities as a flat list, made anew when an entity came or went since: a trace
-    // then walks an array rather than the store's chain of nodes (the store keeps each entity's
-    // state at one address while it lives).
-    void RefreshEntities();
-
-    struct Listed {
-        EntityHandle handle;
-        const EntityState* state;
-    };
-    std::vector<Listed> entities_;
-    std::size_t listedCount_ = 0;
-    bool listStale_ = true;
-
     EntityStore& store_;
     const LevelGeometry& geometry_;
     std::unordered_map<EntityHandle, Vec3> boxes_;

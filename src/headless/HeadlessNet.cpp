@@ -80,6 +80,19 @@ bool HeadlessNet::Accept(Packet&& p) {
     return true;
 }
 
+bool HeadlessNet::AcceptMessage(std::uint8_t from, std::span<const std::uint8_t> message) {
+    if (waitingFrom_[from] >= kMaxQueuedFromOne) return false;
+    ++waitingFrom_[from];
+    Packet& p = inbox_.emplace_back();
+    p.from = from;
+    if (!spareBytes_.empty()) {
+        p.bytes = std::move(spareBytes_.back());
+        spareBytes_.pop_back();
+    }
+    p.bytes.assign(message.begin(), message.end());
+    return true;
+}
+
 bool HeadlessNet::Send(std::uint8_t to, std::span<const std::uint8_t> message, bool reliable) {
     HeadlessNet* peer = hub_ && to != id_ ? hub_->Endpoint(to) : nullptr;
     // Clients talk to the server only.
@@ -90,10 +103,7 @@ bool HeadlessNet::Send(std::uint8_t to, std::span<const std::uint8_t> message, b
         ++messagesLost_;
         return true;
     }
-    Packet p;
-    p.from = id_;
-    p.bytes.assign(message.begin(), message.end());
-    if (!peer->Accept(std::move(p))) {
+    if (!peer->AcceptMessage(id_, message)) {
         // One line per flood and frame, not one per message.
         if (!peer->floodLogged_[id_])
             system_.Log("net: refused messages to " + std::to_string(to) + ": too many waiting there");
@@ -141,6 +151,10 @@ void HeadlessNet::Deliver() {
         } else if (handlers_.message) {
             handlers_.message(p.from, p.bytes);
         }
+    }
+    // The messages' buffers serve the next ones, so that steady traffic allocates nothing.
+    for (Packet& p : delivering_) {
+        if (p.bytes.capacity() != 0 && spareBytes_.size() < kSpareBuffers) spareBytes_.push_back(std::move(p.bytes));
     }
     delivering_.clear();
 }

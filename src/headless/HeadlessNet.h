@@ -95,6 +95,8 @@ private:
     friend class HeadlessNetHub;
     // Takes a packet into the inbox; false when its sender has too many waiting here.
     bool Accept(Packet&& p);
+    // The same for a message, its bytes copied into a buffer used before when there is one.
+    bool AcceptMessage(std::uint8_t from, std::span<const std::uint8_t> message);
     void Forget(EntityHandle e);
 
     EntityStore& store_;
@@ -104,6 +106,8 @@ private:
     std::uint8_t id_ = kNetServerID;
     bool loseUnreliable_ = false, playingRecording_ = false;
     std::vector<Packet> inbox_, delivering_;
+    static constexpr std::size_t kSpareBuffers = 1024;
+    std::vector<std::vector<std::uint8_t>> spareBytes_;  // of delivered messages
     std::array<std::uint32_t, 256> waitingFrom_{};
     std::array<bool, 256> floodLogged_{};
     std::unordered_map<EntityHandle, NetworkID> idOf_;

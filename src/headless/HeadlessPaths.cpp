@@ -1,6 +1,7 @@
 // PATH of the headless engine: A* over the waypoint graph. The straight-line estimate never
 // exceeds a route's length (and never drops by more than a link's length along it), so each node
-// settles at its shortest route the first time it comes to the top of the heap, the goal too.
+// settles at its shortest route the first time it comes to the top of the heap, the goal too, and
+// no settled node is opened again: a search costs O(n log n) in the graph's size.
 #include "headless/HeadlessPaths.h"
 
 #include <algorithm>
@@ -51,13 +52,43 @@ void HeadlessPaths::GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<
     for (std::size_t i = head; i < route_.size(); ++i) path.points.push_back(graph_.Position(route_[i]));
 }
 
+void HeadlessPaths::HeapUp(std::size_t at, Open entry) {
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 4;
+        if (!(entry < heap_[parent])) break;
+        heap_[at] = heap_[parent];
+        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
+        at = parent;
+    }
+    heap_[at] = entry;
+    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
+}
+
+void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
+    const std::size_t n = heap_.size();
+    for (;;) {
+        const std::size_t first = 4 * at + 1;
+        if (first >= n) break;
+        std::size_t best = first;
+        for (std::size_t c = first + 1; c < std::min(first + 4, n); ++c) {
+            if (heap_[c] < heap_[best]) best = c;
+        }
+        if (!(heap_[best] < entry)) break;
+        heap_[at] = heap_[best];
+        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
+        at = best;
+    }
+    heap_[at] = entry;
+    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
+}
+
 bool HeadlessPaths::Search(int start, int goal) {
     const std::size_t n = graph_.Size();
     if (state_.size() != n) {
         state_.assign(n, NodeState{});
         route_.reserve(n);
     }
-    if (heap_.capacity() < graph_.EdgeCount() + 1) heap_.reserve(graph_.EdgeCount() + 1);
+    if (heap_.capacity() < n) heap_.reserve(n);
     if (++query_ == 0) {  // the stamps wrapped: every old one must read as stale
         for (NodeState& s : state_) s.stamp = 0;
         query_ = 1;
@@ -66,31 +97,30 @@ bool HeadlessPaths::Search(int start, int goal) {
     const Vec3 target = graph_.Position(goal);
     heap_.clear();
     route_.clear();
-    const auto later = [](const Open& a, const Open& b) { return b < a; };
     const double startEstimate = Distance(graph_.Position(start), target);
-    state_[static_cast<std::size_t>(start)] = {0, startEstimate, -1, false, q};
+    state_[static_cast<std::size_t>(start)] = {0, startEstimate, -1, false, q, 0};
     heap_.push_back({startEstimate, start});
     while (!heap_.empty()) {
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        const int node = heap_.back().node;
+        const int node = heap_.front().node;
+        const Open last = heap_.back();
         heap_.pop_back();
+        if (!heap_.empty()) HeapDown(0, last);
         NodeState& u = state_[static_cast<std::size_t>(node)];
-        if (u.settled) continue;  // an entry left from before a shorter route was found
         u.settled = true;
         if (node == goal) break;
+        const double here = u.cost;
         for (const WaypointGraph::Edge& e : graph_.Edges(node)) {
             NodeState& v = state_[static_cast<std::size_t>(e.to)];
-            const double cost = u.cost + e.length;
+            const double cost = here + e.length;
             if (v.stamp != q) {
-                v = {cost, Distance(graph_.Position(e.to), target), node, false, q};
+                v = {cost, Distance(graph_.Position(e.to), target), node, false, q, 0};
+                heap_.push_back({});
+                HeapUp(heap_.size() - 1, {cost + v.estimate, e.to});
             } else if (!v.settled && cost < v.cost) {
                 v.cost = cost;
                 v.from = node;
-            } else {
-                continue;
+                HeapUp(v.heapAt, {cost + v.estimate, e.to});
             }
-            heap_.push_back({cost + v.estimate, e.to});
-            std::push_heap(heap_.begin(), heap_.end(), later);
         }
     }
     const NodeState& g = state_[static_cast<std::size_t>(goal)];

@@ -67,19 +67,23 @@ private:
         int from = -1;         // the node before it on that route
         bool settled = false;  // its shortest route is known
         std::uint32_t stamp = 0;
+        std::uint32_t heapAt = 0;  // its place in the heap while open
     };
-    // An entry of the heap: a node with the cost + estimate it had when it was put in; an entry
-    // whose node has settled since is dropped when it comes to the top. Ties go by number, so
-    // that equal routes come out the same every run.
+    // An entry of the open set: a node with its cost + estimate. Ties go by number, so that equal
+    // routes come out the same every run.
     struct Open {
         double rank;
         int node;
         bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && node < o.node); }
     };
+    // The open set as a four-way heap holding each open node once, its entry moved up in place
+    // when a shorter route to it is found, so that the heap never outgrows the graph.
+    void HeapUp(std::size_t at, Open entry);
+    void HeapDown(std::size_t at, Open entry);
 
     std::vector<NodeState> state_;
     std::uint32_t query_ = 0;
-    std::vector<Open> heap_;  // at most one entry per link end and the start: reserved to that
+    std::vector<Open> heap_;  // at most one entry per node: reserved to that
     std::vector<int> route_;
 };
 

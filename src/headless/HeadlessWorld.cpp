@@ -126,23 +126,26 @@ WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
     const double len2 = Dot(d, d);
     if (!IsFinite(from) || !IsFinite(to) || !(len2 > 0) || !std::isfinite(len2)) return best;
     const double len = std::sqrt(len2);
-    store_.ForEach([&](EntityHandle e, const EntityState& s) {
-        if (!s.po || !s.inTracer || !s.inWorld) return;
+    // Only bodies have spheres: the store's list of them, not every entity.
+    for (const ListedEntity& listed : store_.Listed(WorkList::Bodies)) {
+        const EntityHandle e = listed.handle;
+        const EntityState& s = *listed.state;
+        if (!s.po || !s.inTracer || !s.inWorld) continue;
         const double r = s.po->sphereRay;
         const Vec3 m = from - s.pos;
         const double c = Dot(m, m) - r * r;
         const double b = Dot(m, d);
         const double disc = b * b - len2 * c;
-        if (disc < 0) return;
+        if (disc < 0) continue;
         // The nearer root; it lies behind `from` when the sphere holds it.
         const double t = (-b - std::sqrt(disc)) / len2;
-        if (!(t >= 0 && t <= 1)) return;
+        if (!(t >= 0 && t <= 1)) continue;
         const double dist = t * len;
         // Equal distances go to the older entity, so that the answer never hangs on the store's order.
-        if (best.hit && (dist > best.distance || (dist == best.distance && e > best.entity))) return;
+        if (best.hit && (dist > best.distance || (dist == best.distance && e > best.entity))) continue;
         const Vec3 p = from + d * t;
         best = {true, dist, p, (p - s.pos) * (1 / r), e};
-    });
+    }
     return best;
 }
 

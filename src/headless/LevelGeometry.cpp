@@ -2,6 +2,7 @@
 // each floor's height.
 #include "headless/LevelGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,80 @@ bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out) {
     n[axis] = dd[axis] > 0 ? -1 : 1;
     out = {tNear, {n[0], n[1], n[2]}};
     return true;
+}
+
+void LevelGeometry::CellRange(double lo, double hi, double origin, double cell, int n, int& a, int& b) {
+    // In doubles first, so that a far coordinate never reaches the cast out of range.
+    const double top = static_cast<double>(n - 1);
+    a = static_cast<int>(std::clamp(std::floor((lo - origin) / cell), 0.0, top));
+    b = static_cast<int>(std::clamp(std::floor((hi - origin) / cell), 0.0, top));
+}
+
+void LevelGeometry::MakeGrid() const {
+    BoxGrid& g = grid_;
+    g.boxes = boxes_.size();
+    g.generation = generation_;
+    g.first.clear();
+    g.items.clear();
+    if (boxes_.empty()) {
+        g.nx = g.nz = 0;
+        return;
+    }
+    double x0 = boxes_[0].min.x, z0 = boxes_[0].min.z, x1 = boxes_[0].max.x, z1 = boxes_[0].max.z;
+    for (const Box& b : boxes_) {
+        x0 = std::min(x0, b.min.x), z0 = std::min(z0, b.min.z);
+        x1 = std::max(x1, b.max.x), z1 = std::max(z1, b.max.z);
+    }
+    // About one cell a box, at most 128 a side; square cells over the longer side.
+    const int side = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxes_.size())))), 1, 128);
+    const double extent = std::max(x1 - x0, z1 - z0);
+    g.cell = extent > 0 && std::isfinite(extent) ? extent / side : 1;
+    g.x0 = x0, g.z0 = z0;
+    g.nx = std::clamp(static_cast<int>(std::ceil((x1 - x0) / g.cell)), 1, side);
+    g.nz = std::clamp(static_cast<int>(std::ceil((z1 - z0) / g.cell)), 1, side);
+    const std::size_t cells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.nz);
+    // Counting sort: each box counted in every cell it meets, then placed in box order.
+    g.first.assign(cells + 1, 0);
+    auto each = [&](const Box& b, auto&& f) {
+        int ax, bx, az, bz;
+        CellRange(b.min.x, b.max.x, g.x0, g.cell, g.nx, ax, bx);
+        CellRange(b.min.z, b.max.z, g.z0, g.cell, g.nz, az, bz);
+        for (int x = ax; x <= bx; ++x) {
+            for (int z = az; z <= bz; ++z) f(static_cast<std::size_t>(x) * static_cast<std::size_t>(g.nz) + z);
+        }
+    };
+    for (const Box& b : boxes_) each(b, [&](std::size_t c) { ++g.first[c + 1]; });
+    for (std::size_t c = 1; c <= cells; ++c) g.first[c] += g.first[c - 1];
+    g.items.resize(g.first[cells]);
+    std::vector<std::uint32_t> fill(g.first.begin(), g.first.end() - 1);
+    for (std::size_t k = 0; k < boxes_.size(); ++k) {
+        each(boxes_[k], [&](std::size_t c) { g.items[fill[c]++] = static_cast<std::uint32_t>(k); });
+    }
+}
+
+void LevelGeometry::BoxesNear(double loX, double loZ, double hiX, double hiZ, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    if (grid_.boxes != boxes_.size() || grid_.generation != generation_) MakeGrid();
+    const BoxGrid& g = grid_;
+    if (g.nx == 0) return;
+    int ax, bx, az, bz;
+    CellRange(loX, hiX, g.x0, g.cell, g.nx, ax, bx);
+    CellRange(loZ, hiZ, g.z0, g.cell, g.nz, az, bz);
+    const std::size_t cells = static_cast<std::size_t>(bx - ax + 1) * static_cast<std::size_t>(bz - az + 1);
+    if (cells > 64) {  // a wide query: every box, without the merging
+        for (std::size_t k = 0; k < boxes_.size(); ++k) out.push_back(static_cast<std::uint32_t>(k));
+        return;
+    }
+    for (int x = ax; x <= bx; ++x) {
+        for (int z = az; z <= bz; ++z) {
+            const std::size_t c = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.nz) + z;
+            out.insert(out.end(), g.items.begin() + g.first[c], g.items.begin() + g.first[c + 1]);
+        }
+    }
+    if (cells > 1) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
 }
 
 void LevelGeometry::Clear() {

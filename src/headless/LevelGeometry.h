@@ -4,6 +4,7 @@
 // (headless/PawnPhysics.h) and line traces hit it (WORLD).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     void AddLadder(const Box& b) { ladders_.push_back(b); }
 
     const std::vector<Box>& Boxes() const { return boxes_; }
+    // Into `out`, in ascending order and each once, the indices in Boxes() of every box whose
+    // extent over x and z meets the rectangle lo..hi (faces included), and perhaps a few more:
+    // the caller tests each. The rectangle's bounds are finite, lo at most hi.
+    void BoxesNear(double loX, double loZ, double hiX, double hiZ, std::vector<std::uint32_t>& out) const;
     const std::vector<double>& Floors() const { return floors_; }
     void AddVolume(MapVolume v) { volumes_.push_back(std::move(v)); }
     const std::vector<MapVolume>& Volumes() const { return volumes_; }
@@ -59,6 +64,21 @@ public:
     WORLD::TraceHit Trace(Vec3 from, Vec3 to) const;
 
 private:
+    // A uniform grid over x and z of the boxes, each cell listing the boxes that meet it in
+    // ascending order; made on the first query after the boxes changed.
+    struct BoxGrid {
+        std::size_t boxes = ~std::size_t{0};  // the count it was made for
+        unsigned generation = ~0u;
+        double x0 = 0, z0 = 0, cell = 1;
+        int nx = 0, nz = 0;
+        std::vector<std::uint32_t> first;  // cell c's boxes: items[first[c] .. first[c + 1])
+        std::vector<std::uint32_t> items;
+    };
+    void MakeGrid() const;
+    // The cell range of a coordinate range along one axis, clamped to the grid.
+    static void CellRange(double lo, double hi, double origin, double cell, int n, int& a, int& b);
+    mutable BoxGrid grid_;
+
     std::vector<Box> boxes_;
     std::vector<double> floors_;
     std::vector<MapVolume> volumes_;

@@ -69,7 +69,11 @@ void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
     // Every box the move may touch: beside the swept cube, and anywhere below it (the support).
     near_.clear();
     const Cube c0 = cube();
-    for (const Box& b : geometry_.Boxes()) {
+    const std::vector<Box>& boxes = geometry_.Boxes();
+    geometry_.BoxesNear(std::min(c0.lo.x, c0.lo.x + want.x), std::min(c0.lo.z, c0.lo.z + want.z),
+                        std::max(c0.hi.x, c0.hi.x + want.x), std::max(c0.hi.z, c0.hi.z + want.z), nearIndex_);
+    for (std::uint32_t k : nearIndex_) {
+        const Box& b = boxes[k];
         const bool besideX =
             b.min.x < std::max(c0.hi.x, c0.hi.x + want.x) && std::min(c0.lo.x, c0.lo.x + want.x) < b.max.x;
         const bool besideZ =

@@ -12,6 +12,7 @@
 // not collide with each other.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "headless/EntityStore.h"
@@ -34,7 +35,8 @@ public:
 
 private:
     const LevelGeometry& geometry_;
-    std::vector<const Box*> near_;  // the boxes the move may touch; kept, so a step allocates nothing once warm
+    std::vector<std::uint32_t> nearIndex_;  // the boxes beside the move's extent over x and z
+    std::vector<const Box*> near_;          // the boxes the move may touch; kept, so a step allocates nothing once warm
 };
 
 }  // namespace grim::headless

@@ -1,0 +1,133 @@
+// The entity store's slots and index: a slot freed by a removal serves a new entity while the old
+// handle stays refused, and the level's grid of boxes finds every box that a rectangle meets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HeadlessTestSupport.h"
+#include "headless/EntityStore.h"
+#include "headless/LevelGeometry.h"
+#include "platform/Codes.h"
+
+namespace grim::test {
+namespace {
+
+TEST(EntityStoreIndex, AStaleHandleIsRefusedOnceItsSlotServesAnotherEntity) {
+    headless::EntityStore store;
+    const EntityHandle keep = store.Add(ETypes::Model, "keep").handle;
+    const EntityHandle old = store.Add(ETypes::Sound, "old").handle;
+    const headless::EntityState* oldState = store.Find(old);
+    store.Remove(old);
+    const auto fresh = store.Add(ETypes::ParticleFX, "fresh");
+    // The freed slot is taken again: the same state, under a new handle.
+    ASSERT_EQ(&fresh.state, oldState);
+    EXPECT_NE(fresh.handle, old);
+    EXPECT_EQ(store.Find(old), nullptr);
+    EXPECT_FALSE(store.Contains(old));
+    // Removing the stale handle must not reach the entity that holds its slot now.
+    store.Remove(old);
+    ASSERT_NE(store.Find(fresh.handle), nullptr);
+    EXPECT_EQ(store.Find(fresh.handle)->resource, "fresh");
+    EXPECT_EQ(store.Find(keep)->resource, "keep");
+    EXPECT_EQ(store.Count(), 2u);
+    EXPECT_EQ(store.Find(NoEntity), nullptr);
+    EXPECT_EQ(store.Find(fresh.handle + 1000), nullptr);  // never given
+}
+
+// Entities come and go in a fixed pattern that leaves long-lived ones among thousands of short
+// ones, so that the index grows, wraps and closes the gaps of its removals many times over: every
+// live handle finds its own state, at the address it had, and every removed one finds nothing.
+TEST(EntityStoreIndex, ChurnKeepsEveryLiveHandleAndNoRemovedOne) {
+    headless::EntityStore store;
+    std::map<EntityHandle, const headless::EntityState*> live;
+    std::vector<EntityHandle> removed;
+    std::uint32_t seed = 7;
+    auto draw = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        if (live.size() < 50 || draw(100) < 55) {
+            const auto added = store.Add(ETypes::Model, "e" + std::to_string(round));
+            live[added.handle] = &added.state;
+        } else {
+            auto it = live.begin();
+            std::advance(it, static_cast<std::ptrdiff_t>(draw(static_cast<std::uint32_t>(live.size()))));
+            store.Remove(it->first);
+            removed.push_back(it->first);
+            live.erase(it);
+        }
+        if (round % 997 != 0) continue;
+        ASSERT_EQ(store.Count(), live.size()) << "round " << round;
+        for (const auto& [e, state] : live) ASSERT_EQ(store.Find(e), state) << "handle " << e;
+        for (EntityHandle e : removed) ASSERT_EQ(store.Find(e), nullptr) << "removed handle " << e;
+    }
+    std::size_t walked = 0;
+    store.ForEach([&](EntityHandle e, const headless::EntityState& s) {
+        ++walked;
+        EXPECT_EQ(live.count(e), 1u);
+        EXPECT_EQ(&s, live[e]);
+    });
+    EXPECT_EQ(walked, live.size());
+}
+
+TEST(LevelBoxGrid, FindsEveryBoxThatARectangleMeetsInOrderAndOnce) {
+    headless::LevelGeometry g;
+    std::vector<headless::Box> boxes;
+    std::uint32_t seed = 11;
+    auto uniform = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 150; ++i) {
+        const double x = uniform(-50, 50), z = uniform(-50, 50), w = uniform(0.1, i % 10 == 0 ? 40 : 3);
+        boxes.push_back({{x, 0, z}, {x + w, 2, z + uniform(0.1, 3)}});
+    }
+    boxes.push_back({{-200, -1, -200}, {200, 0, 200}});  // a ground slab under everything
+    boxes.push_back({{10, 0, 10}, {12, 1, 12}});         // faces on round numbers, touched exactly below
+    for (const headless::Box& b : boxes) g.AddBox(b);
+
+    struct Rect {
+        double loX, loZ, hiX, hiZ;
+    };
+    std::vector<Rect> rects = {
+        {12, 12, 13, 13},                  // touches a corner only
+        {8, 11, 10, 11.5},                 // touches a face only
+        {-1e300, -1e300, -1e300, -1e300},  // far outside
+        {1e300, 1e300, 1e300, 1e300},
+        {-300, -300, 300, 300},  // everything
+        {0, 0, 0, 0},            // a point
+    };
+    for (int i = 0; i < 300; ++i) {
+        const double x = uniform(-80, 80), z = uniform(-80, 80);
+        rects.push_back({x, z, x + uniform(0, i % 7 == 0 ? 30 : 2), z + uniform(0, 2)});
+    }
+    std::vector<std::uint32_t> out;
+    for (const Rect& r : rects) {
+        g.BoxesNear(r.loX, r.loZ, r.hiX, r.hiZ, out);
+        EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+        EXPECT_EQ(std::adjacent_find(out.begin(), out.end()), out.end()) << "a box given twice";
+        for (std::uint32_t k = 0; k < boxes.size(); ++k) {
+            const headless::Box& b = boxes[k];
+            const bool meets = b.min.x <= r.hiX && r.loX <= b.max.x && b.min.z <= r.hiZ && r.loZ <= b.max.z;
+            if (meets) {
+                EXPECT_TRUE(std::binary_search(out.begin(), out.end(), k))
+                    << "box " << k << " missed by " << r.loX << " " << r.loZ << " " << r.hiX << " " << r.hiZ;
+            }
+        }
+    }
+    // A box added later is found, and a cleared level has none.
+    g.AddBox({{500, 0, 500}, {501, 1, 501}});
+    g.BoxesNear(500.5, 500.5, 500.5, 500.5, out);
+    EXPECT_TRUE(std::binary_search(out.begin(), out.end(), static_cast<std::uint32_t>(boxes.size())));
+    g.Clear();
+    g.BoxesNear(-300, -300, 300, 300, out);
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+}  // namespace grim::test
