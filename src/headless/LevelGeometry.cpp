@@ -60,8 +60,12 @@ void LevelGeometry::MakeGrid() const {
     const double extent = std::max(x1 - x0, z1 - z0);
     g.cell = extent > 0 && std::isfinite(extent) ? extent / side : 1;
     g.x0 = x0, g.z0 = z0;
-    g.nx = std::clamp(static_cast<int>(std::ceil((x1 - x0) / g.cell)), 1, side);
-    g.nz = std::clamp(static_cast<int>(std::ceil((z1 - z0) / g.cell)), 1, side);
+    // In doubles first: boxes spread over more than the doubles hold give an extent that is not finite.
+    const auto count = [&](double span) {
+        return static_cast<int>(std::clamp(std::ceil(span / g.cell), 1.0, static_cast<double>(side)));
+    };
+    g.nx = count(x1 - x0);
+    g.nz = count(z1 - z0);
     const std::size_t cells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.nz);
     // Counting sort: each box counted in every cell it meets, then placed in box order.
     g.first.assign(cells + 1, 0);

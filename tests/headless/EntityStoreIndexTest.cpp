@@ -130,6 +130,14 @@ TEST(LevelBoxGrid, FindsEveryBoxThatARectangleMeetsInOrderAndOnce) {
     g.Clear();
     g.BoxesNear(-300, -300, 300, 300, out);
     EXPECT_TRUE(out.empty());
+    // Boxes spread wider than the doubles reach across: still found.
+    g.AddBox({{-1e308, 0, -1e308}, {-1e308 + 1e293, 1, -1e308 + 1e293}});
+    g.AddBox({{1e308 - 1e293, 0, 1e308 - 1e293}, {1e308, 1, 1e308}});
+    g.BoxesNear(1e308, 1e308, 1e308, 1e308, out);
+    EXPECT_TRUE(std::binary_search(out.begin(), out.end(), 1u));
+    const WORLD::TraceHit down = g.Trace({1e308 - 5e292, 5, 1e308 - 5e292}, {1e308 - 5e292, 0.5, 1e308 - 5e292});
+    EXPECT_TRUE(down.hit);
+    EXPECT_EQ(down.distance, 4);
 }
 
 // Every box tried in list order, the nearest entry winning and the first listed on a tie.
