@@ -1,5 +1,5 @@
-// The level's fixed geometry: traces by the slab method against boxes, and by the crossing of
-// each floor's height.
+// The level's fixed geometry: traces by the slab method against the boxes of the grid cells that
+// the segment crosses, and by the crossing of each floor's height.
 #include "headless/LevelGeometry.h"
 
 #include <algorithm>
@@ -60,8 +60,12 @@ void LevelGeometry::MakeGrid() const {
     const double extent = std::max(x1 - x0, z1 - z0);
     g.cell = extent > 0 && std::isfinite(extent) ? extent / side : 1;
     g.x0 = x0, g.z0 = z0;
-    g.nx = std::clamp(static_cast<int>(std::ceil((x1 - x0) / g.cell)), 1, side);
-    g.nz = std::clamp(static_cast<int>(std::ceil((z1 - z0) / g.cell)), 1, side);
+    // In doubles first: boxes spread over more than the doubles hold give an extent that is not finite.
+    const auto count = [&](double span) {
+        return static_cast<int>(std::clamp(std::ceil(span / g.cell), 1.0, static_cast<double>(side)));
+    };
+    g.nx = count(x1 - x0);
+    g.nz = count(z1 - z0);
     const std::size_t cells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.nz);
     // Counting sort: each box counted in every cell it meets, then placed in box order.
     g.first.assign(cells + 1, 0);
@@ -129,11 +133,49 @@ WORLD::TraceHit LevelGeometry::Trace(Vec3 from, Vec3 to) const {
     const double len = std::sqrt(Dot(d, d));
     if (!IsFinite(from) || !IsFinite(to) || !(len > 0) || !std::isfinite(len)) return best;
     double bestT = 2;
-    for (const Box& b : boxes_) {
+    std::size_t bestBox = boxes_.size();
+    // Equal distances go to the box listed first, however the boxes come: a box met twice (it
+    // lies in several cells) gives the same answer twice.
+    auto test = [&](std::size_t k) {
         BoxEntry e;
-        if (EnterBox(b, from, d, e) && e.t < bestT) {
-            bestT = e.t;
+        if (EnterBox(boxes_[k], from, d, e) && (e.t < bestT || (e.t == bestT && k < bestBox))) {
+            bestT = e.t, bestBox = k;
             best = {true, e.t * len, from + d * e.t, e.normal, NoEntity};
+        }
+    };
+    if (grid_.boxes != boxes_.size() || grid_.generation != generation_) MakeGrid();
+    const BoxGrid& g = grid_;
+    if (g.nx == 0) {
+        // no boxes
+    } else if (static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.nz) <= 4) {
+        for (std::size_t k = 0; k < boxes_.size(); ++k) test(k);
+    } else {
+        // Column by column of the grid along x: the part of the segment over the column (the
+        // outer columns reach out for ever, as the grid's clamping does), its cells along z
+        // widened by a margin, so that rounding never leaves out a cell the segment touches.
+        const double reach = std::max(
+            {std::abs(from.x), std::abs(from.z), std::abs(to.x), std::abs(to.z), std::abs(g.x0), std::abs(g.z0)});
+        const double margin = std::max(g.cell * 1e-3, reach * 1e-9);
+        const double inf = std::numeric_limits<double>::infinity();
+        int ax, bx;
+        CellRange(std::min(from.x, to.x) - margin, std::max(from.x, to.x) + margin, g.x0, g.cell, g.nx, ax, bx);
+        for (int cx = ax; cx <= bx; ++cx) {
+            double t0 = 0, t1 = 1;
+            if (d.x != 0) {
+                const double lo = cx == 0 ? -inf : g.x0 + cx * g.cell - margin;
+                const double hi = cx == g.nx - 1 ? inf : g.x0 + (cx + 1) * g.cell + margin;
+                double ta = (lo - from.x) / d.x, tb = (hi - from.x) / d.x;
+                if (ta > tb) std::swap(ta, tb);
+                t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+                if (t0 > t1) continue;
+            }
+            const double za = from.z + d.z * t0, zb = from.z + d.z * t1;
+            int az, bz;
+            CellRange(std::min(za, zb) - margin, std::max(za, zb) + margin, g.z0, g.cell, g.nz, az, bz);
+            for (int cz = az; cz <= bz; ++cz) {
+                const std::size_t c = static_cast<std::size_t>(cx) * static_cast<std::size_t>(g.nz) + cz;
+                for (std::uint32_t i = g.first[c]; i < g.first[c + 1]; ++i) test(g.items[i]);
+            }
         }
     }
     for (double h : floors_) {

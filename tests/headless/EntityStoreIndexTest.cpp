@@ -1,11 +1,14 @@
 // The entity store's slots and index: a slot freed by a removal serves a new entity while the old
-// handle stays refused, and the level's grid of boxes finds every box that a rectangle meets.
+// handle stays refused, and the level's grid of boxes finds every box that a rectangle meets and
+// gives every trace the answer of all boxes tried in turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HeadlessTestSupport.h"
@@ -127,6 +130,75 @@ TEST(LevelBoxGrid, FindsEveryBoxThatARectangleMeetsInOrderAndOnce) {
     g.Clear();
     g.BoxesNear(-300, -300, 300, 300, out);
     EXPECT_TRUE(out.empty());
+    // Boxes spread wider than the doubles reach across: still found.
+    g.AddBox({{-1e308, 0, -1e308}, {-1e308 + 1e293, 1, -1e308 + 1e293}});
+    g.AddBox({{1e308 - 1e293, 0, 1e308 - 1e293}, {1e308, 1, 1e308}});
+    g.BoxesNear(1e308, 1e308, 1e308, 1e308, out);
+    EXPECT_TRUE(std::binary_search(out.begin(), out.end(), 1u));
+    const WORLD::TraceHit down = g.Trace({1e308 - 5e292, 5, 1e308 - 5e292}, {1e308 - 5e292, 0.5, 1e308 - 5e292});
+    EXPECT_TRUE(down.hit);
+    EXPECT_EQ(down.distance, 4);
+}
+
+// Every box tried in list order, the nearest entry winning and the first listed on a tie.
+WORLD::TraceHit EveryBox(const std::vector<headless::Box>& boxes, Vec3 from, Vec3 to) {
+    WORLD::TraceHit best;
+    const Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+    const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    double bestT = 2;
+    for (const headless::Box& b : boxes) {
+        headless::BoxEntry e;
+        if (headless::EnterBox(b, from, d, e) && e.t < bestT) {
+            bestT = e.t;
+            best = {true, e.t * len, {from.x + d.x * e.t, from.y + d.y * e.t, from.z + d.z * e.t}, e.normal, NoEntity};
+        }
+    }
+    return best;
+}
+
+TEST(LevelBoxGrid, TraceAgreesWithEveryBoxTriedInTurn) {
+    std::uint32_t seed = 5;
+    auto uniform = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    std::vector<headless::Box> boxes;
+    for (int i = 0; i < 200; ++i) {
+        const double x = std::round(uniform(-40, 40)), z = std::round(uniform(-40, 40));
+        const double w = i % 15 == 0 ? 25 : std::round(uniform(1, 4));
+        boxes.push_back({{x, 0, z}, {x + w, uniform(0.5, 3), z + std::round(uniform(1, 4))}});
+    }
+    boxes.push_back(boxes[7]);  // the same box twice: the first listed is hit
+    headless::LevelGeometry g;
+    for (const headless::Box& b : boxes) g.AddBox(b);
+
+    std::vector<std::pair<Vec3, Vec3>> segments = {
+        {{-100, 1, -100}, {100, 1, 100}},                             // across the whole level
+        {{-100, 1, 0}, {100, 1, 0}},                                  // along a line of cell edges
+        {{0, 1, -100}, {0, 1, 100}},      {{3, 10, 3}, {3, -10, 3}},  // straight down
+        {{-1e6, 1, 5}, {1e6, 1, 5}},                                  // from far outside the grid
+        {{200, 1, 200}, {300, 1, 250}},                               // wholly outside it
+        {{0, 1, 0}, {0.001, 1, 0.001}},                               // very short
+    };
+    for (int i = 0; i < 1500; ++i) {
+        const Vec3 from{uniform(-60, 60), uniform(-1, 4), uniform(-60, 60)};
+        const double reach = i % 3 == 0 ? 80 : 6;
+        segments.push_back({from, {from.x + uniform(-reach, reach), uniform(-1, 4), from.z + uniform(-reach, reach)}});
+    }
+    int hits = 0;
+    for (const auto& [from, to] : segments) {
+        const WORLD::TraceHit want = EveryBox(boxes, from, to), got = g.Trace(from, to);
+        ASSERT_EQ(got.hit, want.hit) << from.x << " " << from.z << " -> " << to.x << " " << to.z;
+        if (!want.hit) continue;
+        ++hits;
+        EXPECT_EQ(got.distance, want.distance);
+        EXPECT_EQ(got.point.x, want.point.x);
+        EXPECT_EQ(got.point.z, want.point.z);
+        EXPECT_EQ(got.normal.x, want.normal.x);
+        EXPECT_EQ(got.normal.y, want.normal.y);
+        EXPECT_EQ(got.normal.z, want.normal.z);
+    }
+    EXPECT_GT(hits, 300);  // the table strikes boxes often enough to mean something
 }
 
 }  // namespace
