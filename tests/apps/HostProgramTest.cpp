@@ -224,9 +224,9 @@ TEST_F(HostProgram, EveryModeRunsItsMainJobOrRefusesIt) {
         {"dedicated",
          0,
          {"grimvane: skipped at " + Data() +
-              "/MainJob.script, line 12 (a dedicated server has no local player): "
+              "/MainJob.script, line 13 (a dedicated server has no local player): "
               "call Object:OnDamage Player 30",
-          "line 15 (a dedicated server has no local player): press Forward", "  player:  none\n",
+          "line 16 (a dedicated server has no local player): press Backward", "  player:  none\n",
           "grimvane: the main job played:\n"}},
         {"client", 2, {"grimvane: a client has no main job of its own"}},
     };

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Classes/PlayerWorld.h"
+#include "Templates/Items/Pickups.h"
 
 namespace grim::test {
 namespace {
@@ -20,7 +21,7 @@ struct KitWorld : PlayerWorld {
             copy->BaseObj = name + ".CWeapon";
             s->Templates.Add(name + ".CWeapon", std::move(copy));
         }
-        auto armor = std::make_unique<CObject>();
+        auto armor = std::make_unique<ArmorItem>();
         armor->SetField("ArmorAdd", 150);
         armor->SetField("ArmorType", 3);
         armor->SetField("RescueFactor", 0.66);
