@@ -2,6 +2,7 @@
 #include "HostMatch.h"
 
 #include <cmath>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -128,7 +129,7 @@ bool Match::Hurt(std::uint8_t attacker, std::uint8_t victim, double damage, int 
 bool Match::RunScripted(const std::string& level, double seconds, double fps, std::ostream& out) {
     if (server_->s->Inert) return false;
     if (!LoadLevel(level)) {
-        out << "grimvane: level " << level << " not found\n";
+        std::cerr << "grimvane: level " << level << " not found\n";  // an error of the data, as every one
         return false;
     }
     JoinPlayers();
