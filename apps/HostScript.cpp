@@ -45,6 +45,7 @@ std::optional<std::string> LoadLevel(Host& h, const std::string& level) {
 Host::Host(const Options& opt, std::ostream& out) : opt_(opt), out_(out), engine_(opt.dataDir, opt.homeDir) {
     engine_.onConsoleMessage = [this](const std::string& m) { out_ << "console: " << m << "\n"; };
     engine_.onLog = [this](const std::string& m) { out_ << "log: " << ShowPaths(m) << "\n"; };
+    engine_.Files().RemoveLeftovers();
     if (opt.mode == "dedicated") engine_.SetDedicatedServer(true);
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
     if (auto mode = ModeCode(opt.mode)) session_->Game.GMode = *mode;

@@ -2,6 +2,7 @@
 // snapshot hooks; this module owns the slots and the information files.
 #include "stock/SaveGame.h"
 
+#include "stock/DataFiles.h"
 #include "stock/StockContext.h"
 
 namespace grim {
@@ -32,9 +33,11 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
     info += "o.Sequence = " + FormatNumber(static_cast<double>(seq)) + "\n";
     info += "o.Demo = " + std::string(demo ? "true" : "false") + "\n";
     const std::string state = ctx_.SaveState();
-    if (!ctx_.E.fs->WriteFile(folder + "/SaveGame.State", state) ||
-        !ctx_.E.fs->WriteFile(folder + "/SaveGame.Info", info)) {
-        ctx_.E.sys->Log("SaveGame: could not write " + folder);
+    WriteStatus written = ctx_.E.fs->Write(folder + "/SaveGame.State", state);
+    if (written == WriteStatus::Written) written = ctx_.E.fs->Write(folder + "/SaveGame.Info", info);
+    if (written != WriteStatus::Written) {
+        ctx_.E.sys->Log("SaveGame: could not write " + folder +
+                        (written == WriteStatus::NoSpace ? ": no space left on the disk" : ""));
         return false;
     }
     std::erase_if(saves_, [&](const SaveInfo& s) { return s.slot == slot; });
@@ -55,7 +58,7 @@ std::optional<std::string> SaveGame::FindLastSave(const std::string& type) const
 bool SaveGame::Load(const std::string& slot, bool loadOnly, bool demo) {
     ctx_.LoadRequest.reset();
     if (!ValidSlot(slot)) return false;
-    auto state = ctx_.E.fs->ReadFile("../SaveGames/" + slot + "/SaveGame.State");
+    auto state = ReadWholeFile(*ctx_.E.fs, *ctx_.E.sys, "../SaveGames/" + slot + "/SaveGame.State");
     if (!state || !ctx_.RestoreState(*state)) {
         ctx_.E.sys->Log("SaveGame: no save in slot " + slot);
         return false;
