@@ -72,6 +72,7 @@ Host::Host(const Options& opt, std::ostream& out, std::ostream& err)
     : opt_(opt), out_(out), err_(err), engine_(opt.dataDir, opt.homeDir) {
     engine_.onConsoleMessage = [this](const std::string& m) { out_ << "console: " << OneLine(m) << "\n"; };
     engine_.onLog = [this](const std::string& m) { out_ << "log: " << OneLine(ShowPaths(m)) << "\n"; };
+    engine_.Files().RemoveLeftovers();
     if (opt.mode == "dedicated") engine_.SetDedicatedServer(true);
     // The engine keeps a developer log only when it is no final build.
     if (opt.developerLog) engine_.SetFinalBuild(false);

@@ -11,6 +11,7 @@
 #include "Main/Definitions.h"
 #include "Main/Session.h"
 #include "stock/AssignmentReader.h"
+#include "stock/DataFiles.h"
 
 namespace grim {
 
@@ -75,6 +76,8 @@ constexpr std::string_view kRetiredSettings[] = {"NewPrediction", "FramerateLock
 constexpr std::string_view kOperations[] = {"Save", "Load", "FindMPModel"};
 
 constexpr std::string_view kReadOnlyWarning = "WARNING: config.ini is read-only. Configuration not saved.";
+constexpr std::string_view kNoSpaceWarning =
+    "WARNING: config.ini could not be written: no space left on the disk. Configuration not saved.";
 
 template <std::size_t N>
 Value IntList(const int (&items)[N]) {
@@ -302,18 +305,20 @@ int CCfg::FindMPModel(std::string_view modelName) {
 
 void CCfg::LoadFile() {
     const std::string file(CfgFile);
-    const auto text = S.E.fs->ReadFile(file);
+    const auto text = ReadWholeFile(*S.E.fs, *S.E.sys, file);
     // Start-up reads the file twice; a text whose problems were told already is read quietly.
     std::optional<std::size_t> textHash;
     if (text) textHash = std::hash<std::string_view>{}(*text);
     const bool quiet = textHash && textHash == reportedText_;
     reportedText_ = textHash;
-    auto log = [this, quiet](const std::string& m) {
-        if (!quiet) S.E.sys->Log(m);
-    };
+    BadLineLog log(
+        [this, quiet](const std::string& m) {
+            if (!quiet) S.E.sys->Log(m);
+        },
+        file);
     std::vector<std::pair<std::string, Value>> lines;
     if (text) {
-        for (Assignment& a : ReadAssignments(*text, file, log)) {
+        for (Assignment& a : ReadAssignments(*text, file, log.Sink())) {
             const std::string where = file + ":" + std::to_string(a.line) + ": ";
             if (a.record != "Cfg") {
                 log(where + "only Cfg settings are read; line skipped");
@@ -328,6 +333,7 @@ void CCfg::LoadFile() {
             lines.emplace_back(std::move(a.field), std::move(a.value));
         }
     }
+    log.Finish();
     auto apply = [&] {
         for (const auto& [key, v] : lines) Set(key, v);
     };
@@ -537,8 +543,9 @@ void CCfg::Save() {
     const std::string text = Render(&skipped);
     for (const std::string& key : skipped)
         S.E.sys->Log("config.ini: the setting \"" + Shown(key) + "\" cannot be written (its name or value); not saved");
-    if (!S.E.fs->WriteFile(std::string(CfgFile), text)) {
-        const std::string warning(kReadOnlyWarning);
+    const WriteStatus written = S.E.fs->Write(std::string(CfgFile), text);
+    if (written != WriteStatus::Written) {
+        const std::string warning(written == WriteStatus::NoSpace ? kNoSpaceWarning : kReadOnlyWarning);
         S.Game.Print(warning);
         S.E.sys->Log(warning);
     }

@@ -19,8 +19,8 @@ void ConnectNetwork(Session& S) {
 void CPlayer_SetupAction(Session& S, std::uint8_t sender, const NetInput& input) {
     // Input counts only on the server, and only for the sender's own player.
     if (!S.IsServerOrSingle() || input.clientID != sender || sender == kNetServerID) {
-        S.E.sys->Log("CPlayer_SetupAction: ignored input for client " + std::to_string(input.clientID) +
-                     " from client " + std::to_string(sender));
+        S.Net.IgnoreInputFrom(sender, "CPlayer_SetupAction: ignored input for client " +
+                                          std::to_string(input.clientID) + " from client " + std::to_string(sender));
         return;
     }
     CPlayer::SetupAction(S, input.clientID, input.action, input.h, input.v);

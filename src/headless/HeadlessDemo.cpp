@@ -83,6 +83,18 @@ std::optional<Demo> ReadDemo(std::string_view text, std::string& error) {
         if ((b < 0x20 && b != '\n') || b == 0x7f) return error = "the demo holds binary bytes", std::nullopt;
     }
     Demo demo;
+    // The count on the last line is checked before any frame is read, and room is made for the
+    // frames once (never for more than the lines that the text holds).
+    if (text.back() == '\n') {
+        const std::string_view body = text.substr(0, text.size() - 1);
+        const auto last = Fields(body.substr(body.rfind('\n') == std::string_view::npos ? 0 : body.rfind('\n') + 1));
+        double n = 0;
+        if (last.size() == 2 && last[0] == "end" && ParseNumber(last[1], n)) {
+            if (n > static_cast<double>(HeadlessDemo::kMaxFrames)) return error = "too many frames", std::nullopt;
+            const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+            if (n >= 0) demo.frames.reserve(std::min(static_cast<std::size_t>(n), lines));
+        }
+    }
     bool ended = false;
     std::size_t lineNo = 0;
     while (!text.empty()) {

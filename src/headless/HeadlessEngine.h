@@ -156,6 +156,7 @@ public:
     void SetDemoPlaying(bool on) { console_.SetDemoPlaying(on); }
     // Makes the next writes of files fail, as on a full disk or a read-only file.
     void SetWritesFail(bool on) { files_.SetWritesFail(on); }
+    void SetWriteFailure(WriteStatus how) { files_.SetWriteFailure(how); }
     void SetRegistryBonuses(bool b1, bool b2, bool b3) { menus_.SetRegistryBonuses(b1, b2, b3); }
 
     // ---- what happened, for tests ----

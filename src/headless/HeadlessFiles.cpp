@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -75,24 +77,51 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-std::optional<std::string> ReadAll(int fd) {
-    std::string out;
+// Reads to the end, unless more than `maxBytes` come (TooLarge) or a read fails (Missing).
+ReadStatus ReadAll(int fd, std::uint64_t maxBytes, std::string& out) {
+    out.clear();
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return out;
+        if (n < 0) return ReadStatus::Missing;
+        if (n == 0) return ReadStatus::Read;
+        if (static_cast<std::uint64_t>(n) > maxBytes - out.size()) return ReadStatus::TooLarge;
         out.append(buf, static_cast<std::size_t>(n));
     }
 }
+
+constexpr std::string_view kTemporaryPrefix = ".grimvane-", kTemporarySuffix = ".tmp";
 
 // A name for a write's temporary file that no other write of this process or of another one
 // takes: the process id and a counter shared by every engine of the process. It carries no
 // extension of the game's, so that a file search never takes a leftover for a data file.
 std::string TemporaryName() {
     static std::atomic<std::uint64_t> counter{0};
-    return ".grimvane-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+           std::string(kTemporarySuffix);
+}
+
+WriteStatus StatusOf(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return WriteStatus::NoSpace;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return WriteStatus::NotAllowed;
+        default:
+            return WriteStatus::Failed;
+    }
+}
+
+// Whether process `pid` may still be running (and so still writing its temporary file).
+bool MayBeRunning(long pid) {
+    if (pid == static_cast<long>(::getpid())) return true;
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 // `p` with every link resolved; the parts of it that do not exist yet are kept as they are named.
@@ -129,6 +158,21 @@ Kind KindOf(int folder, const dirent& e) {
 }
 
 }  // namespace
+
+std::optional<long> TemporaryFileOwner(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return std::nullopt;
+    const std::string_view middle =
+        name.substr(kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+    const auto dash = middle.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view pid = middle.substr(0, dash), count = middle.substr(dash + 1);
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 20 &&
+               std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(pid) || !digits(count) || pid.size() > 9) return std::nullopt;
+    return std::stol(std::string(pid));
+}
 
 bool MatchPattern(const std::string& pattern, const std::string& name) {
     if (pattern == "*.*") return true;
@@ -223,19 +267,30 @@ std::optional<fs::path> HeadlessFiles::Real(const std::string& path) const {
 }
 
 std::optional<std::string> HeadlessFiles::ReadFile(const std::string& path) const {
+    std::string out;
+    if (ReadFileBounded(path, std::numeric_limits<std::uint64_t>::max(), out) != ReadStatus::Read) return std::nullopt;
+    return out;
+}
+
+ReadStatus HeadlessFiles::ReadFileBounded(const std::string& path, std::uint64_t maxBytes, std::string& out) const {
+    out.clear();
     auto at = Locate(path);
-    if (!at) return std::nullopt;
+    if (!at) return ReadStatus::Missing;
     // A FIFO planted in the folder does not hold the open.
     Fd in(Open(*at, O_RDONLY | O_NONBLOCK, path));
     struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return ReadAll(in.get());
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Missing;
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return ReadStatus::TooLarge;
+    // The file may grow while it is read: the bound holds for what is read, not for the size seen.
+    const ReadStatus status = ReadAll(in.get(), maxBytes, out);
+    if (status != ReadStatus::Read) out.clear();
+    return status;
 }
 
-bool HeadlessFiles::WriteFile(const std::string& path, const std::string& contents) {
-    if (writesFail_) return false;
+WriteStatus HeadlessFiles::Write(const std::string& path, const std::string& contents) {
+    if (writeFailure_ != WriteStatus::Written) return writeFailure_;
     auto real = Real(path);
-    if (!real || !real->has_filename()) return false;
+    if (!real || !real->has_filename()) return WriteStatus::NotAllowed;
     std::error_code ec;
     fs::create_directories(real->parent_path(), ec);
     // A new file may hold a password (config.ini): its owner alone reads it. A file replaced keeps
@@ -243,11 +298,11 @@ bool HeadlessFiles::WriteFile(const std::string& path, const std::string& conten
     mode_t mode = S_IRUSR | S_IWUSR;
     struct stat st {};
     if (::stat(real->c_str(), &st) == 0) {
-        if (!(st.st_mode & S_IWUSR)) return false;
+        if (!(st.st_mode & S_IWUSR)) return WriteStatus::NotAllowed;
         mode = st.st_mode & 0777;
     }
     Fd dir(::open(real->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) return false;
+    if (dir.get() < 0) return StatusOf(errno);
     // The temporary file is always a new one: never an existing file or a link planted under its
     // name.
     std::string tmp;
@@ -255,16 +310,52 @@ bool HeadlessFiles::WriteFile(const std::string& path, const std::string& conten
     for (int attempt = 0; attempt < 8 && out.get() < 0; ++attempt) {
         tmp = TemporaryName();
         out.reset(::openat(dir.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (out.get() < 0 && errno != EEXIST) return false;
+        if (out.get() < 0 && errno != EEXIST) return StatusOf(errno);
     }
-    if (out.get() < 0) return false;
+    if (out.get() < 0) return WriteStatus::Failed;
     const std::string name = real->filename().string();
     if (!WriteAll(out.get(), contents) || ::fchmod(out.get(), mode) != 0 || !out.close() ||
         ::renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) != 0) {
+        const int error = errno;
         ::unlinkat(dir.get(), tmp.c_str(), 0);
-        return false;
+        return StatusOf(error);
     }
-    return true;
+    return WriteStatus::Written;
+}
+
+int HeadlessFiles::RemoveLeftovers() {
+    if (home_.dir.empty()) return 0;
+    Fd home(::open(home_.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (home.get() < 0) return 0;
+    // The folders below home, each opened without following a link.
+    const auto sub = [](int parent, const char* name) {
+        return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    };
+    int removed = 0;
+    const auto clean = [&](int folder, const std::string& shown) {
+        for (const std::string& name : List(folder, "*", false)) {
+            const auto owner = TemporaryFileOwner(name);
+            struct stat st {};
+            if (!owner || MayBeRunning(*owner) || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(st.st_mode))
+                continue;
+            if (::unlinkat(folder, name.c_str(), 0) == 0) {
+                ++removed;
+                sys_.Log("File " + shown + name + " removed: a write that did not finish left it");
+            }
+        }
+    };
+    clean(home.get(), "");
+    Fd demos(sub(home.get(), "Demos"));
+    if (demos.get() >= 0) clean(demos.get(), "Demos/");
+    Fd saves(sub(home.get(), "SaveGames"));
+    if (saves.get() >= 0) {
+        for (const std::string& slot : List(saves.get(), "*", true)) {
+            Fd one(sub(saves.get(), slot.c_str()));
+            if (one.get() >= 0) clean(one.get(), "SaveGames/" + slot + "/");
+        }
+    }
+    return removed;
 }
 
 bool HeadlessFiles::RemoveFile(const std::string& path) {
@@ -327,7 +418,7 @@ std::optional<std::uint64_t> HeadlessFiles::GetSize(const std::string& path) con
 }
 
 bool HeadlessFiles::CreateDirectory(const std::string& path) {
-    if (writesFail_) return false;
+    if (writeFailure_ != WriteStatus::Written) return false;
     auto real = Real(path);
     if (!real) return false;
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FS.h"
@@ -23,7 +24,8 @@ public:
     HeadlessFiles& operator=(const HeadlessFiles&) = delete;
 
     std::optional<std::string> ReadFile(const std::string& path) const override;
-    bool WriteFile(const std::string& path, const std::string& contents) override;
+    ReadStatus ReadFileBounded(const std::string& path, std::uint64_t maxBytes, std::string& out) const override;
+    WriteStatus Write(const std::string& path, const std::string& contents) override;
     bool RemoveFile(const std::string& path) override;
     bool Exists(const std::string& path) const override;
     std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern, bool dirs) const override;
@@ -31,8 +33,15 @@ public:
     bool CreateDirectory(const std::string& path) override;
     int DeleteFiles(const std::string& folder, const std::string& pattern) override;
 
-    // Makes the next writes of files fail, as on a full disk or a read-only file.
-    void SetWritesFail(bool on) { writesFail_ = on; }
+    // Makes the next writes of files fail, as on a read-only file.
+    void SetWritesFail(bool on) { SetWriteFailure(on ? WriteStatus::NotAllowed : WriteStatus::Written); }
+    // Makes the next writes of files end as `how` says (Written: as the disk has it).
+    void SetWriteFailure(WriteStatus how) { writeFailure_ = how; }
+    // Removes the temporary files that writes of a process no longer running left behind (killed
+    // before their rename), in the folders that this system writes: the home folder, its
+    // "Demos" folder and each save folder. Only regular files of the writer's exact naming;
+    // links are neither followed nor removed. Each removal is logged; the number removed.
+    int RemoveLeftovers();
     const std::filesystem::path& HomeDir() const { return home_.dir; }
     const std::filesystem::path& DataDir() const { return data_.dir; }
     // Where a game path lies on disk by its name, or nothing when the name would leave its folder.
@@ -66,8 +75,11 @@ private:
 
     Folder data_, home_;
     SYSTEM& sys_;
-    bool writesFail_ = false;
+    WriteStatus writeFailure_ = WriteStatus::Written;
 };
+
+// Whether a name is that of a write's temporary file, and which process made it.
+std::optional<long> TemporaryFileOwner(std::string_view name);
 
 // Whether a file name matches a pattern of "*" and "?" (case-insensitive, as the engine's file
 // search is); "*.*" matches every name.

@@ -126,7 +126,10 @@ void HeadlessNet::SendInputAs(std::uint8_t clientID, std::uint32_t action, std::
     p.from = id_;
     p.isInput = true;
     p.input = {clientID, action, h, v};
-    if (!server->Accept(std::move(p))) system_.Log("net: refused input to the server: too many waiting there");
+    if (!server->Accept(std::move(p))) {
+        if (!server->floodLogged_[id_]) system_.Log("net: refused input to the server: too many waiting there");
+        server->floodLogged_[id_] = true;
+    }
 }
 
 void HeadlessNet::SendInput(std::uint32_t action, double yawRad, double pitchRad) {

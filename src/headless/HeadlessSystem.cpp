@@ -6,13 +6,24 @@
 
 namespace grim::headless {
 
+namespace {
+
+// Appends a line to a kept tail, dropping its oldest half once it holds twice the tail.
+void KeepTail(std::vector<std::string>& lines, const std::string& text) {
+    if (lines.size() >= 2 * HeadlessSystem::kLogTail)
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(HeadlessSystem::kLogTail));
+    lines.push_back(text);
+}
+
+}  // namespace
+
 void HeadlessSystem::MsgBox(const std::string& text) {
-    msgBoxes_.push_back(text);
+    KeepTail(msgBoxes_, text);
     Log("MsgBox: " + text);
 }
 
 void HeadlessSystem::Log(const std::string& text) {
-    log_.push_back(text);
+    KeepTail(log_, text);
     if (onLog_) onLog_(text);
 }
 
@@ -55,7 +66,7 @@ void HeadlessSystem::SetPlayerSpeed(double speed, double jump) {
 }
 
 void HeadlessSystem::DSConsole_AddMessage(const std::string& text) {
-    dsConsole_.push_back(text);
+    KeepTail(dsConsole_, text);
     if (onConsoleMessage_) onConsoleMessage_(text);
 }
 

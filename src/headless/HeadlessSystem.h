@@ -45,6 +45,9 @@ public:
     }
     void SetLocalTimestamp(std::string stamp) { timestamp_ = std::move(stamp); }
 
+    // The log's most recent lines: at least kLogTail of them once that many were logged, never
+    // more than twice as many, so that a flood of lines keeps memory flat (the hook sees them all).
+    static constexpr std::size_t kLogTail = 4096;
     const std::vector<std::string>& LogLines() const { return log_; }
     const std::vector<std::string>& MsgBoxes() const { return msgBoxes_; }
     int CollectThreshold() const { return collectThreshold_; }

@@ -8,6 +8,8 @@
 #include "headless/Geometry.h"
 #include "headless/MapFile.h"
 #include "platform/Codes.h"
+#include "stock/AssignmentReader.h"
+#include "stock/DataFiles.h"
 
 namespace grim::headless {
 
@@ -50,10 +52,11 @@ void HeadlessWorld::ClearMap() {
 bool HeadlessWorld::LoadMap(const std::string& path) {
     ClearMap();
     if (path.empty()) return true;
-    auto text = fs_.ReadFile(path);
+    auto text = ReadWholeFile(fs_, sys_, path);
     if (!text) return false;
     loadedMap_ = path;
-    auto report = [&](int line, const std::string& why) { sys_.Log(path + ":" + std::to_string(line) + ": " + why); };
+    BadLineLog bad([this](const std::string& m) { sys_.Log(m); }, path);
+    auto report = [&](int line, const std::string& why) { bad(path + ":" + std::to_string(line) + ": " + why); };
     const MapData map = ReadMap(*text, report);
     for (const MapData::Entity& entry : map.entities) {
         const std::string& name = entry.name;

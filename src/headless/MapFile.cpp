@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "headless/Geometry.h"
@@ -35,6 +36,10 @@ bool AllFinite(const std::array<double, N>& v) {
     return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
 }
 
+bool InWorld(Vec3 p) {
+    return std::abs(p.x) <= kWorldBound && std::abs(p.y) <= kWorldBound && std::abs(p.z) <= kWorldBound;
+}
+
 // Each reader is handed a line of the right number of fields; false when its values do not read.
 // A box-shaped volume (a box, a ladder) of a corner and three sizes, into `to` when it may be.
 bool ReadVolume(const Fields& f, int line, std::vector<Box>& to, const Bad& bad) {
@@ -48,10 +53,12 @@ bool ReadVolume(const Fields& f, int line, std::vector<Box>& to, const Bad& bad)
     } else {
         const Vec3 corner{(*n)[0], (*n)[1], (*n)[2]};
         const Box b{corner, corner + Vec3{(*n)[3], (*n)[4], (*n)[5]}};
-        if (IsFinite(b.max)) {
+        if (!IsFinite(b.max)) {
+            bad(line, what + " values must be finite numbers; left out");
+        } else if (InWorld(b.min) && InWorld(b.max)) {
             to.push_back(b);
         } else {
-            bad(line, what + " values must be finite numbers; left out");
+            bad(line, what + " reaches beyond the world's bounds (1e6 m); left out");
         }
     }
     return true;
@@ -67,18 +74,27 @@ bool ReadLadder(const Fields& f, int line, MapData& map, const Bad& bad) {
 bool ReadFloor(const Fields& f, int line, MapData& map, const Bad& bad) {
     const auto n = Numbers<1>(f, 1);
     if (!n) return false;
-    if (AllFinite(*n)) {
-        map.floors.push_back((*n)[0]);
-    } else {
+    if (!AllFinite(*n)) {
         bad(line, "floor height must be a finite number; left out");
+    } else if (std::abs((*n)[0]) > kWorldBound) {
+        bad(line, "floor height lies beyond the world's bounds (1e6 m); left out");
+    } else {
+        map.floors.push_back((*n)[0]);
     }
     return true;
 }
 
-bool ReadWaypoint(const Fields& f, int line, MapData& map, const Bad&) {
+bool ReadWaypoint(const Fields& f, int line, MapData& map, const Bad& bad) {
     const auto n = Numbers<3>(f, 2);
     if (!n) return false;
-    map.waypoints.push_back({line, std::string(f[1]), {(*n)[0], (*n)[1], (*n)[2]}});
+    const Vec3 pos{(*n)[0], (*n)[1], (*n)[2]};
+    // A point that is not finite is the graph's to report; one far out would make links of
+    // lengths beyond any search.
+    if (AllFinite(*n) && !InWorld(pos)) {
+        bad(line, "waypoint " + std::string(f[1]) + " lies beyond the world's bounds (1e6 m); left out");
+        return true;
+    }
+    map.waypoints.push_back({line, std::string(f[1]), pos});
     return true;
 }
 
@@ -87,20 +103,22 @@ bool ReadLink(const Fields& f, int line, MapData& map, const Bad&) {
     return true;
 }
 
-// The regions whose entries and exits the engine follows (one bit each per body).
-constexpr long kMaxRegions = 64;
-
-// `region`, `deathzone` and `glass`: a name (or tag) and a box as `box` gives it.
+// `region`, `deathzone` and `glass`: a name (or tag) and a box as `box` gives it. Each kind is
+// tested against every body each frame (a region is also one bit per body), so a map holds at
+// most kMaxVolumesOfAKind of each.
 template <MapVolume::Kind K>
 bool ReadVolume(const Fields& f, int line, MapData& map, const Bad& bad) {
     MapData box;
     const Fields boxFields = {f[0], f[2], f[3], f[4], f[5], f[6], f[7]};
     if (!ReadBox(boxFields, line, box, bad)) return false;
     if (box.boxes.empty()) return true;
-    const auto regions = std::count_if(map.volumes.begin(), map.volumes.end(),
-                                       [](const MapVolume& v) { return v.kind == MapVolume::Kind::Region; });
-    if (K == MapVolume::Kind::Region && regions >= kMaxRegions) {
-        bad(line, "a map has at most 64 regions; left out");
+    const auto ofKind =
+        std::count_if(map.volumes.begin(), map.volumes.end(), [](const MapVolume& v) { return v.kind == K; });
+    if (ofKind >= kMaxVolumesOfAKind) {
+        const char* plural = K == MapVolume::Kind::Region      ? "regions"
+                             : K == MapVolume::Kind::DeathZone ? "deathzones"
+                                                               : "glass panes";
+        bad(line, "a map has at most " + std::to_string(kMaxVolumesOfAKind) + " " + plural + "; left out");
         return true;
     }
     map.volumes.push_back({K, std::string(f[1]), box.boxes.front()});
@@ -141,6 +159,8 @@ MapData ReadMap(const std::string& text, const Bad& bad) {
             bad(line, "not a map entity line");
         } else if (!AllFinite(*n)) {
             bad(line, "map entity " + std::string(f[0]) + " is not at a finite point; left out");
+        } else if (!InWorld({(*n)[0], (*n)[1], (*n)[2]})) {
+            bad(line, "map entity " + std::string(f[0]) + " lies beyond the world's bounds (1e6 m); left out");
         } else {
             map.entities.push_back({line, std::string(f[0]), {(*n)[0], (*n)[1], (*n)[2]}});
         }

@@ -28,9 +28,14 @@ struct MapData {
     std::vector<MapVolume> volumes;
 };
 
+// How far from the origin, in metres along each axis, anything of a map may lie.
+inline constexpr double kWorldBound = 1e6;
+// Lines of each kind of volume (`region`, `deathzone`, `glass`) that a map may hold.
+inline constexpr long kMaxVolumesOfAKind = 64;
+
 // The lines of a map text. A line of none of the forms, or with a value that may not be (a number
 // that is not finite, a box size not above 0), goes to `bad` with its number and why, and is
-// left out; reading goes on.
+// left out; reading goes on. So is anything beyond kWorldBound, and a volume past its kind's count.
 MapData ReadMap(const std::string& text, const std::function<void(int line, const std::string& why)>& bad);
 
 }  // namespace grim::headless

@@ -4,6 +4,7 @@
 #include "headless/ModelCatalogue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "stock/AssignmentReader.h"
@@ -16,17 +17,18 @@ namespace {
 
 // Where one assignment's entries are reported.
 struct Reporter {
-    SYSTEM& sys;
+    BadLineLog& log;
     const std::string& path;
     int line;
-    void operator()(const std::string& what) const { sys.Log(path + ":" + std::to_string(line) + ": " + what); }
+    void operator()(const std::string& what) const { log(path + ":" + std::to_string(line) + ": " + what); }
 };
 
-std::optional<Vec3> ReadVec3(const Value& v) {
+// Three numbers, each at most `bound` from 0.
+std::optional<Vec3> ReadVec3(const Value& v, double bound) {
     const Table* t = v.AsTable();
     if (!t || !t->fields.empty() || t->list.size() != 3) return std::nullopt;
     for (const Value& n : t->list) {
-        if (!n.IsNumber()) return std::nullopt;
+        if (!n.IsNumber() || !(std::abs(n.AsNumber()) <= bound)) return std::nullopt;
     }
     return Vec3{t->list[0].AsNumber(), t->list[1].AsNumber(), t->list[2].AsNumber()};
 }
@@ -35,7 +37,7 @@ std::optional<Vec3> ReadVec3(const Value& v) {
 std::optional<ModelJoint> ReadJoint(const Value& v) {
     const Table* t = v.AsTable();
     if (!t || t->list.size() != 2 || !t->list[0].IsString() || t->list[0].AsString().empty()) return std::nullopt;
-    auto offset = ReadVec3(t->list[1]);
+    auto offset = ReadVec3(t->list[1], kMaxModelOffset);
     if (!offset) return std::nullopt;
     ModelJoint j{t->list[0].AsString(), *offset, false};
     for (const auto& [key, value] : t->fields) {
@@ -53,13 +55,13 @@ std::optional<ModelAnimation> ReadAnimation(const std::string& name, const Value
     for (const auto& [key, value] : t->fields) {
         if (key == "length" && value.IsNumber()) {
             a.length = value.AsNumber();
-        } else if (key == "velocity" && ReadVec3(value)) {
-            a.velocity = *ReadVec3(value);
+        } else if (const auto velocity = key == "velocity" ? ReadVec3(value, kMaxModelSpeed) : std::nullopt) {
+            a.velocity = *velocity;
         } else {
             return std::nullopt;
         }
     }
-    if (!(a.length > 0)) return std::nullopt;
+    if (!(a.length > 0 && a.length <= kMaxAnimationLength)) return std::nullopt;
     return a;
 }
 
@@ -69,7 +71,8 @@ void ReadJoints(ModelInfo& m, const Table& list, const Reporter& report) {
     for (std::size_t i = 0; i < list.list.size(); ++i) {
         auto j = ReadJoint(list.list[i]);
         if (!j) {
-            report("joint " + std::to_string(i + 1) + " is not {\"name\", {x, y, z}} with an optional ragdoll = true");
+            report("joint " + std::to_string(i + 1) +
+                   " is not {\"name\", {x, y, z}} (each within 1e6) with an optional ragdoll = true");
         } else if (m.JointIndex(j->name, false) >= 0) {
             report("joint " + QuoteString(j->name) + " given twice");
         } else if (m.joints.size() >= kMaxModelJoints) {
@@ -88,7 +91,9 @@ void ReadAnimations(ModelInfo& m, const Table& named, const Reporter& report) {
     for (const auto& [name, value] : named.fields) {
         auto a = ReadAnimation(name, value);
         if (!a) {
-            report("animation " + name + " is not {length = seconds above 0} with an optional velocity = {x, y, z}");
+            report("animation " + name +
+                   " is not {length = seconds above 0, at most 3600} with an optional velocity = {x, y, z} (each "
+                   "within 1000)");
         } else if (m.animations.size() >= kMaxModelAnimations) {
             report("more than " + std::to_string(kMaxModelAnimations) + " animations");
             return;
@@ -149,12 +154,18 @@ const ModelInfo& ModelCatalogue::Find(const std::string& model) {
 }
 
 ModelInfo ModelCatalogue::Load(const std::string& model) {
-    ModelInfo m;
     const std::string path = "../Data/Models/" + model + ".model";
-    auto text = fs_.ReadFile(path);
-    if (!text) return m;
-    for (const Assignment& a : ReadAssignments(*text, path, [&](const std::string& msg) { sys_.Log(msg); })) {
-        const Reporter report{sys_, path, a.line};
+    auto text = ReadWholeFile(fs_, sys_, path);
+    if (!text) return {};
+    return ReadModel(*text, path, [this](const std::string& msg) { sys_.Log(msg); });
+}
+
+ModelInfo ReadModel(std::string_view text, const std::string& path,
+                    const std::function<void(const std::string&)>& log) {
+    ModelInfo m;
+    BadLineLog bad(log, path);
+    for (const Assignment& a : ReadAssignments(text, path, bad.Sink())) {
+        const Reporter report{bad, path, a.line};
         if (a.record != "m") {
             report("only fields of m are read here");
             continue;

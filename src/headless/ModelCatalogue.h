@@ -3,8 +3,10 @@
 // time a model is asked for, and kept for the run.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FS.h"
@@ -40,6 +42,16 @@ struct ModelInfo {
 // Entries beyond these are logged and left out, so an index always fits an int.
 inline constexpr std::size_t kMaxModelJoints = 1024;
 inline constexpr std::size_t kMaxModelAnimations = 1024;
+
+// Joint offsets (model units), root-motion speeds (units per second) and animation lengths
+// (seconds) beyond these are refused with the entry.
+inline constexpr double kMaxModelOffset = 1e6;
+inline constexpr double kMaxModelSpeed = 1000;
+inline constexpr double kMaxAnimationLength = 3600;
+
+// A model file's text read into its model; what is not well formed goes to `log` with `path` and
+// its line (the first few lines and a count) and is left out.
+ModelInfo ReadModel(std::string_view text, const std::string& path, const std::function<void(const std::string&)>& log);
 
 class ModelCatalogue {
 public:

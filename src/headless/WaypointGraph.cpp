@@ -48,6 +48,10 @@ void WaypointGraph::Build(const std::vector<NodeLine>& nodes, const std::vector<
             report(l.line, what + " joins a waypoint to itself; left out");
             continue;
         }
+        if (const Vec3 d = kept[b->second]->pos - kept[a->second]->pos; !std::isfinite(std::sqrt(Dot(d, d)))) {
+            report(l.line, what + " is of no finite length; left out");
+            continue;
+        }
         const auto p = std::minmax(a->second, b->second);
         const long long key = static_cast<long long>(p.first) * static_cast<long long>(kept.size()) + p.second;
         if (auto [it, fresh] = seen.emplace(key, l.line); !fresh) {

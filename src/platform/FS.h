@@ -10,14 +10,26 @@
 
 namespace grim {
 
+// How a read with a size bound ended.
+enum class ReadStatus { Read, Missing, TooLarge };
+// How a write ended: written, refused (a read-only file or folder, a path that leaves its
+// folder), short of space (a full disk or quota), or failed otherwise.
+enum class WriteStatus { Written, NotAllowed, NoSpace, Failed };
+
 class FS {
 public:
     virtual ~FS() = default;
     virtual std::optional<std::string> ReadFile(const std::string& path) const = 0;
+    // Reads the file whole into `out` when it holds at most `maxBytes`; a larger file is not read.
+    virtual ReadStatus ReadFileBounded(const std::string& path, std::uint64_t maxBytes, std::string& out) const = 0;
     // Writes the file whole: a new temporary file beside it is renamed over the old one, so that a
     // failed write leaves the old file as it was. A new file is readable by its owner alone; a
-    // replaced one keeps its permission bits. False when the file could not be written.
-    virtual bool WriteFile(const std::string& path, const std::string& contents) = 0;
+    // replaced one keeps its permission bits.
+    virtual WriteStatus Write(const std::string& path, const std::string& contents) = 0;
+    // Write, true when the file was written.
+    bool WriteFile(const std::string& path, const std::string& contents) {
+        return Write(path, contents) == WriteStatus::Written;
+    }
     virtual bool RemoveFile(const std::string& path) = 0;
     virtual bool Exists(const std::string& path) const = 0;
     // Names in a folder matching a pattern ("*" any run, "?" one character; "*.*" every name),

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace grim {
@@ -80,14 +81,35 @@ bool Light(StockContext& ctx, std::string_view arg) {
     return true;
 }
 
+// A name from data as the log shows it: control bytes as "?", at most 64 bytes.
+std::string Shown(std::string_view name) {
+    std::string out(name.substr(0, 64));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return out;
+}
+
+// Takes a registered object out of the world; players and the level object are not data's to
+// take.
+bool Kill(StockContext& ctx, std::string_view name) {
+    CObject* o = name.empty() ? nullptr : ctx.GObjects.Find(std::string(name));
+    if (!o) {
+        ctx.E.sys->Log("LaunchAction: Kill:" + Shown(name) + " names no object; nothing killed");
+        return false;
+    }
+    if (o->_Class == "CPlayer" || o->_Class == "CLevel") {
+        ctx.E.sys->Log("LaunchAction: Kill:" + Shown(name) + " names a " + o->_Class + ", which is not killed");
+        return false;
+    }
+    ctx.GObjects.ToKill(o);
+    return true;
+}
+
 }  // namespace
 
 int LaunchAction(StockContext& ctx, const Value& list) {
     return RunList(ctx, list, "LaunchAction", [&](const Action& a) {
-        if (a.verb == "Kill") {
-            if (CObject* o = ctx.GObjects.Find(std::string(a.arg))) ctx.GObjects.ToKill(o);
-            return true;
-        }
+        if (a.verb == "Kill") return Kill(ctx, a.arg);
         ctx.E.sys->Log("LaunchAction: action " + std::string(a.verb) + " is not served");
         return false;
     });

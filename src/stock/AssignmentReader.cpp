@@ -284,6 +284,16 @@ private:
 
 }  // namespace
 
+void BadLineLog::operator()(const std::string& line) {
+    if (++count_ <= kShown && log_) log_(line);
+}
+
+void BadLineLog::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (count_ > kShown && log_) log_(fileName_ + ": " + std::to_string(count_ - kShown) + " more bad lines not shown");
+}
+
 bool IsAssignmentName(std::string_view s) {
     if (s.empty() || !IsNameStart(s[0])) return false;
     for (char c : s)

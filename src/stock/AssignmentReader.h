@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "stock/Value.h"
@@ -39,6 +40,34 @@ std::vector<Assignment> ReadAssignments(std::string_view text, std::string_view 
                                         const std::function<void(const std::string&)>& log);
 
 inline constexpr int kMaxTableDepth = 64;
+
+// The log of one file's bad lines: the first kShown go to `log` as they come, the rest are only
+// counted, and their number is logged once, when the file is done (Finish, or at the end of the
+// log's life), as "<fileName>: N more bad lines not shown".
+class BadLineLog {
+public:
+    static constexpr int kShown = 20;
+    BadLineLog(std::function<void(const std::string&)> log, std::string fileName)
+        : log_(std::move(log)), fileName_(std::move(fileName)) {}
+    BadLineLog(const BadLineLog&) = delete;
+    BadLineLog& operator=(const BadLineLog&) = delete;
+    ~BadLineLog() { Finish(); }
+
+    void operator()(const std::string& line);
+    void Finish();
+    // Bad lines so far, shown or not.
+    int Count() const { return count_; }
+    // A function for ReadAssignments that logs through this one.
+    std::function<void(const std::string&)> Sink() {
+        return [this](const std::string& line) { (*this)(line); };
+    }
+
+private:
+    std::function<void(const std::string&)> log_;
+    std::string fileName_;
+    int count_ = 0;
+    bool finished_ = false;
+};
 
 // Whether a text is a name that the reader accepts for a record, field or table key.
 bool IsAssignmentName(std::string_view s);

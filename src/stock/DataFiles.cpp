@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "stock/AssignmentReader.h"
 
@@ -22,30 +23,61 @@ std::string FileNameOf(const std::string& path) {
 
 struct ReadResult {
     std::vector<Assignment> assignments;
-    int badLines = 0;
+    int badLines = 0;  // that the reader could not read
+    // Every bad line of the file, unreadable or refused by its object.
+    std::unique_ptr<BadLineLog> log;
 };
 
 std::optional<ReadResult> ReadDataFile(StockContext& ctx, const std::string& path) {
-    auto text = ctx.E.fs->ReadFile(path);
+    auto text = ReadWholeFile(*ctx.E.fs, *ctx.E.sys, path);
     if (!text) return std::nullopt;
     ReadResult r;
-    r.assignments = ReadAssignments(*text, path, [&](const std::string& msg) {
-        ++r.badLines;
-        ctx.E.sys->Log(msg);
-    });
+    r.log = std::make_unique<BadLineLog>([&ctx](const std::string& m) { ctx.E.sys->Log(m); }, path);
+    r.assignments = ReadAssignments(*text, path, r.log->Sink());
+    r.badLines = r.log->Count();
     return r;
 }
 
-void ApplyAssignments(StockContext& ctx, CObject& obj, const std::vector<Assignment>& assignments,
-                      const std::string& path) {
-    for (const Assignment& a : assignments) {
+// The world's extent along each axis, in metres.
+constexpr double kWorldBound = 1e6;
+
+// Why a value is beyond any sane range for its field, or nothing: positions beyond the world,
+// health beyond a million, a scale not in (0, 1000], a speed beyond 10 km/s.
+std::optional<std::string> Absurd(std::string_view field, const Value& v) {
+    if (field == "Pos") {
+        const Table* t = v.AsTable();
+        if (!t) return std::nullopt;
+        for (const Value& n : t->list)
+            if (n.IsNumber() && !(std::abs(n.AsNumber()) <= kWorldBound))
+                return "lies beyond the world's bounds (1e6 m)";
+        return std::nullopt;
+    }
+    if (!v.IsNumber()) return std::nullopt;
+    const double x = v.AsNumber();
+    if (field == "Health" || field == "HealthAdd") {
+        if (!(std::abs(x) <= 1e6)) return FormatNumber(x) + " is beyond -1e6 to 1e6";
+    } else if (field == "Scale") {
+        if (!(x > 0 && x <= 1000)) return FormatNumber(x) + " is not above 0 and at most 1000";
+    } else if (field.ends_with("Speed")) {
+        if (!(std::abs(x) <= 1e4)) return FormatNumber(x) + " is beyond -1e4 to 1e4";
+    }
+    return std::nullopt;
+}
+
+void ApplyAssignments(CObject& obj, const ReadResult& read, const std::string& path) {
+    BadLineLog& log = *read.log;
+    for (const Assignment& a : read.assignments) {
         if (a.record != "o") {
-            ctx.E.sys->Log(path + ":" + std::to_string(a.line) + ": only fields of o are read here");
+            log(path + ":" + std::to_string(a.line) + ": only fields of o are read here");
             continue;
         }
         if (a.field == "_Name" || a.field == "_Class") continue;  // the file's name gives them
+        if (const auto why = Absurd(a.field, a.value)) {
+            log(path + ":" + std::to_string(a.line) + ": " + a.field + " " + *why + "; left as it was");
+            continue;
+        }
         obj.SetField(a.field, a.value, [&](const std::string& text) {
-            ctx.E.sys->Log(path + ":" + std::to_string(a.line) + ": " + a.field + ": " + text);
+            log(path + ":" + std::to_string(a.line) + ": " + a.field + ": " + text);
         });
     }
 }
@@ -139,7 +171,7 @@ int PreloadFolder(StockContext& ctx, const ClassRegistry& classes, const std::st
             ctx.E.sys->Log("PreloadTemplates: " + path + " cannot be read");
             continue;
         }
-        ApplyAssignments(ctx, *proto, read->assignments, path);
+        ApplyAssignments(*proto, *read, path);
         ctx.Templates.Add(file, std::move(proto));
         if (paths) (*paths)[parsed->base] = path;
         ++loaded;
@@ -165,6 +197,15 @@ std::optional<std::string> FindFileByName(StockContext& ctx, const std::string& 
 
 }  // namespace
 
+std::optional<std::string> ReadWholeFile(const FS& fs, SYSTEM& sys, const std::string& path, bool* tooLarge) {
+    std::string text;
+    const ReadStatus status = fs.ReadFileBounded(path, kMaxFileBytes, text);
+    if (tooLarge) *tooLarge = status == ReadStatus::TooLarge;
+    if (status == ReadStatus::TooLarge) sys.Log(path + " is larger than 16 MB; not read");
+    if (status != ReadStatus::Read) return std::nullopt;
+    return text;
+}
+
 bool IsSafePathPart(std::string_view name) {
     if (name.empty() || name.find("..") != std::string_view::npos) return false;
     for (char c : name) {
@@ -182,7 +223,7 @@ std::optional<ParsedFileName> ParseFileName(std::string_view fileName) {
 bool DoFile(StockContext& ctx, CObject& obj, const std::string& path) {
     auto read = ReadDataFile(ctx, path);
     if (!read || !Readable(*read)) return false;
-    ApplyAssignments(ctx, obj, read->assignments, path);
+    ApplyAssignments(obj, *read, path);
     return true;
 }
 
@@ -209,7 +250,7 @@ std::unique_ptr<CObject> LoadObj(StockContext& ctx, const ClassRegistry& classes
             return nullptr;
         }
     }
-    ApplyAssignments(ctx, *obj, read->assignments, path);
+    ApplyAssignments(*obj, *read, path);
     return obj;
 }
 
@@ -230,7 +271,7 @@ std::unique_ptr<CObject> LoadTemplateByKey(StockContext& ctx, const ClassRegistr
     if (!proto) return nullptr;
     auto read = ReadDataFile(ctx, *path);
     if (!read || !Readable(*read)) return nullptr;
-    ApplyAssignments(ctx, *proto, read->assignments, *path);
+    ApplyAssignments(*proto, *read, *path);
     return proto;
 }
 

@@ -3,6 +3,7 @@
 // never run; templates are found by their keys, which are their file names.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,12 @@
 #include "stock/StockContext.h"
 
 namespace grim {
+
+// The largest file that the game reads whole: settings, statistics, saves and data files.
+inline constexpr std::uint64_t kMaxFileBytes = 16ull * 1024 * 1024;
+// A file read whole when it holds at most kMaxFileBytes; a larger one is not read, and that is
+// logged with the file's name. Nothing for a missing or larger file; `tooLarge` tells which.
+std::optional<std::string> ReadWholeFile(const FS& fs, SYSTEM& sys, const std::string& path, bool* tooLarge = nullptr);
 
 // The two parts of a data file's name "Name.CClass": split at the last point.
 struct ParsedFileName {

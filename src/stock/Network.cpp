@@ -100,6 +100,15 @@ void Network::RefuseFrom(std::uint8_t from, const std::string& why) {
     }
 }
 
+void Network::IgnoreInputFrom(std::uint8_t from, const std::string& why) {
+    const int n = ++ignoredInputs_[from];
+    if (n < kMaxRefusalLogs) {
+        ctx_.E.sys->Log(why);
+    } else if (n == kMaxRefusalLogs) {
+        ctx_.E.sys->Log(why + "; further ignored input from " + std::to_string(from) + " is not logged");
+    }
+}
+
 bool Network::Canonical(const std::string& signature, std::span<const Value> args, std::vector<Value>& out) {
     out.clear();
     if (args.size() != signature.size()) return false;

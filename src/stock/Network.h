@@ -65,6 +65,9 @@ public:
     static constexpr std::size_t kMaxRecorded = 1024;
     // Refused messages logged per sender; the rest are only counted.
     static constexpr int kMaxRefusalLogs = 32;
+    // Input from another machine that this one does not take: logged for the sender's first
+    // kMaxRefusalLogs, then counted.
+    void IgnoreInputFrom(std::uint8_t from, const std::string& why);
 
 private:
     struct Entry {
@@ -92,7 +95,7 @@ private:
     std::vector<Entry> methods_;
     std::vector<NetCall> sent_;
     std::vector<std::uint8_t> wire_;
-    std::array<int, 256> refusals_{};
+    std::array<int, 256> refusals_{}, ignoredInputs_{};
 };
 
 }  // namespace grim

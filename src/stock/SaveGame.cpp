@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "stock/AssignmentReader.h"
+#include "stock/DataFiles.h"
 #include "stock/StockContext.h"
 
 namespace grim {
@@ -216,9 +217,11 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
     info += "o.Demo = " + std::string(demo ? "true" : "false") + "\n";
     // Each file is written whole under a temporary name and then renamed, so a save never
     // stands half written.
-    if (!ctx_.E.fs->WriteFile(folder + "/SaveGame.State", state) ||
-        !ctx_.E.fs->WriteFile(folder + "/SaveGame.Info", info)) {
-        ctx_.E.sys->Log("SaveGame: could not write " + folder);
+    WriteStatus written = ctx_.E.fs->Write(folder + "/SaveGame.State", state);
+    if (written == WriteStatus::Written) written = ctx_.E.fs->Write(folder + "/SaveGame.Info", info);
+    if (written != WriteStatus::Written) {
+        ctx_.E.sys->Log("SaveGame: could not write " + folder +
+                        (written == WriteStatus::NoSpace ? ": no space left on the disk" : ""));
         return false;
     }
     ++nextSequence_;

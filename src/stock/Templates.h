@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stock/CObject.h"
 
@@ -19,6 +20,8 @@ public:
 
     void Add(const std::string& key, std::unique_ptr<CObject> prototype);
     // The template of a key; a key it lacks is asked of the missing-key loader, when one is set.
+    // A key asked for again while its own load runs (templates that name each other in a cycle)
+    // is not loaded again: nothing, and a line to the cycle log.
     CObject* Find(std::string_view key) const;
     // The template of a key among those loaded, never asking the loader (for keys from outside).
     CObject* FindLoaded(std::string_view key) const {
@@ -27,6 +30,7 @@ public:
     }
     // Sets (or, with nothing, removes) the loader that answers keys on first use.
     void SetMissingLoader(MissingLoader loader) { loader_ = std::move(loader); }
+    void SetCycleLog(std::function<void(const std::string&)> log) { cycleLog_ = std::move(log); }
     // A new object, a deep copy of the template; nothing for an unknown key.
     std::unique_ptr<CObject> CloneTemplate(std::string_view key) const;
     void Clear() { byKey_.clear(); }
@@ -40,6 +44,9 @@ private:
     // Filled on first use by Find: a template loaded then is the registry's like any other.
     mutable std::map<std::string, std::unique_ptr<CObject>, std::less<>> byKey_;
     MissingLoader loader_;
+    std::function<void(const std::string&)> cycleLog_;
+    // The keys whose loads are running, outermost first.
+    mutable std::vector<std::string> loading_;
 };
 
 // A deep copy of a value.

@@ -2,6 +2,7 @@
 #include "stock/Tweak.h"
 
 #include "stock/AssignmentReader.h"
+#include "stock/DataFiles.h"
 
 namespace grim {
 
@@ -22,11 +23,12 @@ void LoadTweak(StockContext& ctx) {
     Default(tweak, "GlobalData", {{"DisableGibs", false}, {"GermanVersion", false}});
     Default(tweak, "BulletTime", {{"FadeInTime", 0.5}, {"FadeOutTime", 0.5}});
     const std::string path = "../Data/LScripts/Main/Tweak.txt";
-    auto text = ctx.E.fs->ReadFile(path);
+    auto text = ReadWholeFile(*ctx.E.fs, *ctx.E.sys, path);
     if (!text) return;
-    for (const Assignment& a : ReadAssignments(*text, path, [&](const std::string& m) { ctx.E.sys->Log(m); })) {
+    BadLineLog log([&ctx](const std::string& m) { ctx.E.sys->Log(m); }, path);
+    for (const Assignment& a : ReadAssignments(*text, path, log.Sink())) {
         if (a.record != "Tweak") {
-            ctx.E.sys->Log(path + ":" + std::to_string(a.line) + ": only fields of Tweak are read here");
+            log(path + ":" + std::to_string(a.line) + ": only fields of Tweak are read here");
             continue;
         }
         tweak.Set(a.field, a.value);

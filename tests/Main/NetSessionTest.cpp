@@ -279,6 +279,30 @@ TEST(NetGame, AFloodIsCutAtTheQueueWithOneLogLine) {
     EXPECT_TRUE(g.CNet(0).Send(255, w, true));
 }
 
+TEST(NetGame, AFloodOfIgnoredInputLogsAFewLinesAndKeepsTheLogBounded) {
+    NetGame g;
+    constexpr int kFrames = 30;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (std::size_t i = 0; i < headless::HeadlessNet::kMaxQueuedFromOne + 50; ++i)
+            g.CNet(1).SendInputAs(g.Id(0), Actions::Fire, 0, 32768);
+        g.match.Server().eng.RunFrame(*g.match.Server().s, 1.0 / 30);
+    }
+    EXPECT_EQ(g.OnServer(0).CurAction & Actions::Fire, 0u);
+    int ignored = 0;
+    for (const std::string& l : g.ServerLog()) ignored += l.find("ignored input for client 1") != std::string::npos;
+    EXPECT_EQ(ignored, Network::kMaxRefusalLogs);
+    EXPECT_THAT(g.ServerLog(), testing::Contains(HasSubstr("further ignored input from 2 is not logged")));
+    // The sender's refusals at the full queue: one line a frame, not one a packet.
+    int full = 0;
+    for (const std::string& l : g.match.Client(1).eng.LogLines())
+        full += l.find("refused input to the server: too many waiting") != std::string::npos;
+    EXPECT_EQ(full, kFrames);
+    // Another sender's own input is still taken.
+    g.CNet(0).SendInputAs(g.Id(0), Actions::Fire, 0, 32768);
+    g.match.Server().eng.RunFrame(*g.match.Server().s, 1.0 / 30);
+    EXPECT_NE(g.OnServer(0).CurAction & Actions::Fire, 0u);
+}
+
 TEST(NetGame, NobodyTalksToAnIdThatIsNotConnectedAndClientsNotToEachOther) {
     NetGame g;
     const Bytes w = Wire("Test.Tell", {});

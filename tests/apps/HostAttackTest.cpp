@@ -31,6 +31,19 @@ TEST(HostAttacks, AGhoulSetOnTheDummyClawsItAndBadCallsAreRefused) {
     EXPECT_EQ(dummy->Health, 1000 - 8 * dummy->Hits);
 }
 
+TEST(HostAttacks, ADeadMonsterIsNotSetOnTheDummy) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script(
+        "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\ncall Object:OnDamage Ghoul_Graves 100000\n"
+        "frames 2\n");
+    ASSERT_TRUE(h.RunScript(script)) << out.str();
+    EXPECT_FALSE(h.RunLine("call Monster:AttackDummy Ghoul_Graves"));
+    EXPECT_NE(out.str().find("the monster Ghoul_Graves is dead"), std::string::npos) << out.str();
+    EXPECT_EQ(h.S().GObjects.Find(kGraveDummy), nullptr);
+}
+
 TEST(HostAttacks, TheHostsDamageCallTakesOnlyAFiniteAmountOfZeroOrMore) {
     TempDir home;
     std::ostringstream out;

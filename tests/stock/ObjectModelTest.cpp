@@ -157,15 +157,14 @@ TEST(References, AKilledObjectReadsAbsentInTheSameFrameAndAReusedSlotDoesNotRevi
     EXPECT_FALSE(Ref<CObject>(&loose));
 }
 
-TEST(References, ALevelActionThatKillsThePlayerLeavesAFrameWithoutAPlayer) {
+TEST(References, APlayerKilledInTheRegistryLeavesAFrameWithoutAPlayer) {
     LevelWorld w;
     w.WriteLevel("Crypt");
     ASSERT_EQ(w.Game().LoadLevel("Crypt"), std::nullopt);
     w.Game().OnPlay(true);
     ASSERT_TRUE(w.s->Player);
-    const std::string name = w.s->Player->_Name;
     w.eng.Lock(true);
-    LaunchAction(*w.s, Value::List({Value("Kill:" + name)}));
+    w.s->GObjects.ToKill(w.s->Player.get());
     EXPECT_FALSE(w.s->Player);
     for (int i = 0; i < 3; ++i) w.eng.RunFrame(*w.s, 1.0 / 30);
     EXPECT_FALSE(w.s->Player);

@@ -42,6 +42,8 @@ std::optional<std::string> SetMonsterOnDummy(Session& S, const std::string& mons
     CActor* actor = found && found->IsActor() ? static_cast<CActor*>(found) : nullptr;
     CAiBrain* brain = actor ? actor->Brain() : nullptr;
     if (!brain) return "no monster with a brain named " + monster.substr(0, 64);
+    // A dead monster's brain no longer runs: it would only play its attack over its body.
+    if (actor->_died || !(actor->Health > 0)) return "the monster " + monster.substr(0, 64) + " is dead";
     if (S.GObjects.Find(kGraveDummy)) return "the dummy already stands";
     auto dummy = std::make_unique<GraveDummy>();
     dummy->SetContext(&S);

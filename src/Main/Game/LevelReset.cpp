@@ -31,6 +31,7 @@ void CGame::InitTemplates(bool clearOnly) {
         Session& s = S;
         S.Templates.SetMissingLoader(
             [&s](std::string_view key) { return LoadTemplateByKey(s, s.Classes, kStockTemplates, key); });
+        S.Templates.SetCycleLog([&s](const std::string& m) { s.E.sys->Log(m); });
     }
     PreloadTemplates(S, S.Classes, kStockTemplates, false, &S.TemplatesPaths);
 }

@@ -5,6 +5,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 #include "stock/AssignmentReader.h"
+#include "stock/DataFiles.h"
 
 namespace grim {
 
@@ -152,19 +153,28 @@ bool CGame::SaveLevelsStats() {
             text += std::string(", Finished = ") + (r->Get("Finished").Truthy() ? "true" : "false") + "}\n";
         }
     }
-    if (S.E.fs->WriteFile(kStatsFile, text)) return true;
-    S.E.sys->Log("level statistics: cannot write " + kStatsFile);
+    const WriteStatus written = S.E.fs->Write(kStatsFile, text);
+    if (written == WriteStatus::Written) return true;
+    S.E.sys->Log("level statistics: cannot write " + kStatsFile +
+                 (written == WriteStatus::NoSpace ? ": no space left on the disk" : ""));
     return false;
 }
 
 void CGame::LoadLevelsStats() {
-    const auto text = S.E.fs->ReadFile(kStatsFile);
-    if (!text) return;
-    bool corrupt = false;
-    const auto lines = ReadAssignments(*text, kStatsFile, [&](const std::string& why) {
-        corrupt = true;
-        S.E.sys->Log(why);
-    });
+    bool tooLarge = false;
+    const auto text = ReadWholeFile(*S.E.fs, *S.E.sys, kStatsFile, &tooLarge);
+    if (!text) {
+        // A file that was not read is not replaced by the little that is known without it.
+        if (tooLarge) {
+            S.E.sys->Log("level statistics: " + kStatsFile + " is left as it is and not written over");
+            statsReadOnly_ = true;
+        }
+        return;
+    }
+    BadLineLog log([this](const std::string& why) { S.E.sys->Log(why); }, kStatsFile);
+    const auto lines = ReadAssignments(*text, kStatsFile, log.Sink());
+    bool corrupt = log.Count() > 0;
+    log.Finish();
     Value stats = Value::NewTable();
     for (const Assignment& a : lines) {
         const Table* in = a.value.AsTable();
