@@ -8,11 +8,11 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "GraveDummy.h"
 #include "HUD/Levels.h"
 #include "HostMatch.h"
 #include "HostPaths.h"
 #include "HostPlay.h"
-#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "Main/Cfg.h"
 #include "MainJob.h"
 #include "ScriptText.h"
@@ -47,6 +47,7 @@ Host::Host(const Options& opt, std::ostream& out) : opt_(opt), out_(out), engine
     engine_.onLog = [this](const std::string& m) { out_ << "log: " << ShowPaths(m) << "\n"; };
     if (opt.mode == "dedicated") engine_.SetDedicatedServer(true);
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
+    session_->Observer = &counters_;
     if (auto mode = ModeCode(opt.mode)) session_->Game.GMode = *mode;
     BootSession(*session_, opt);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HostCounters.h"
 #include "HostKeys.h"
 #include "HostOptions.h"
 #include "Main/Session.h"
@@ -85,6 +86,7 @@ private:
     Options opt_;
     std::ostream& out_;
     headless::HeadlessEngine engine_;
+    HostCounters counters_;  // the session's observer: it outlives the session
     std::unique_ptr<Session> session_;
     std::vector<int> keysToRelease_;
     std::vector<KeyAction> actionsToRelease_;  // tapped by `key`

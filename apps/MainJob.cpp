@@ -6,7 +6,8 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
-#include "Levels/C1L4_Cemetery/GraveDummy.h"
+#include "GraveDummy.h"
+#include "HostCounters.h"
 #include "Main/Session.h"
 
 namespace grim::host {
@@ -20,15 +21,18 @@ std::string ActorsAnimated(const Session& S) {
         const auto& a = static_cast<const CActor&>(o);
         if (a._isAnimating.value_or(false) || a._CurAnimTime > 0) ++n;
     });
-    return "actors animated " + std::to_string(n) + ", animation events " + std::to_string(S.AnimEventsFired);
+    const HostCounters* c = HostCounters::Of(S);
+    return "actors animated " + std::to_string(n) + ", animation events " + std::to_string(c ? c->AnimEventsFired : 0);
 }
 
 // What the monsters' brains did over the play (sightings of the player, goal changes, frames of
 // head turning), the body count and the souls that bodies left.
 std::string Brains(const Session& S) {
-    return "brain sightings " + std::to_string(S.BrainSightings) + ", goal changes " + std::to_string(S.GoalChanges) +
-           ", head turns " + std::to_string(S.HeadTurns) + ", body count " + std::to_string(S.Game.BodyCountTotal) +
-           ", souls dropped " + std::to_string(S.SoulsDropped);
+    const HostCounters none;
+    const HostCounters& c = HostCounters::Of(S) ? *HostCounters::Of(S) : none;
+    return "brain sightings " + std::to_string(c.BrainSightings) + ", goal changes " + std::to_string(c.GoalChanges) +
+           ", head turns " + std::to_string(c.HeadTurns) + ", body count " + std::to_string(S.Game.BodyCountTotal) +
+           ", souls dropped " + std::to_string(c.SoulsDropped);
 }
 
 // What the hero found and broke, and the health it ends with.

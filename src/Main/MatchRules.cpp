@@ -3,24 +3,24 @@
 
 #include <string>
 
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
-Table* PlayerStatsRecord(Session& S, int clientID) {
+Table* PlayerStatsRecord(GameContext& S, int clientID) {
     Table* stats = S.Game.PlayerStats.AsTable();
     return stats ? stats->Get(std::to_string(clientID)).AsTable() : nullptr;
 }
 
-void SetGameState(Session& S, int state) {
+void SetGameState(GameContext& S, int state) {
     S.MPCfg.GameState = state;
 }
 
-void PlayerSpectatorRequest(Session& S, int clientID, int spectator) {
+void PlayerSpectatorRequest(GameContext& S, int clientID, int spectator) {
     if (Table* r = PlayerStatsRecord(S, clientID)) r->Set("Spectator", spectator);
 }
 
-void EndOfMatch(Session& S) {
+void EndOfMatch(GameContext& S) {
     S.Game.Print("EndOfMatch");
     const Table* stats = S.Game.PlayerStats.AsTable();
     if (!stats) return;

@@ -7,17 +7,17 @@
 
 namespace grim {
 
-class Session;
+class GameContext;
 
 // The statistics record of a client id in `PlayerStats`; nothing when the game has none.
-Table* PlayerStatsRecord(Session& S, int clientID);
+Table* PlayerStatsRecord(GameContext& S, int clientID);
 // SetGameState of Game: the match's state (GameStates).
-void SetGameState(Session& S, int state);
+void SetGameState(GameContext& S, int state);
 // PlayerSpectatorRequest of Game: the client's record watches from now on (1) or plays (0).
-void PlayerSpectatorRequest(Session& S, int clientID, int spectator);
+void PlayerSpectatorRequest(GameContext& S, int clientID, int spectator);
 // EndOfMatch of Game, run once by the tick after the match finished: the score table is shown
 // in the developer log, one line a client.
-void EndOfMatch(Session& S);
+void EndOfMatch(GameContext& S);
 
 // "TPlayerHit.CProcess": the view shake of a close hit. `Add` (strength, x, y) queues one shake;
 // it keeps the count and the last one for the camera.

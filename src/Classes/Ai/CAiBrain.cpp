@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Classes/CActor/CActor.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -103,8 +103,7 @@ void CAiBrain::OnApply() {
 std::optional<int> CAiBrain::AddState(const std::string& name) {
     CActor* actor = owner_;
     if (actor && actor->NeverMove && (name == "hunt" || name == "flee" || name == "runToPlayer")) {
-        if (actor->HasContext())
-            static_cast<Session&>(actor->Ctx()).Game.Print(actor->_Name + " state ignored (nevermove): " + name);
+        if (actor->HasContext()) GameCtx(*actor).Game.Print(actor->_Name + " state ignored (nevermove): " + name);
         return 3;
     }
     if (auto goal = AiGoalClasses().Make(name)) {
@@ -184,7 +183,7 @@ void CAiBrain::OnUpdate() {
             if (AiGoal* still = GoalAt(_currentGoal)) still->active = false;
         }
         _currentGoal = winner;
-        if (HasContext()) ++static_cast<Session&>(Ctx()).GoalChanges;
+        if (GameObserver* o = HasContext() ? GameCtx(*this).Observer : nullptr) o->GoalChanged(*this);
         run(AiGoal::HasOnInit, [&](AiGoal& g) { g.OnInit(*this); });
     }
     run(AiGoal::HasOnUpdate, [&](AiGoal& g) { g.OnUpdate(*this); });

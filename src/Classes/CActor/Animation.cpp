@@ -6,7 +6,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -161,7 +161,7 @@ void CActor::WalkAnimEvents() {
         if (e.time > now || _died) break;
         ++cursor;
         if (e.fn && *e.fn) {
-            ++static_cast<Session&>(Ctx()).AnimEventsFired;
+            if (GameObserver* o = GameCtx(*this).Observer) o->AnimEventFired(*this);
             (*e.fn)(*this, e.args);
             // An event that started an animation on this actor ends the walk over the old list:
             // the new animation's events run from their start against its own clock.

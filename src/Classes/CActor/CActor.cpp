@@ -6,15 +6,11 @@
 #include <cmath>
 
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
 namespace {
-
-Session& SessionOf(const CActor& a) {
-    return static_cast<Session&>(a.Ctx());
-}
 
 // The typed template records as fields: they read back as the table the data gave.
 template <class R>
@@ -301,7 +297,7 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
 void CActor::SetAIBrain() {
     // A fresh copy of the brain's class record, with a goal list and memory of its own.
     if (HasContext()) {
-        _AIBrain = SessionOf(*this).AiBrainClass;
+        _AIBrain = GameCtx(*this).AiBrainClass;
         _AIBrain->SetContext(&Ctx());
     } else {
         _AIBrain.reset(std::make_unique<CAiBrain>());
@@ -319,7 +315,7 @@ void CActor::SetAIBrain() {
 
 void CActor::Apply(const CActor* old) {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     ENTITY& ent = *S.E.entity;
     const ActorSubClass& sub = *s_SubClass;
 
@@ -412,7 +408,7 @@ void CActor::Apply(const CActor* old) {
 void CActor::BindLightOnce() {
     const ActorSubClass& sub = *s_SubClass;
     if (!sub.BindLight) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const int joint = S.E.mdl->GetJointIndex(_Entity, sub.BindLight->joint);
     if (joint < 0) return;  // a light on a joint the model lacks is left out
     auto light = S.Templates.CloneTemplate(sub.BindLight->templateKey);
@@ -429,7 +425,7 @@ void CActor::BindLightOnce() {
 
 void CActor::AddWaterImpact() {
     if (!waterImpJoint || _objWaterImpactMain) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const int joint = S.E.mdl->GetJointIndex(_Entity, *waterImpJoint);
     if (joint < 0) return;  // the joint the ripples hang from is missing
     auto stone = S.Templates.CloneTemplate("StoneX.CItem");
@@ -644,7 +640,7 @@ void CActor::RunWatchdogs() {
 
 void CActor::RestoreFromSave() {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (CAiBrain* brain = Brain()) brain->RestoreGoals(_Name);
     if (_Entity == NoEntity) return;
     for (const auto& [tex, replacement] : s_SubClass->xchgTextures) S.E.mdl->SetTexture(_Entity, tex, replacement);
@@ -692,7 +688,7 @@ void CActor::Delete() {
 
 void CActor::OnClone(const CActor* old) {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (!old) {
         Pos = S.EditorHooks->OppositeToCamera;
     } else {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -14,7 +14,7 @@ constexpr double kBobStart = 0.2;
 constexpr double kStepTime = 0.5;
 
 // The acoustic environment of the level: its current one, else the level's own.
-Value AcousticEnv(const Session& S) {
+Value AcousticEnv(const GameContext& S) {
     if (!S.Lev) return Value();
     Value env = S.Lev->GetField("_r_CurAcEnv");
     if (!env.IsTable()) env = S.Lev->GetField("Acoustics");
@@ -23,7 +23,7 @@ Value AcousticEnv(const Session& S) {
 
 // A logic sound that monsters hear, live for this step. The logic sounds are kept by the
 // session; this raises one with the fields the session keeps.
-void PlayLogicSound(Session& S, const std::string& kind) {
+void PlayLogicSound(GameContext& S, const std::string& kind) {
     for (ActiveSound& a : S.ActiveSounds) {
         if (a.kind == kind) {
             a.lastStep = S.Game.currentTime;
@@ -38,7 +38,7 @@ void PlayLogicSound(Session& S, const std::string& kind) {
 void CPlayer::Steps(double delta) {
     if (_died || !HasContext() || _Entity == NoEntity) return;
     _Walking = false;
-    Session& s = S();
+    GameContext& s = S();
     const bool single = s.Game.GMode == GModes::SingleGame;
     const Vec3 pos = s.E.entity->GetWorldPosition(_Entity);
     constexpr std::uint32_t moves = Actions::Forward | Actions::Backward | Actions::Left | Actions::Right;

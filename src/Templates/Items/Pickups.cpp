@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -24,7 +24,7 @@ void TakeSound(CItem& item, CPlayer& player) {
 }  // namespace
 
 bool MoneyItem::OnTake(CPlayer& player, std::optional<double>) {
-    Session& s = S();
+    GameContext& s = S();
     std::string name = BaseObj;
     if (name.ends_with(".CItem")) name.resize(name.size() - 6);
     const Value args[] = {static_cast<int>(player.ClientID), static_cast<double>(player._Entity),
@@ -46,7 +46,7 @@ bool HealthItem::OnTake(CPlayer& player, std::optional<double>) {
 }
 
 bool AmmoItem::OnTake(CPlayer& player, std::optional<double>) {
-    Session& s = S();
+    GameContext& s = S();
     const Table* add = GetField("AmmoAdd").AsTable();
     const bool mega = BaseObj == "MegaPack.CItem";
     if (!add && !mega) return true;
