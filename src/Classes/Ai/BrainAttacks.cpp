@@ -54,7 +54,7 @@ double HealthOf(const CObject& obj) {
 }  // namespace
 
 void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrSrcZ, std::optional<double> lrSrcY) {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext() || actor->_Entity == NoEntity) return;
     GameContext& S = GameCtx(*actor);
     const ActorAiParams* ai = actor->AiParams.get();

@@ -85,13 +85,23 @@ void CAiBrain::DeclareFields(FieldList<CAiBrain>& f) {
         .Add("_floorNormalZ", &CAiBrain::_floorNormalZ);
 }
 
+CActor* CAiBrain::Objactor() const {
+    if (CActor* a = owner_.get()) return a;
+    return unregisteredOwner_.value;
+}
+
+void CAiBrain::BindOwner(CActor& actor) {
+    owner_ = Ref<CActor>(&actor);
+    unregisteredOwner_.value = actor.Registered() ? nullptr : &actor;
+}
+
 void CAiBrain::OnInit(CActor& actor) {
-    owner_ = &actor;
+    BindOwner(actor);
     _forceUpdateVisibility = true;
 }
 
 void CAiBrain::OnApply() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor) return;
     _GuardPos = actor->Pos;
     if (actor->AiParams && actor->AiParams->walkArea && !actor->AiParams->walkArea->empty() && actor->HasContext()) {
@@ -101,7 +111,7 @@ void CAiBrain::OnApply() {
 }
 
 std::optional<int> CAiBrain::AddState(const std::string& name) {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (actor && actor->NeverMove && (name == "hunt" || name == "flee" || name == "runToPlayer")) {
         if (actor->HasContext()) GameCtx(*actor).Game.Print(actor->_Name + " state ignored (nevermove): " + name);
         return 3;

@@ -31,7 +31,7 @@ void TowardZero(double& angle, double& diff, double step) {
 }  // namespace
 
 void CAiBrain::RotateHead(double delta) {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext() || !std::isfinite(delta)) return;
     GameContext& S = GameCtx(*actor);
     const ActorSubClass& sub = *actor->s_SubClass;

@@ -46,14 +46,14 @@ void ReadVelocity(CAiBrain& b, const CActor& actor, GameContext& S) {
 }  // namespace
 
 void CAiBrain::LoseTarget() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     actor->Stop();
     _enemyLastSeenTime = -100;
     if (auto hook = actor->ActorHooks().OnConfuseEnemyLost) hook(*actor);
 }
 
 void CAiBrain::PreUpdate() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext()) return;
     GameContext& S = GameCtx(*actor);
     if (!actor->_DontCheckFloors && S.E.body && actor->_Entity != NoEntity) {
@@ -97,7 +97,7 @@ void CAiBrain::PreUpdate() {
 }
 
 void CAiBrain::UpdateSensors() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext()) return;
     GameContext& S = GameCtx(*actor);
     ReadVelocity(*this, *actor, S);

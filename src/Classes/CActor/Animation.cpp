@@ -86,6 +86,7 @@ bool CActor::SetAnim(const std::string& anim, std::optional<bool> loop, std::opt
     ZeroEventsTime();
     _animLoop = loop;
     _isAnimating = true;
+    WorkMaskChanged();
     ++animStarts_;
     if (auto hook = ActorHooks().OnStartAnim) hook(*this, Animation);
     Animation = anim;

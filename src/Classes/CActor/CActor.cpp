@@ -315,6 +315,7 @@ void CActor::SetAIBrain() {
 
 void CActor::Apply(const CActor* old) {
     if (!HasContext()) return;
+    if (_AIBrain) _AIBrain->BindOwner(*this);
     GameContext& S = GameCtx(*this);
     ENTITY& ent = *S.E.entity;
     const ActorSubClass& sub = *s_SubClass;
@@ -529,6 +530,24 @@ void CActor::Tick(double delta) {
         if (auto hook = ActorHooks().OnTick) hook(*this, delta);
     }
     _LastAnimTime = _CurAnimTime;
+    // A whole tick with nothing to do: the actor leaves the frame and step calls until woken.
+    if (Idle()) WorkMaskChanged();
+}
+
+bool CActor::Idle() const {
+    if (_isAnimating.value_or(false) || _died || TimeToDelete || _isWalking.value_or(false) ||
+        _isRotating.value_or(false) || _rotatingWithAnim.value_or(false) || _moveWithAnimation)
+        return false;
+    if (_walkAnimSpeed && _walkAnimSpeedMax && *_walkAnimSpeed > 0.1 * *_walkAnimSpeedMax) return false;
+    if (maxWalkAcc && _v_vel && std::hypot(_v_vel->x, _v_vel->y, _v_vel->z) > 0.005) return false;
+    const CActorHooks& hooks = ActorHooks();
+    if (hooks.OnTick || hooks.CustomUpdate) return false;
+    if (AiParams && (AIenabled || enableAIin || _hitDelay || _angleAttackX != 0 || _angleAttackY != 0)) return false;
+    return true;
+}
+
+unsigned CActor::WorkMask() const {
+    return Idle() ? ~static_cast<unsigned>(WorkTick | WorkPreUpdate | WorkUpdate) : ~0u;
 }
 
 void CActor::TrackHead(double delta) {
@@ -641,7 +660,10 @@ void CActor::RunWatchdogs() {
 void CActor::RestoreFromSave() {
     if (!HasContext()) return;
     GameContext& S = GameCtx(*this);
-    if (CAiBrain* brain = Brain()) brain->RestoreGoals(_Name);
+    if (CAiBrain* brain = Brain()) {
+        brain->BindOwner(*this);
+        brain->RestoreGoals(_Name);
+    }
     if (_Entity == NoEntity) return;
     for (const auto& [tex, replacement] : s_SubClass->xchgTextures) S.E.mdl->SetTexture(_Entity, tex, replacement);
     _CurAnimLength = S.E.mdl->GetAnimLength(_Entity, _CurAnimIndex);

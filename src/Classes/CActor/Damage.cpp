@@ -77,6 +77,7 @@ unsigned CActor::Answers() const {
 void CActor::OnDamage(const DamageCall& call) {
     // A damage that is no number, or a hit point that is none, must not reach health or effects.
     if (!std::isfinite(call.damage) || !HasContext()) return;
+    WorkMaskChanged();  // a hit wakes an idle actor: it may die, be stunned or turn on its attacker
     DamageCall hit = call;
     if (hit.at && !Finite(*hit.at)) hit.at.reset();
     if (hit.normal && !Finite(*hit.normal)) hit.normal.reset();

@@ -184,6 +184,7 @@ bool CActor::WalkTo(double destx, double desty, double destz, bool run, std::opt
         if (*_walkAnimSpeed > animSpeed) _walkAnimSpeed = animSpeed;
     }
     _isWalking = true;
+    WorkMaskChanged();
     _notIsWalkingTimer.reset();
     _state = "WALKING";
     return true;

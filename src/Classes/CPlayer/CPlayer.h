@@ -105,6 +105,8 @@ public:
     void Tick(double delta) override;
     virtual void ClientTick2(double delta);
     void Update() override;
+    // A player has its frame and step calls always, idle or not (input, respawn, the network).
+    unsigned WorkMask() const override { return ~0u; }
     void Synchronize(double delta = 0) override;
 
     // ---- the floor (Floor.cpp) ----
