@@ -22,8 +22,7 @@ constexpr const char* kBusyData =
     "o.Model = \"crypt_ghoul\"\n"
     "o.AIenabled = false\n"
     "o.AiParams = {aiGoals = {}, viewDistance = 24, viewAngle = 110}\n"
-    "o.s_SubClass = {Animations = {idle = {1.0, true, {}}}}\n"
-    "o.AnimationLoop = true\n";
+    "o.s_SubClass = {Animations = {idle = {1.0, false, {}}}}\n";
 constexpr const char* kStillData =
     "o.Model = \"crypt_ghoul\"\n"
     "o.AIenabled = false\n"
@@ -32,7 +31,8 @@ constexpr const char* kStillData =
     "o.Animation = \"\"\n";
 
 struct ActorField {
-    explicit ActorField(std::size_t total) : engine(std::string(GRIMVANE_SOURCE_DIR) + "/data", {}), s(engine.engine()) {
+    explicit ActorField(std::size_t total)
+        : engine(std::string(GRIMVANE_SOURCE_DIR) + "/data", {}), s(engine.engine()) {
         AddTemplate("Busy.CActor", kBusyData);
         AddTemplate("Still.CActor", kStillData);
         s.GObjects.Reserve(total);
@@ -74,6 +74,23 @@ void BM_FrameIdleActors(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameIdleActors)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The game's part of the same frame: the registry's frame tick and one logic step, without the
+// engine's own step of its entities.
+void BM_GameCallsIdleActors(benchmark::State& state) {
+    ActorField f(static_cast<std::size_t>(state.range(0)));
+    if (!f.made) {
+        state.SkipWithError("the actors could not be made");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) f.engine.RunFrame(f.s, 1.0 / 30);  // the still ones have left the lists
+    for (auto _ : state) {
+        f.s.GObjects.Tick(1.0 / 30);
+        f.s.GObjects.Update();
+    }
+    state.counters["listed_for_update"] = static_cast<double>(f.s.GObjects.WorkListSize(grim::WorkUpdate));
+}
+BENCHMARK(BM_GameCallsIdleActors)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // An object whose frame and step do a little arithmetic, and one with nothing to do.
 class Stepper : public grim::Derived<Stepper, grim::CObject> {
 public:
@@ -109,8 +126,8 @@ void BM_RegistryMostlyIdle(benchmark::State& state) {
         s.GObjects.Update();
         ++steps;
     }
-    state.counters["ns_per_active_step"] = benchmark::Counter(static_cast<double>(steps) * kActive,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_active_step"] = benchmark::Counter(
+        static_cast<double>(steps) * kActive, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RegistryMostlyIdle)->Arg(1000)->Arg(100000);
 

@@ -39,7 +39,8 @@ struct Waker {
 
 TEST(IdleActor, LeavesTheFrameAndStepListsWhenIdleAndComesBackWhenWoken) {
     const Waker wakers[] = {
-        {"an animation", [](CActor& a) { a.ForceAnim("walk", true); }, [](const CActor& a) { return a._CurAnimTime > 0; }},
+        {"an animation", [](CActor& a) { a.ForceAnim("walk", true); },
+         [](const CActor& a) { return a._CurAnimTime > 0; }},
         {"the AI switched on by name", [](CActor& a) { a.SetField("AIenabled", true); },
          [](const CActor& a) { return a._isAnimating.value_or(false); }},  // its watchdog set the idle
         // The fixture has no floor to walk on: the walk stays on, and so does the actor.
