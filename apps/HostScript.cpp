@@ -9,11 +9,11 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "GraveDummy.h"
 #include "HUD/Levels.h"
 #include "HostMatch.h"
 #include "HostPaths.h"
 #include "HostPlay.h"
-#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "Main/Cfg.h"
 #include "MainJob.h"
 #include "ScriptText.h"
@@ -77,6 +77,7 @@ Host::Host(const Options& opt, std::ostream& out, std::ostream& err)
     // The engine keeps a developer log only when it is no final build.
     if (opt.developerLog) engine_.SetFinalBuild(false);
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
+    session_->Observer = &counters_;
     if (auto mode = ModeCode(opt.mode)) session_->Game.GMode = *mode;
     BootSession(*session_, opt);
 }

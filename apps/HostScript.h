@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HostCounters.h"
 #include "HostKeys.h"
 #include "HostOptions.h"
 #include "Main/Session.h"
@@ -100,6 +101,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     headless::HeadlessEngine engine_;
+    HostCounters counters_;  // the session's observer: it outlives the session
     std::unique_ptr<Session> session_;
     std::vector<int> keysToRelease_;
     std::vector<KeyAction> actionsToRelease_;  // tapped by `key`

@@ -6,7 +6,8 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
-#include "Levels/C1L4_Cemetery/GraveDummy.h"
+#include "GraveDummy.h"
+#include "HostCounters.h"
 #include "Main/Session.h"
 
 namespace grim::host {
@@ -49,10 +50,12 @@ std::string Actors(const Session& S, const PlayFacts&) {
         const auto& a = static_cast<const CActor&>(o);
         if (a._isAnimating.value_or(false) || a._CurAnimTime > 0) ++animated;
     });
+    const HostCounters none;
+    const HostCounters& c = HostCounters::Of(S) ? *HostCounters::Of(S) : none;
     const auto* dummy = dynamic_cast<const GraveDummy*>(S.GObjects.Find(kGraveDummy));
-    return "animated " + Count(animated) + ", animation events " + Count(S.AnimEventsFired) + "; brains: sightings " +
-           Count(S.BrainSightings) + ", goal changes " + Count(S.GoalChanges) + ", head turns " + Count(S.HeadTurns) +
-           "; body count " + Count(S.Game.BodyCountTotal) + ", souls dropped " + Count(S.SoulsDropped) +
+    return "animated " + Count(animated) + ", animation events " + Count(c.AnimEventsFired) + "; brains: sightings " +
+           Count(c.BrainSightings) + ", goal changes " + Count(c.GoalChanges) + ", head turns " + Count(c.HeadTurns) +
+           "; body count " + Count(S.Game.BodyCountTotal) + ", souls dropped " + Count(c.SoulsDropped) +
            "; attacks: monster hits on the dummy " + Count(dummy ? dummy->Hits : 0);
 }
 

@@ -73,14 +73,15 @@ void BM_ActorFrame(benchmark::State& state) {
         }
     }
     g.s.Game.Active = true;
-    const std::uint64_t eventsBefore = g.s.AnimEventsFired;
+    grim::bench::WorkCounts counted;
+    g.s.Observer = &counted;
     // Two seconds of warm-up: every actor has passed its whole animation once.
     const long long frames = grim::bench::MeasureFrames(state, g.engine, g.s, 60);
     const double actorFrames = static_cast<double>(frames) * static_cast<double>(n);
     state.counters["ns_per_actor_frame"] =
         benchmark::Counter(actorFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["events_per_frame"] =
-        static_cast<double>(g.s.AnimEventsFired - eventsBefore) / static_cast<double>(frames + 60);
+    state.counters["events_per_frame"] = static_cast<double>(counted.animEvents) / static_cast<double>(frames + 60);
+    g.s.Observer = nullptr;
     state.SetItemsProcessed(frames * static_cast<long long>(n));
 }
 BENCHMARK(BM_ActorFrame)->Arg(1000);

@@ -4,6 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
+#include "Main/GameContext.h"
+
 namespace grim {
 class FrameCallbacks;
 namespace headless {
@@ -19,5 +23,12 @@ long long HeapAllocations();
 // Runs warm-up frames of 1/30 s (one logic step each; containers reach their size), then the
 // measured frames; gives the number of frames measured and sets the counter allocs_per_frame.
 long long MeasureFrames(benchmark::State& state, headless::HeadlessEngine& engine, FrameCallbacks& game, int warmUp);
+
+// Counts the game's notices that a benchmark reports per frame or step.
+struct WorkCounts : GameObserver {
+    void AnimEventFired(const CActor&) override { ++animEvents; }
+    void BrainSighting(const CActor&) override { ++sightings; }
+    std::uint64_t animEvents = 0, sightings = 0;
+};
 
 }  // namespace grim::bench

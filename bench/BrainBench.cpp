@@ -76,7 +76,8 @@ void BM_BrainStep500(benchmark::State& state) {
     }
     // Warm-up: the first forced refresh, the first goal's OnInit, containers at their size.
     for (int i = 0; i < 60; ++i) b.engine.RunFrame(b.s, 1.0 / 30);
-    const std::uint64_t sightingsBefore = b.s.BrainSightings;
+    grim::bench::WorkCounts counted;
+    b.s.Observer = &counted;
     const long long before = grim::bench::HeapAllocations();
     long long steps = 0;
     for (auto _ : state) {
@@ -86,7 +87,8 @@ void BM_BrainStep500(benchmark::State& state) {
     state.counters["allocs_per_step"] =
         static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(steps ? steps : 1);
     state.counters["sightings_per_step"] =
-        static_cast<double>(b.s.BrainSightings - sightingsBefore) / static_cast<double>(steps ? steps : 1);
+        static_cast<double>(counted.sightings) / static_cast<double>(steps ? steps : 1);
+    b.s.Observer = nullptr;
     state.SetItemsProcessed(steps * 500);
 }
 BENCHMARK(BM_BrainStep500)->Unit(benchmark::kMicrosecond);

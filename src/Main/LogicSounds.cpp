@@ -9,7 +9,7 @@
 
 namespace grim {
 
-void PlayLogicSound(Session& S, std::string_view kind, Vec3 at, double dist1, double dist2, CObject* source) {
+void PlayLogicSound(GameContext& S, std::string_view kind, Vec3 at, double dist1, double dist2, CObject* source) {
     const bool finite = std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z) && std::isfinite(dist1) &&
                         std::isfinite(dist2);
     if (!LogicSounds(kind) || !finite) {

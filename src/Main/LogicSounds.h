@@ -9,11 +9,11 @@
 namespace grim {
 
 class CObject;
-class Session;
+class GameContext;
 
 // Raises a logic sound of a kind of `LogicSounds` at a point with its two distances (the nearer
 // first), from `source` (or none); it lives through the next logic step. An unknown kind or a
 // point or distance that is not finite is refused with a log line.
-void PlayLogicSound(Session& S, std::string_view kind, Vec3 at, double dist1, double dist2, CObject* source);
+void PlayLogicSound(GameContext& S, std::string_view kind, Vec3 at, double dist1, double dist2, CObject* source);
 
 }  // namespace grim

@@ -6,24 +6,25 @@
 #include <string>
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/GameContext.h"
 #include "Main/Session.h"
 
 namespace grim {
 
-Table* PlayerStatsRecord(Session& S, int clientID) {
+Table* PlayerStatsRecord(GameContext& S, int clientID) {
     Table* stats = S.Game.PlayerStats.AsTable();
     return stats ? stats->Get(std::to_string(clientID)).AsTable() : nullptr;
 }
 
-void SetGameState(Session& S, int state) {
+void SetGameState(GameContext& S, int state) {
     S.MPCfg.GameState = state;
 }
 
-void PlayerSpectatorRequest(Session& S, int clientID, int spectator) {
+void PlayerSpectatorRequest(GameContext& S, int clientID, int spectator) {
     if (Table* r = PlayerStatsRecord(S, clientID)) r->Set("Spectator", spectator);
 }
 
-void EndOfMatch(Session& S) {
+void EndOfMatch(GameContext& S) {
     S.Game.Print("EndOfMatch");
     const Table* stats = S.Game.PlayerStats.AsTable();
     if (!stats) return;
@@ -40,7 +41,7 @@ namespace {
 constexpr const char* kRespawnMethod = "MatchRules.Client_PlayerRespawn";
 
 // The weapon slot a respawn gives: the server's startup weapon, 1 to 7; nothing for 0.
-std::optional<int> StartupWeapon(const Session& S) {
+std::optional<int> StartupWeapon(const GameContext& S) {
     const Value v = S.Cfg.Get("StartupWeapon");
     const double n = v.AsNumber(0);
     if (!std::isfinite(n) || n < 1 || n > 7) return std::nullopt;
@@ -48,7 +49,7 @@ std::optional<int> StartupWeapon(const Session& S) {
 }
 
 // A pawn of the player's model on this machine, in the world and mapped to the player.
-EntityHandle NewPawn(Session& S, CPlayer& p) {
+EntityHandle NewPawn(GameContext& S, CPlayer& p) {
     const EntityHandle pawn = S.E.sys->CreatePlayer(p.Model.empty() ? "player_box" : p.Model, false);
     if (pawn == NoEntity) return NoEntity;
     S.E.world->AddEntity(pawn);
@@ -68,7 +69,7 @@ void BringBack(CPlayer& p, Vec3 at, double angle, std::optional<int> weapon) {
     p._timeToRespawn.reset();
 }
 
-bool HasRespawnPoints(Session& S) {
+bool HasRespawnPoints(GameContext& S) {
     bool any = false;
     S.GObjects.Elements([&](CObject& o) { any = any || o._Name.starts_with("PlayerRespawn"); });
     return any;
@@ -76,7 +77,7 @@ bool HasRespawnPoints(Session& S) {
 
 // A client's view of a return: the player's new pawn under the server's network id, placed and
 // reset as on the server.
-void ClientPlayerRespawn(Session& S, std::span<const Value> a) {
+void ClientPlayerRespawn(GameContext& S, std::span<const Value> a) {
     const int id = static_cast<int>(a[0].AsNumber(-1));
     const double net = a[1].AsNumber(0);
     const Vec3 at{a[2].AsNumber(), a[3].AsNumber(), a[4].AsNumber()};
@@ -104,7 +105,7 @@ void ClientPlayerRespawn(Session& S, std::span<const Value> a) {
 
 }  // namespace
 
-void RespawnPlayer(Session& S, int clientID) {
+void RespawnPlayer(GameContext& S, int clientID) {
     if (!S.Game.IsServer()) return;
     CPlayer* p = S.Game.FindPlayerByClientID(clientID);
     if (!p || !p->_died) return;
@@ -131,7 +132,7 @@ void RespawnPlayer(Session& S, int clientID) {
     S.Net.Call(kRespawnMethod, args);
 }
 
-void TickRespawnPoints(Session& S, double delta) {
+void TickRespawnPoints(GameContext& S, double delta) {
     if (!std::isfinite(delta) || delta <= 0) return;
     S.GObjects.Elements([&](CObject& o) {
         if (!o._Name.starts_with("PlayerRespawn")) return;
@@ -142,8 +143,8 @@ void TickRespawnPoints(Session& S, double delta) {
     });
 }
 
-void RegisterMatchRulesNetMethods(Session& S) {
-    Session* s = &S;
+void RegisterMatchRulesNetMethods(GameContext& S) {
+    GameContext* s = &S;
     S.Net.RegisterMethod(kRespawnMethod, Delivery::AllClients, Reliability::Reliable, "buffffb",
                          [s](StockContext&, std::uint8_t sender, std::span<const Value> a) {
                              if (sender != ServerID || s->Game.GMode != GModes::MultiplayerClient) return;

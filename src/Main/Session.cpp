@@ -2,17 +2,13 @@
 #include "Main/Session.h"
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/MatchRules.h"
 #include "Main/NetSession.h"
 
 namespace grim {
 
 Session::Session(Engine& engine, std::uint64_t seed, const GameFactory& makeGame)
-    : StockContext(engine, seed),
-      game_(makeGame ? makeGame(*this) : std::make_unique<CGame>(*this)),
-      Game(*game_),
-      Cfg(*this),
-      Hud(*this),
-      Console(*this) {
+    : GameContext(engine, seed, *this, makeGame), Hud(*this), Console(*this) {
     ConnectNetwork(*this);
 }
 
@@ -24,6 +20,11 @@ Session::~Session() {
     LevelGlobals.clear();
     // The engine gets its own console back.
     if (DSConsole && EngineConsole) E.console = EngineConsole;
+}
+
+void Session::FinishMatch() {
+    SetGameState(*this, GameStates::Finished);
+    StringToDo = [](Session& s) { EndOfMatch(s); };
 }
 
 // After a failed version gate the game stays inert: every callback does nothing.

@@ -1,6 +1,6 @@
 // Session: one running game. It owns everything the layer treats as global (Game, Cfg, the
 // local player, the level, the HUD, the console, the frame globals, the pending requests) on top
-// of the stock context and its engine. Several sessions can run side by side in one process.
+// of the game context and its engine. Several sessions can run side by side in one process.
 #pragma once
 
 #include <array>
@@ -20,6 +20,7 @@
 #include "Levels/LevelScripts.h"
 #include "Main/Cfg.h"
 #include "Main/Game/Game.h"
+#include "Main/GameContext.h"
 #include "Main/Languages.h"
 #include "platform/EVENTS.h"
 #include "platform/Engine.h"
@@ -33,16 +34,6 @@ namespace grim {
 
 class CPlayer;
 class Session;
-
-// A live logic sound; the layer reads only the last step at which it is live. Where it was
-// raised, its two distances (the nearer first) and its source are kept for the brains' hearing.
-struct ActiveSound {
-    std::string kind;
-    int lastStep = 0;
-    Vec3 at{};
-    double dist1 = 0, dist2 = 0;
-    Ref<CObject> source{};
-};
 
 // A statement that only the system itself stores, run once by the next tick.
 using Statement = std::function<void(Session&)>;
@@ -80,9 +71,8 @@ struct SoundProperty {
     double seconds = 0;
 };
 
-class Session : public StockContext, public FrameCallbacks, public EventCallbacks {
+class Session : public GameContext, public FrameCallbacks, public EventCallbacks {
 public:
-    using GameFactory = std::function<std::unique_ptr<CGame>(Session&)>;
     explicit Session(Engine& engine, std::uint64_t seed = 1, const GameFactory& makeGame = {});
     ~Session() override;
 
@@ -96,21 +86,14 @@ public:
     // The engine's events (Main/Game/Events.cpp).
     void Game_GetMsg(std::string_view kind, std::span<const EventArg> args) override;
 
-private:
-    std::unique_ptr<CGame> game_;
+    // ---- the game context ----
+    bool HudEnabled() const override { return Hud.Enabled; }
+    void FinishMatch() override;
 
-public:
-    CGame& Game;
-    CCfg Cfg;
-    CLanguages Languages;
     CHud Hud;
     CConsole Console;
 
-    // The local player, a registry object; absent once it is killed.
-    Ref<CPlayer> Player;
-    // The level object, and the globals named after levels; a level object lives while either
-    // refers to it.
-    std::shared_ptr<CLevel> Lev;
+    // The globals named after levels.
     std::map<std::string, std::shared_ptr<CLevel>, std::less<>> LevelGlobals;
     // The campaign table in play (LevelsMain or LevelsAddOn), set by the level load.
     const LevelTable* Levels = nullptr;
@@ -122,20 +105,10 @@ public:
     // Template registries beside `Templates`, remade at every level clear.
     TemplatePaths TemplatesPaths;
     std::map<std::string, Value, std::less<>> AiStates;
-    // The brain's class record: every actor's brain is a fresh copy of it.
-    Owned<CAiBrain> AiBrainClass{std::make_unique<CAiBrain>()};
     std::vector<QueuedMsg> MsgQueue;
-    std::vector<EntityHandle> ParticleFXArray;
     Precache Cache;
     // The campaign state taken at every start of play.
     std::optional<LevelState> LevelStartState;
-    bool GOD = false;
-    // Animation events that actors have run this session (the host's summary reports it).
-    std::uint64_t AnimEventsFired = 0;
-    // The brains' work and the bodies' souls over the session (the host's summary reports them):
-    // visibility refreshes that saw the enemy, changes of a current goal, frames in which a
-    // tracking head turned, souls left by bodies.
-    std::uint64_t BrainSightings = 0, GoalChanges = 0, HeadTurns = 0, SoulsDropped = 0;
 
     // ---- start-up ----
     // The launcher's language code, put ahead of the loader by the host; absent without one.
@@ -148,18 +121,12 @@ public:
     std::unique_ptr<CONSOLE> DSConsole;
     CONSOLE* EngineConsole = nullptr;
 
-    // Frame globals.
-    double PX = 1000, PY = 1000, PZ = 1000;
+    // Frame globals (PX, PY, PZ are the context's).
     double MX = 0, MY = 0, OMX = 0, OMY = 0;
     std::optional<double> DELTA;
     int SCREEN_WIDTH = 100, SCREEN_HEIGHT = 100;
     std::optional<bool> LEVEL_RELEASING;
     Statement StringToDo;
-    // Set only around the local player's predicting call of its weapon's action handling.
-    bool WEAPON_PREDICTION = false;
-    // The last explosion (x, y, z, strength, range), set by the physics' reports.
-    std::optional<std::array<double, 5>> LastExplosion;
-    std::vector<ActiveSound> ActiveSounds;
 
     // ---- the network game (Main/NetSession.cpp) ----
     bool IsServerOrSingle() const override;

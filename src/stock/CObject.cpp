@@ -42,9 +42,7 @@ CObject::CObject(const CObject& o)
     for (const auto& [k, v] : o.bag_) bag_.emplace(k, v.DeepCopy());
 }
 
-CObject::~CObject() {
-    if (ctx_) ctx_->EntityToObject.ForgetObject(this);
-}
+CObject::~CObject() = default;
 
 const ClassInfo& CObject::StaticInfo() {
     static const ClassInfo info = [] {
@@ -95,7 +93,10 @@ bool CObject::SetField(std::string_view name, const Value& v) {
 
 bool CObject::SetField(std::string_view name, const Value& v, const FieldWarn& warn) {
     if (const ObjectField* f = Info().FindField(name)) {
-        if (f->set && f->set(*this, v, warn)) return true;
+        if (f->set && f->set(*this, v, warn)) {
+            WorkMaskChanged();  // a field set by name may wake the object (AIenabled, an animation)
+            return true;
+        }
         warn(RefusalText(name, v));
         return false;
     }
@@ -142,7 +143,7 @@ Method CObject::ReplaceFunction(const std::string& name, Method replacement) {
 }
 
 void CObject::WorkMaskChanged() {
-    if (reg_.registry) reg_.registry->WorkChanged();
+    if (reg_.registry) reg_.registry->WorkChanged(*this);
 }
 
 void CObject::AddTimer(const std::string& method, double seconds) {
@@ -154,7 +155,7 @@ void CObject::AddTimer(const std::string& method, double seconds) {
         }
     }
     timers_.push_back({method, ResolveMethod(method), seconds, 0, false});
-    if (reg_.registry && !reg_.inTickList) reg_.registry->WorkChanged();
+    if (reg_.registry && !(reg_.listed & WorkTimers)) reg_.registry->WorkChanged(*this);
 }
 
 void CObject::RemoveTimer(std::string_view method) {
@@ -181,6 +182,7 @@ void CObject::TickTimers(double delta) {
         call(*this, {});
     }
     std::erase_if(timers_, [](const Timer& t) { return t.removed; });
+    if (timers_.empty() && reg_.registry) reg_.registry->WorkChanged(*this);
 }
 
 void CObject::PlaySound(const std::string& name) {

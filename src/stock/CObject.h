@@ -26,6 +26,12 @@ class StockContext;
 class GObjectsRegistry;
 class CObject;
 
+// The parts of a reference to a registered object: its registry, slot and serial number.
+struct RegistryRef {
+    const GObjectsRegistry* registry = nullptr;
+    std::uint32_t slot = 0, serial = 0;
+};
+
 // Resolves a reference through the registry that made it; nothing for a killed or deleted
 // object, or for a slot reused since.
 CObject* ResolveRef(const GObjectsRegistry* registry, std::uint32_t slot, std::uint32_t serial);
@@ -133,7 +139,8 @@ public:
     virtual void AfterLoad() {}
     virtual bool IsActor() const { return false; }
     // The registry calls of its class that this object needs now (an item whose per-step slot is
-    // empty drops out of the step); after a change the object tells the registry (WorkChanged).
+    // empty drops out of the step, an idle actor out of every frame and step call); after a change
+    // the object calls WorkMaskChanged, and it is moved before the registry's next walk.
     virtual unsigned WorkMask() const { return ~0u; }
     void WorkMaskChanged();
     // Declared fields that a data file of the object must carry besides its bag (the editor's
@@ -170,13 +177,14 @@ public:
     // the replacement can call it.
     Method ReplaceFunction(const std::string& name, Method replacement);
 
-    // ---- timers: the method runs every `seconds` of frame time until removed; the name is
-    // resolved now, and a name that resolves to nothing makes a timer that does nothing ----
+    // ---- timers: the method runs every `seconds` of game time until removed, counted in logic
+    // steps (1/30 s each, after every object's Update of the step); the name is resolved now, and
+    // a name that resolves to nothing makes a timer that does nothing ----
     void AddTimer(const std::string& method, double seconds);
     void RemoveTimer(std::string_view method);
     void ReleaseTimers();
     bool HasTimers() const { return !timers_.empty(); }
-    // Advances the timers by a frame; called by the registry after the object's tick.
+    // Advances the timers by `delta` seconds; the registry calls it once per logic step.
     void TickTimers(double delta);
 
     // ---- sounds ----
@@ -188,6 +196,10 @@ public:
     void SetContext(StockContext* ctx) { ctx_ = ctx; }
     bool Killed() const { return reg_.killed; }
     bool Registered() const { return reg_.registry != nullptr; }
+    // The object's registry slot and serial; empty for an unregistered object.
+    RegistryRef RefParts() const {
+        return reg_.registry ? RegistryRef{reg_.registry, reg_.slot, reg_.serial} : RegistryRef{};
+    }
 
     // Identity.
     std::string _Name;
@@ -218,7 +230,8 @@ private:
         std::uint32_t slot = 0, serial = 0;
         std::uint64_t order = 0;  // the registry's order of calls
         bool killed = false, deleted = false;
-        bool inTickList = false;  // listed for the frame tick because of its timers
+        unsigned listed = 0;   // the registry lists it is in (work bits, WorkTimers)
+        bool changed = false;  // waiting to be moved between the lists
     };
     const Method* ResolveMethod(std::string_view name) const;
     std::string RefusalText(std::string_view name, const Value& v) const;

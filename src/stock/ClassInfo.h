@@ -34,6 +34,8 @@ enum WorkBits : unsigned {
     WorkPostRender = 1u << 7,
 };
 inline constexpr int kWorkCalls = 8;
+// Not a call: the registry's list of the objects whose timers the logic step advances.
+inline constexpr unsigned WorkTimers = 1u << kWorkCalls;
 
 // Told of what a field's setter passed over in a value it took (an entry of a table of the
 // wrong form), so that the caller can say where the value came from.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <stdexcept>
 
 #include "stock/StockContext.h"
@@ -51,25 +52,55 @@ CObject* GObjectsRegistry::Add(const std::string& name, std::unique_ptr<CObject>
     return raw;
 }
 
+unsigned GObjectsRegistry::WantedLists(const CObject& o) {
+    return (o.Info().work & o.WorkMask() & ((1u << kWorkCalls) - 1)) | (o.HasTimers() ? WorkTimers : 0u);
+}
+
 void GObjectsRegistry::ListNew(CObject* o) {
     // The newest object comes last in the registry's order, so appending keeps every list in
     // order, even during a walk (which visits only what it found at its start).
-    unsigned work = o->Info().work & o->WorkMask();
-    if (o->HasTimers()) {
-        work |= WorkTick;
-        o->reg_.inTickList = true;
-    } else {
-        o->reg_.inTickList = (work & WorkTick) != 0;
-    }
-    for (; work; work &= work - 1) lists_[static_cast<std::size_t>(std::countr_zero(work))].push_back(o);
+    const unsigned want = WantedLists(*o);
+    o->reg_.listed = want;
+    for (unsigned w = want; w; w &= w - 1) lists_[static_cast<std::size_t>(std::countr_zero(w))].push_back(o);
 }
 
-void GObjectsRegistry::RebuildLists() {
-    for (auto& l : lists_) l.clear();
-    for (CObject* o : order_) {
-        if (!o->reg_.killed) ListNew(o);
+void GObjectsRegistry::WorkChanged(CObject& o) {
+    if (o.reg_.registry != this || o.reg_.changed || o.reg_.killed) return;
+    o.reg_.changed = true;
+    changed_.push_back(&o);
+}
+
+void GObjectsRegistry::MoveChanged() {
+    // The moves of all changed objects go list by list: one pass drops the leavers, one merge by
+    // the registry's order takes the joiners, so many moves cost one pass of each list touched.
+    unsigned leaves = 0, joins = 0;
+    moves_.clear();
+    for (CObject* o : changed_) {
+        o->reg_.changed = false;
+        if (o->reg_.killed) continue;
+        const unsigned want = WantedLists(*o), had = o->reg_.listed;
+        if (want == had) continue;
+        leaves |= had & ~want;
+        joins |= want & ~had;
+        o->reg_.listed = want;
+        moves_.push_back({o, want & ~had});
     }
-    workChanged_ = false;
+    changed_.clear();
+    auto byOrder = [](const CObject* a, const CObject* b) { return a->reg_.order < b->reg_.order; };
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const unsigned bit = 1u << i;
+        std::vector<CObject*>& list = lists_[i];
+        if (leaves & bit) std::erase_if(list, [bit](const CObject* o) { return !(o->reg_.listed & bit); });
+        if (!(joins & bit)) continue;
+        joining_.clear();
+        for (const auto& [o, joined] : moves_) {
+            if (joined & bit) joining_.push_back(o);
+        }
+        std::sort(joining_.begin(), joining_.end(), byOrder);
+        merged_.clear();
+        std::merge(list.begin(), list.end(), joining_.begin(), joining_.end(), std::back_inserter(merged_), byOrder);
+        list.swap(merged_);
+    }
 }
 
 void GObjectsRegistry::ToKill(CObject* obj) {
@@ -92,7 +123,8 @@ CObject* GObjectsRegistry::Resolve(std::uint32_t slot, std::uint32_t serial) con
     return s.obj.get();
 }
 
-std::size_t GObjectsRegistry::WorkListSize(unsigned workBit) const {
+std::size_t GObjectsRegistry::WorkListSize(unsigned workBit) {
+    if (!changed_.empty() && walking_ == 0) MoveChanged();
     return lists_[static_cast<std::size_t>(IndexOf(workBit))].size();
 }
 
@@ -100,6 +132,10 @@ void GObjectsRegistry::Reserve(std::size_t n) {
     slots_.reserve(n);
     order_.reserve(n);
     dead_.reserve(n);
+    changed_.reserve(n);
+    moves_.reserve(n);
+    joining_.reserve(n);
+    merged_.reserve(n);
     for (auto& l : lists_) l.reserve(n);
 }
 
@@ -118,7 +154,7 @@ void GObjectsRegistry::WalkList(const std::vector<CObject*>& list, F&& f) {
 
 template <class F>
 void GObjectsRegistry::Walk(unsigned workBit, F&& f) {
-    if (workChanged_ && walking_ == 0) RebuildLists();
+    if (!changed_.empty() && walking_ == 0) MoveChanged();
     WalkList(lists_[static_cast<std::size_t>(IndexOf(workBit))], f);
 }
 
@@ -131,9 +167,9 @@ void GObjectsRegistry::Update() {
     Walk(WorkUpdate, [](CObject& o) { o.Update(); });
     // The run point of object timers: once per logic step, after every object's Update, so that
     // what a step's updates started (a break, a count) fires in the same order on every machine.
-    // Objects with timers are on the tick list; a killed one's timers never run.
-    Walk(WorkTick, [](CObject& o) {
-        if (o.HasTimers() && !o.reg_.killed) o.TickTimers(1.0 / 30);
+    // A killed object's timers never run.
+    Walk(WorkTimers, [](CObject& o) {
+        if (o.HasTimers()) o.TickTimers(1.0 / 30);
     });
 }
 void GObjectsRegistry::Synchronize(double delta) {
@@ -170,11 +206,13 @@ void GObjectsRegistry::DeleteKilled() {
         for (CObject* o : order_) {
             if (!killed(o)) continue;
             Slot& s = slots_[o->reg_.slot];
+            ctx_.EntityToObject.EraseIfOf(o->_Entity, *o);
             dead_.push_back(std::move(s.obj));
             ++s.serial;  // references to the old object never resolve again
             freeSlots_.push_back(o->reg_.slot);
         }
         std::erase_if(order_, killed);
+        std::erase_if(changed_, killed);
         for (auto& l : lists_) std::erase_if(l, killed);
         for (std::size_t i = 0; i < dead_.size(); ++i) {
             CObject* o = dead_[i].get();

@@ -1,7 +1,9 @@
 // GObjects: the object registry. It owns every world object from `Add` until it is killed and
 // deleted, runs the objects' per-frame, per-step and drawing calls, and resolves references.
-// Each call walks a compact list of the objects whose class has work in it, in the order the
-// objects were added, so an idle object costs nothing.
+// Each call walks a compact list of the objects with work in it now (their class's calls, less
+// what the object's work mask drops), in the order the objects were added, so an idle object
+// costs nothing; an object whose work changes tells the registry, which moves it before the next
+// walk. Objects with timers have a list of their own.
 #pragma once
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "stock/CObject.h"
@@ -33,9 +36,10 @@ public:
     // The object of a reference's slot and serial, while it lives.
     CObject* Resolve(std::uint32_t slot, std::uint32_t serial) const;
 
-    // Per frame: the Tick of every live object with one, then its timers.
+    // Per frame: the Tick of every live object with work in it.
     void Tick(double delta);
-    // Per logic step: every live object's PreUpdate, then every live object's Update.
+    // Per logic step: every live object's PreUpdate, then every live object's Update, then the
+    // timers of every live object with timers, advanced by the step's 1/30 s of game time.
     void Update();
     void Synchronize(double delta);
     void Tick2(double delta);
@@ -49,8 +53,8 @@ public:
     void Clear();
     void Apply();
     void AfterLoad();
-    // An object gained timers: it joins the frame tick before the next walk.
-    void WorkChanged() { workChanged_ = true; }
+    // The object's work mask or timers changed: it joins or leaves the lists before the next walk.
+    void WorkChanged(CObject& o);
 
     // Live objects in the order added.
     template <class F>
@@ -66,8 +70,9 @@ public:
         }
     }
     std::size_t LiveCount() const { return order_.size() - killedCount_; }
-    // How many live or killed objects the walk of one call visits (for tests and benchmarks).
-    std::size_t WorkListSize(unsigned workBit) const;
+    // How many live or killed objects the walk of one call visits (for tests and benchmarks);
+    // `WorkTimers` gives the objects whose timers the step advances. Pending moves count.
+    std::size_t WorkListSize(unsigned workBit);
     // Room for this many objects without reallocation (at level load).
     void Reserve(std::size_t n);
 
@@ -77,8 +82,11 @@ private:
         std::uint32_t serial = 1;
     };
     static int IndexOf(unsigned workBit);
+    // The lists the object belongs in now.
+    static unsigned WantedLists(const CObject& o);
     void ListNew(CObject* o);
-    void RebuildLists();
+    // Moves the objects whose work changed into and out of the lists, keeping the order.
+    void MoveChanged();
     template <class F>
     void Walk(unsigned workBit, F&& f);
     template <class F>
@@ -88,14 +96,17 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<CObject*> order_;  // live and killed objects not yet deleted, in the order added
-    std::array<std::vector<CObject*>, kWorkCalls> lists_;
+    std::array<std::vector<CObject*>, kWorkCalls + 1> lists_;  // the last one: objects with timers
+    std::vector<CObject*> changed_;                            // objects to move before the next walk
+    // Scratch of a move, reserved: each moved object with the lists it joins, one list's joiners.
+    std::vector<std::pair<CObject*, unsigned>> moves_;
+    std::vector<CObject*> joining_, merged_;
     std::unordered_map<std::string, CObject*> byName_;
     std::vector<std::unique_ptr<CObject>> dead_;  // the objects being deleted
     std::size_t killedCount_ = 0;
     std::uint64_t nextOrder_ = 0;
     int walking_ = 0;
     bool deleting_ = false;
-    bool workChanged_ = false;
 };
 
 }  // namespace grim

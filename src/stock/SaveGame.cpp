@@ -255,11 +255,10 @@ bool SaveGame::Load(const std::string& slot, bool loadOnly, bool demo) {
         ctx_.E.sys->Log("SaveGame: the save in slot " + slot + " was not loaded: " + why);
         return false;
     };
-    const auto size = ctx_.E.fs->GetSize(path);
-    if (!size) return refuse("there is none");
-    if (*size > kMaxSaveBytes) return refuse("it is bigger than a save can be");
-    const auto text = ctx_.E.fs->ReadFile(path);
-    if (!text) return refuse("it cannot be read");
+    if (!ctx_.E.fs->GetSize(path)) return refuse("there is none");
+    bool tooLarge = false;
+    const auto text = ReadWholeFile(*ctx_.E.fs, *ctx_.E.sys, path, &tooLarge);
+    if (!text) return refuse(tooLarge ? "it is bigger than a save can be" : "it cannot be read");
     std::string why;
     auto save = ReadSave(*text, why);
     if (!save) return refuse("it is corrupt: " + why);

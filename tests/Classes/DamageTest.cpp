@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Classes/BrainWorld.h"
+#include "HostCounters.h"
 #include "Main/Definitions.h"
 
 namespace grim::test {
@@ -223,7 +224,9 @@ TEST(ActorDeath, TheBodyLeavesItsSoulAboveItsRagdollJointExceptAtTrauma) {
         {"none", "false", 1, std::nullopt},
     };
     for (const SoulCase& c : cases) {
+        host::HostCounters counted;
         BrainWorld w;
+        w.s->Observer = &counted;
         for (const char* key : {"Energy.CItem", "Energyred.CItem"}) {
             auto soul = std::make_unique<CObject>();
             soul->_Class = "CItem";
@@ -248,16 +251,18 @@ TEST(ActorDeath, TheBodyLeavesItsSoulAboveItsRagdollJointExceptAtTrauma) {
         const Value pos = souls[0]->GetField("Pos");
         ASSERT_TRUE(pos.IsTable());
         EXPECT_NEAR(pos.AsTable()->At(2).AsNumber(), root.y + 0.9, 1e-9) << c.what;
-        EXPECT_EQ(w.s->SoulsDropped, 1u);
+        EXPECT_EQ(counted.SoulsDropped, 1u);
     }
 }
 
 TEST(ActorDeath, AMissingSoulTemplateIsSkipped) {
+    host::HostCounters counted;
     BrainWorld w;
+    w.s->Observer = &counted;
     Brute& a = w.Make("brute", "o.DeathTimer = 1\no.throwHeart = true\n");
     a.OnDamage(Hit(500));
     w.Steps(3);
-    EXPECT_EQ(w.s->SoulsDropped, 0u);
+    EXPECT_EQ(counted.SoulsDropped, 0u);
     EXPECT_EQ(w.s->Game.BodyCountTotal, 1);
 }
 

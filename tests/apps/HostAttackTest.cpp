@@ -4,9 +4,9 @@
 
 #include <sstream>
 
+#include "GraveDummy.h"
 #include "HostScript.h"
 #include "HostTestSupport.h"
-#include "Levels/C1L4_Cemetery/GraveDummy.h"
 #include "TestWorld.h"
 
 namespace grim::test {

@@ -245,7 +245,7 @@ TEST(Leftovers, TheWritersOwnNamesAreTheOnesItLooksFor) {
 }
 
 TEST(DemoLimits, TheFrameCountIsCheckedBeforeTheFramesAreRead) {
-    const std::string head = "grimvane-demo 1\nlevel L\n";
+    const std::string head = "grimvane-demo 2\nlevel L\nseed 1\nmode single\n";
     const std::string frame = "frame 0.1 0 0 0 0 0 0 0\n";
     std::string error;
     EXPECT_FALSE(headless::ReadDemo(head + frame + "end 10000001\n", error));

@@ -153,6 +153,28 @@ TEST(EntityToObject, AnEntryGoesWithItsObject) {
     EXPECT_EQ(w.s->EntityToObject.Size(), 0u);
 }
 
+TEST(EntityToObject, AKilledObjectsEntriesReadAbsentAtOnceAndNeverReachALaterObject) {
+    World w;
+    RecordingObject& a = w.AddObject("a");
+    a._Entity = w.eng.Create(ETypes::Model, "a");
+    const EntityHandle own = a._Entity, part = w.eng.Create(ETypes::Model, "part");
+    w.s->EntityToObject.Set(own, &a);
+    w.s->EntityToObject.Set(part, &a);  // a second entity of the object, which its Delete does not know
+    w.s->GObjects.ToKill(&a);
+    EXPECT_EQ(w.s->EntityToObject.Find(own), nullptr) << "killed, not yet deleted";
+    EXPECT_EQ(w.s->EntityToObject.Find(part), nullptr);
+    w.s->GObjects.DeleteKilled();
+    RecordingObject& b = w.AddObject("b");  // takes the freed slot
+    EXPECT_EQ(w.s->EntityToObject.Find(part), nullptr) << "a reused slot revives no entry";
+    w.s->EntityToObject.Set(part, &b);
+    EXPECT_EQ(w.s->EntityToObject.Find(part), &b);
+    // An object that no registry holds cannot be mapped: nothing would tell when it goes.
+    CObject loose;
+    const EntityHandle e = w.eng.Create(ETypes::Model, "loose");
+    w.s->EntityToObject.Set(e, &loose);
+    EXPECT_EQ(w.s->EntityToObject.Find(e), nullptr);
+}
+
 TEST(Helpers, AnglesDistancesAndRandomDraws) {
     constexpr double pi = 3.14159265358979323846;
     EXPECT_NEAR(AngDist(0.1, 2 * pi - 0.1), -0.2, 1e-12);

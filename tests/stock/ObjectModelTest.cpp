@@ -235,11 +235,13 @@ TEST(WorkLists, OnlyObjectsWithWorkInACallAreVisitedInTheRegistrysOrder) {
     EXPECT_EQ(w.s->GObjects.WorkListSize(WorkUpdate), 1u);  // rec
     EXPECT_EQ(Quiet::StaticInfo().work, 0u);
     EXPECT_EQ(Ticker::StaticInfo().work, unsigned(WorkTick));
-    // A timer brings an idle object into the frame tick; the name was resolved when added.
+    // A timer brings an idle object onto the step's timer list, not into the frame tick; the name
+    // was resolved when added.
     quiet->AddTimer("Ring", 0.1);
     w.Frame(0.1);
     w.Frame(0.1);
-    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkTick), 3u);
+    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkTick), 2u);
+    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkTimers), 1u);  // quiet
     EXPECT_EQ(quiet->rings, 2);
     EXPECT_EQ(ticker->ticks, 2);
     // A replacement reaches the timer that was resolved before it.
@@ -256,7 +258,13 @@ TEST(WorkLists, OnlyObjectsWithWorkInACallAreVisitedInTheRegistrysOrder) {
     EXPECT_THAT(w.Only("late.Tick"), ElementsAre("late.Tick", "late.Tick2", "late.Tick3"));
     w.s->GObjects.ToKill(ticker);
     w.Frame(1.0 / 30);
-    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkTick), 3u);  // quiet, rec, late
+    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkTick), 2u);  // rec, late
+    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkTimers), 1u);
+    // Its last timer removed, an object leaves the timer list.
+    quiet->RemoveTimer("Ring");
+    w.Frame(1.0 / 30);
+    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkTimers), 0u);
+    EXPECT_EQ(replaced, 1) << "removed, the timer does not run when its time comes";
 }
 
 }  // namespace

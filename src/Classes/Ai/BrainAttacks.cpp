@@ -11,8 +11,8 @@
 #include "Classes/CActor/ThrowVectors.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Definitions.h"
+#include "Main/GameContext.h"
 #include "Main/LogicSounds.h"
-#include "Main/Session.h"
 
 namespace grim {
 
@@ -38,7 +38,7 @@ Vec3 Spread(StockContext& S, Vec3 v, double spread) {
 }
 
 // The bullet mark on a struck surface: the impact effect turned to the normal, and a decal.
-void WallImpact(Session& S, const GunRecord& gun, const WORLD::TraceHit& hit) {
+void WallImpact(GameContext& S, const GunRecord& gun, const WORLD::TraceHit& hit) {
     const Vec3 n = hit.normal;
     const EntityHandle fx = S.AddPFX(gun.bulletHitWallParticle, gun.bulletHitWallParticleSize, hit.point);
     if (fx != NoEntity) S.E.entity->SetRotation(fx, {0, std::atan2(n.x, -n.z) + 1.57, -1.57 + n.y * 1.57});
@@ -54,9 +54,9 @@ double HealthOf(const CObject& obj) {
 }  // namespace
 
 void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrSrcZ, std::optional<double> lrSrcY) {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext() || actor->_Entity == NoEntity) return;
-    Session& S = static_cast<Session&>(actor->Ctx());
+    GameContext& S = GameCtx(*actor);
     const ActorAiParams* ai = actor->AiParams.get();
     const GunRecord* gun = ai && ai->weapon ? &*ai->weapon : nullptr;
     if (!gun || !gun->bulletsPerShot || !gun->maxDist || !gun->damagePerBullet) {

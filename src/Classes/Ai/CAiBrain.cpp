@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Classes/CActor/CActor.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -85,13 +85,23 @@ void CAiBrain::DeclareFields(FieldList<CAiBrain>& f) {
         .Add("_floorNormalZ", &CAiBrain::_floorNormalZ);
 }
 
+CActor* CAiBrain::Objactor() const {
+    if (CActor* a = owner_.get()) return a;
+    return unregisteredOwner_.value;
+}
+
+void CAiBrain::BindOwner(CActor& actor) {
+    owner_ = Ref<CActor>(&actor);
+    unregisteredOwner_.value = actor.Registered() ? nullptr : &actor;
+}
+
 void CAiBrain::OnInit(CActor& actor) {
-    owner_ = &actor;
+    BindOwner(actor);
     _forceUpdateVisibility = true;
 }
 
 void CAiBrain::OnApply() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor) return;
     _GuardPos = actor->Pos;
     if (actor->AiParams && actor->AiParams->walkArea && !actor->AiParams->walkArea->empty() && actor->HasContext()) {
@@ -101,10 +111,9 @@ void CAiBrain::OnApply() {
 }
 
 std::optional<int> CAiBrain::AddState(const std::string& name) {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (actor && actor->NeverMove && (name == "hunt" || name == "flee" || name == "runToPlayer")) {
-        if (actor->HasContext())
-            static_cast<Session&>(actor->Ctx()).Game.Print(actor->_Name + " state ignored (nevermove): " + name);
+        if (actor->HasContext()) GameCtx(*actor).Game.Print(actor->_Name + " state ignored (nevermove): " + name);
         return 3;
     }
     if (auto goal = AiGoalClasses().Make(name)) {
@@ -184,7 +193,7 @@ void CAiBrain::OnUpdate() {
             if (AiGoal* still = GoalAt(_currentGoal)) still->active = false;
         }
         _currentGoal = winner;
-        if (HasContext()) ++static_cast<Session&>(Ctx()).GoalChanges;
+        if (GameObserver* o = HasContext() ? GameCtx(*this).Observer : nullptr) o->GoalChanged(*this);
         run(AiGoal::HasOnInit, [&](AiGoal& g) { g.OnInit(*this); });
     }
     run(AiGoal::HasOnUpdate, [&](AiGoal& g) { g.OnUpdate(*this); });

@@ -100,10 +100,11 @@ public:
     // shows `owner` and the name in a message box and stays inert.
     void RestoreGoals(const std::string& owner);
 
-    // The actor that owns the brain (`_Objactor`); the actor binds itself before every call, so
-    // that the brain of a copied actor answers to the copy.
-    CActor* Objactor() const { return owner_; }
-    void BindOwner(CActor* actor) { owner_ = actor; }
+    // The actor that owns the brain (`_Objactor`), by its reference: the actor binds its own brain
+    // when it is made and applied, so that the copy of a template's brain answers to the copy;
+    // nothing once the actor is gone.
+    CActor* Objactor() const;
+    void BindOwner(CActor& actor);
 
     std::vector<Owned<AiGoal>> _goals;
     std::optional<int> _currentGoal;
@@ -171,7 +172,10 @@ private:
     // Runs `call` on the goal at a position, keeping the goal alive through the call.
     template <class F>
     auto CallGoal(std::size_t pos, F&& call);
-    CActor* owner_ = nullptr;
+    Ref<CActor> owner_;
+    // An owner not registered (a template record) is kept as it is: it is never copied with the
+    // brain, since a copy of the brain is bound again.
+    Transient<CActor*> unregisteredOwner_;
     // The candidates of the confusion draw, kept so that a draw allocates nothing.
     Transient<std::vector<CActor*>> candidates_;
 };

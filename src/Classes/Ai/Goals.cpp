@@ -4,7 +4,7 @@
 
 #include "Classes/Ai/CAiBrain.h"
 #include "Classes/CActor/CActor.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -80,7 +80,7 @@ GoalCatalogue& AiGoalClasses() {
 void Patrol(CActor& actor, CAiBrain& brain, bool run, bool useOnlyWP, std::optional<double> maxDist,
             std::optional<std::string> anim) {
     if (!actor.HasContext()) return;
-    Session& S = static_cast<Session&>(actor.Ctx());
+    GameContext& S = GameCtx(actor);
     const double step = brain._walkStepLocal.value_or(0);
     if (!std::isfinite(step)) return;
     const double len = S.FRand(step, step * 2);

@@ -7,7 +7,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Classes/CActor/ThrowVectors.h"
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -31,9 +31,9 @@ void TowardZero(double& angle, double& diff, double step) {
 }  // namespace
 
 void CAiBrain::RotateHead(double delta) {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext() || !std::isfinite(delta)) return;
-    Session& S = static_cast<Session&>(actor->Ctx());
+    GameContext& S = GameCtx(*actor);
     const ActorSubClass& sub = *actor->s_SubClass;
     const double step = sub.rotateHeadMaxSpeed * delta * 20;
     // Forced tracking follows the local player; without one there is nobody to force.
@@ -51,7 +51,8 @@ void CAiBrain::RotateHead(double delta) {
         actor->_angleAttackX += LimitSize(_diffInangleAttackX, step);
         _diffInangleAttackY = AngDist(actor->_angleAttackY, pitch);
         actor->_angleAttackY += LimitSize(_diffInangleAttackY, step);
-        if (step > 0 && (_diffInangleAttackX != 0 || _diffInangleAttackY != 0)) ++S.HeadTurns;
+        if (step > 0 && (_diffInangleAttackX != 0 || _diffInangleAttackY != 0) && S.Observer)
+            S.Observer->HeadTurned(*actor);
     } else if (!actor->disableRotateHeadToZero) {
         TowardZero(actor->_angleAttackY, _diffInangleAttackY, step);
         TowardZero(actor->_angleAttackX, _diffInangleAttackX, step);

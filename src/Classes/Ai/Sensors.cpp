@@ -6,14 +6,14 @@
 #include "Classes/Ai/CAiBrain.h"
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
 namespace {
 
 // A whole number drawn from 1 to 100.
-int Draw100(Session& S) {
+int Draw100(GameContext& S) {
     return std::min(100, static_cast<int>(S.Rng.Uniform01() * 100) + 1);
 }
 
@@ -37,7 +37,7 @@ Motion MotionOf(const CActor& enemy) {
     return {{}, 0, enemy.angle};
 }
 
-void ReadVelocity(CAiBrain& b, const CActor& actor, Session& S) {
+void ReadVelocity(CAiBrain& b, const CActor& actor, GameContext& S) {
     const Vec3 v = actor._Entity != NoEntity ? S.E.entity->GetVelocity(actor._Entity) : Vec3{};
     b._velocityx = v.x, b._velocityy = v.y, b._velocityz = v.z;
     b._velocity = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -46,16 +46,16 @@ void ReadVelocity(CAiBrain& b, const CActor& actor, Session& S) {
 }  // namespace
 
 void CAiBrain::LoseTarget() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     actor->Stop();
     _enemyLastSeenTime = -100;
     if (auto hook = actor->ActorHooks().OnConfuseEnemyLost) hook(*actor);
 }
 
 void CAiBrain::PreUpdate() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext()) return;
-    Session& S = static_cast<Session&>(actor->Ctx());
+    GameContext& S = GameCtx(*actor);
     if (!actor->_DontCheckFloors && S.E.body && actor->_Entity != NoEntity) {
         const BODY::FloorTest floor = S.E.body->PO_IsOnFloor(actor->_Entity);
         _onFloor = floor.onFloor;
@@ -97,9 +97,9 @@ void CAiBrain::PreUpdate() {
 }
 
 void CAiBrain::UpdateSensors() {
-    CActor* actor = owner_;
+    CActor* actor = Objactor();
     if (!actor || !actor->HasContext()) return;
-    Session& S = static_cast<Session&>(actor->Ctx());
+    GameContext& S = GameCtx(*actor);
     ReadVelocity(*this, *actor, S);
     const Vec3 me = GroundOf(*actor);
     // Without a local player (a dedicated server, between levels) there is no player to sense.
@@ -176,7 +176,7 @@ void CAiBrain::UpdateSensors() {
     } else if (S.E.body) {
         seen = S.E.body->SeesEntity(actor->_Entity, candidate->_Entity);
     }
-    if (seen) ++S.BrainSightings;
+    if (seen && S.Observer) S.Observer->BrainSighting(*actor);
     bool record = false;
     if (ai && ai->huntPlayer && !_hunted) {
         if (seen) {

@@ -6,7 +6,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -86,6 +86,7 @@ bool CActor::SetAnim(const std::string& anim, std::optional<bool> loop, std::opt
     ZeroEventsTime();
     _animLoop = loop;
     _isAnimating = true;
+    WorkMaskChanged();
     ++animStarts_;
     if (auto hook = ActorHooks().OnStartAnim) hook(*this, Animation);
     Animation = anim;
@@ -161,7 +162,7 @@ void CActor::WalkAnimEvents() {
         if (e.time > now || _died) break;
         ++cursor;
         if (e.fn && *e.fn) {
-            ++static_cast<Session&>(Ctx()).AnimEventsFired;
+            if (GameObserver* o = GameCtx(*this).Observer) o->AnimEventFired(*this);
             (*e.fn)(*this, e.args);
             // An event that started an animation on this actor ends the walk over the old list:
             // the new animation's events run from their start against its own clock.

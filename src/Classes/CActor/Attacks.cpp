@@ -4,7 +4,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Classes/CActor/ThrowVectors.h"
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -29,7 +29,7 @@ void CActor::damage(std::optional<double> par3, std::optional<double> par4, std:
     if (!HasContext() || !brain) return;
     CObject* enemy = brain->r_closestEnemy.get();
     if (!enemy) return;
-    Session& S = static_cast<Session&>(Ctx());
+    GameContext& S = GameCtx(*this);
     const ActorAiParams* ai = AiParams.get();
     const std::optional<double> reach = ai ? (ai->weaponRange ? ai->weaponRange : ai->attackRange) : std::nullopt;
     if (!ai || !ai->weaponDamage || !reach) {

@@ -6,15 +6,11 @@
 #include <cmath>
 
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
 namespace {
-
-Session& SessionOf(const CActor& a) {
-    return static_cast<Session&>(a.Ctx());
-}
 
 // The typed template records as fields: they read back as the table the data gave.
 template <class R>
@@ -331,7 +327,7 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
 void CActor::SetAIBrain() {
     // A fresh copy of the brain's class record, with a goal list and memory of its own.
     if (HasContext()) {
-        _AIBrain = SessionOf(*this).AiBrainClass;
+        _AIBrain = GameCtx(*this).AiBrainClass;
         _AIBrain->SetContext(&Ctx());
     } else {
         _AIBrain.reset(std::make_unique<CAiBrain>());
@@ -349,7 +345,8 @@ void CActor::SetAIBrain() {
 
 void CActor::Apply(const CActor* old) {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    if (_AIBrain) _AIBrain->BindOwner(*this);
+    GameContext& S = GameCtx(*this);
     ENTITY& ent = *S.E.entity;
     const ActorSubClass& sub = *s_SubClass;
 
@@ -442,7 +439,7 @@ void CActor::Apply(const CActor* old) {
 void CActor::BindLightOnce() {
     const ActorSubClass& sub = *s_SubClass;
     if (!sub.BindLight) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const int joint = S.E.mdl->GetJointIndex(_Entity, sub.BindLight->joint);
     if (joint < 0) return;  // a light on a joint the model lacks is left out
     auto light = S.Templates.CloneTemplate(sub.BindLight->templateKey);
@@ -459,7 +456,7 @@ void CActor::BindLightOnce() {
 
 void CActor::AddWaterImpact() {
     if (!waterImpJoint || _objWaterImpactMain) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const int joint = S.E.mdl->GetJointIndex(_Entity, *waterImpJoint);
     if (joint < 0) return;  // the joint the ripples hang from is missing
     auto stone = S.Templates.CloneTemplate("StoneX.CItem");
@@ -565,6 +562,24 @@ void CActor::Tick(double delta) {
         if (auto hook = ActorHooks().OnTick) hook(*this, delta);
     }
     _LastAnimTime = _CurAnimTime;
+    // A whole tick with nothing to do: the actor leaves the frame and step calls until woken.
+    if (Idle()) WorkMaskChanged();
+}
+
+bool CActor::Idle() const {
+    if (_isAnimating.value_or(false) || _died || TimeToDelete || _isWalking.value_or(false) ||
+        _isRotating.value_or(false) || _rotatingWithAnim.value_or(false) || _moveWithAnimation)
+        return false;
+    if (_walkAnimSpeed && _walkAnimSpeedMax && *_walkAnimSpeed > 0.1 * *_walkAnimSpeedMax) return false;
+    if (maxWalkAcc && _v_vel && std::hypot(_v_vel->x, _v_vel->y, _v_vel->z) > 0.005) return false;
+    const CActorHooks& hooks = ActorHooks();
+    if (hooks.OnTick || hooks.CustomUpdate) return false;
+    if (AiParams && (AIenabled || enableAIin || _hitDelay || _angleAttackX != 0 || _angleAttackY != 0)) return false;
+    return true;
+}
+
+unsigned CActor::WorkMask() const {
+    return Idle() ? ~static_cast<unsigned>(WorkTick | WorkPreUpdate | WorkUpdate) : ~0u;
 }
 
 void CActor::TrackHead(double delta) {
@@ -676,8 +691,11 @@ void CActor::RunWatchdogs() {
 
 void CActor::RestoreFromSave() {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
-    if (CAiBrain* brain = Brain()) brain->RestoreGoals(_Name);
+    GameContext& S = GameCtx(*this);
+    if (CAiBrain* brain = Brain()) {
+        brain->BindOwner(*this);
+        brain->RestoreGoals(_Name);
+    }
     if (_Entity == NoEntity) return;
     for (const auto& [tex, replacement] : s_SubClass->xchgTextures) S.E.mdl->SetTexture(_Entity, tex, replacement);
     _CurAnimLength = S.E.mdl->GetAnimLength(_Entity, _CurAnimIndex);
@@ -724,7 +742,7 @@ void CActor::Delete() {
 
 void CActor::OnClone(const CActor* old) {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (!old) {
         Pos = S.EditorHooks->OppositeToCamera;
     } else {

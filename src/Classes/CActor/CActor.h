@@ -87,11 +87,14 @@ public:
     static void DeclareDamageFields(FieldList<CActor>& f);
     static void DeclareMethods(MethodList<CActor>& m);
     const CActorHooks& ActorHooks() const { return *static_cast<const CActorHooks*>(Info().hooks); }
-    // The actor's brain, bound to this actor; nothing without one.
-    CAiBrain* Brain() {
-        if (_AIBrain) _AIBrain->BindOwner(this);
-        return _AIBrain.get();
-    }
+    // The actor's brain; nothing without one. The brain reaches the actor by its reference.
+    CAiBrain* Brain() const { return _AIBrain.get(); }
+    // Frame and step calls only while the actor has something to do: an actor with nothing to
+    // do leaves them until it is woken (see Idle).
+    unsigned WorkMask() const override;
+    // Nothing to do in a frame or step: no animation, walk, turn or countdown, no tick or update
+    // hook, and with AiParams its AI off. Whatever starts one of those wakes the actor.
+    bool Idle() const;
 
     // ---- life cycle ----
     // Gives the actor a brain of its own and, once per actor, draws its speeds.

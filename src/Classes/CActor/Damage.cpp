@@ -9,15 +9,11 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
 namespace {
-
-Session& SessionOf(const CActor& a) {
-    return static_cast<Session&>(a.Ctx());
-}
 
 bool Finite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -43,7 +39,7 @@ std::optional<double> NumberOf(const Table* t, std::string_view key) {
 }
 
 // A whole number drawn from a to b.
-int DrawWhole(Session& S, int a, int b) {
+int DrawWhole(GameContext& S, int a, int b) {
     return std::min(b, a + static_cast<int>(S.Rng.Uniform01() * (b - a + 1)));
 }
 
@@ -81,11 +77,12 @@ unsigned CActor::Answers() const {
 void CActor::OnDamage(const DamageCall& call) {
     // A damage that is no number, or a hit point that is none, must not reach health or effects.
     if (!std::isfinite(call.damage) || !HasContext()) return;
+    WorkMaskChanged();  // a hit wakes an idle actor: it may die, be stunned or turn on its attacker
     DamageCall hit = call;
     if (hit.at && !Finite(*hit.at)) hit.at.reset();
     if (hit.normal && !Finite(*hit.normal)) hit.normal.reset();
     if (Immortal) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const bool frozen = _frozen.value_or(false);
     if (frozen && _died && !_gibbed.value_or(false) && enableGibWhenHPBelow) CreateGib();
     double damage = hit.damage;
@@ -135,7 +132,7 @@ void CActor::OnDamage(const DamageCall& call) {
 }
 
 bool CActor::Die(const DamageCall& hit) {
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     ENTITY& ent = *S.E.entity;
     const bool outOfLevel = hit.attackType == AttackTypes::OutOfLevel;
     if (auto hook = ActorHooks().CustomOnDeath; hook && hook(*this, hit.attacker) && !outOfLevel) return false;
@@ -192,7 +189,7 @@ void CActor::ReleaseProcBind(bool kill) {
 }
 
 void CActor::Infighting(CObject* attacker) {
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const auto chance = NumberOf(S.Tweak.AsTable(), "MonsterCanAttackAnotherMonsterChance");
     CAiBrain* b = Brain();
     if (!chance || disableFreeze || !b || b->_confuseEnemy || S.Game.ConfuseEnemies) return;
@@ -210,7 +207,7 @@ void CActor::Infighting(CObject* attacker) {
 }
 
 void CActor::HitReaction(const DamageCall& hit, double damage) {
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (CAiBrain* b = Brain()) {
         _state = "HIT";
         if (hit.attacker) {
@@ -251,7 +248,7 @@ void CActor::HitReaction(const DamageCall& hit, double damage) {
 
 void CActor::Bleed(const DamageCall& hit) {
     if (!hit.at || notBleeding) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const ActorSubClass& sub = *s_SubClass;
     if (hit.body && !sub.notBleedingJoints.empty() && S.E.body) {
         if (auto info = S.E.body->GetHavokBodyInfo(*hit.body)) {
@@ -268,7 +265,7 @@ void CActor::Bleed(const DamageCall& hit) {
 }
 
 void CActor::RingDrop() {
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const int joint = GetAnyJoint();
     const Vec3 p = S.E.mdl->GetJointPos(_Entity, joint);
     if (S.E.world->LineTraceFixedGeom(p, {p.x, p.y - 1.5, p.z}).hit) return;  // the body lies on the ground
@@ -281,7 +278,7 @@ void CActor::RingDrop() {
 
 void CActor::OnDeathUpdate() {
     if (!HasContext() || Killed()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (auto hook = ActorHooks().CustomOnDeathUpdate) hook(*this);
     ShakeStep();
     GibBurstStep();
@@ -317,7 +314,7 @@ void CActor::OnDeathUpdate() {
 }
 
 void CActor::ThrowHeart() {
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (S.Lev && S.Lev->_Name == "C2L6_Swamp" && S.Cfg.Get("Shadows").IsNumber() &&
         S.Cfg.Get("Shadows").AsNumber() == 1 && _Entity != NoEntity)
         S.E.entity->EnableDraw(_Entity, false);
@@ -326,13 +323,14 @@ void CActor::ThrowHeart() {
     const bool red = throwHeart.IsString() && throwHeart.AsString() == "red";
     const Vec3 j = GetJointPos(s_SubClass->ragdollJoint.value_or("root"));
     // A soul whose template is missing is left out.
-    if (S.AddObject(red ? "Energyred.CItem" : "Energy.CItem", 1, {j.x, j.y + 0.9, j.z}, {}, true)) ++S.SoulsDropped;
+    if (S.AddObject(red ? "Energyred.CItem" : "Energy.CItem", 1, {j.x, j.y + 0.9, j.z}, {}, true) && S.Observer)
+        S.Observer->SoulDropped(*this);
 }
 
 void CActor::ExplodeBody() {
     const ActorSubClass& sub = *s_SubClass;
     if (!sub.DeathJoints) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const double sphere = _SphereSize.value_or(0.8);
     const bool madonna = AiParams && AiParams->madonnaFX;
     for (const std::string& joint : *sub.DeathJoints) {
@@ -361,7 +359,7 @@ void CActor::ExplodeBody() {
 
 void CActor::InDeathZone(Vec3 at, const std::string& zone) {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (zone.find("wat") != std::string::npos && Finite(at)) {
         S.AddObject("FX_splash.CActor", 1.5, at, {}, true);
         S.E.sound->Play3D("waterSplash", at, 10, 50);
@@ -382,7 +380,7 @@ void CActor::InDeathZone(Vec3 at, const std::string& zone) {
 
 void CActor::Freeze() {
     if (_frozen.value_or(false) || disableFreeze || !HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     double time = 5, fadeIn = 0.5, fadeOut = 0.5;
     {
         if (const auto* w = dynamic_cast<const CWeapon*>(S.Templates.Find("Shotgun.CWeapon"))) {

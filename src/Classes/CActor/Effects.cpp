@@ -7,7 +7,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/BloodDrops.h"
 
 namespace grim {
@@ -258,7 +258,7 @@ void CActor::EndTrailSword() {
 
 void CActor::BloodFX(Vec3 at, std::optional<Vec3> normal) {
     if (!HasContext() || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return;
-    Session& S = static_cast<Session&>(Ctx());
+    GameContext& S = GameCtx(*this);
     BloodDrops(S, at);
     if (!normal) return;
     const Table* global = S.Tweak.AsTable() ? S.Tweak.AsTable()->Get("GlobalData").AsTable() : nullptr;

@@ -50,6 +50,7 @@ bool CActor::FlyTo(double destx, double desty, double destz, bool run, std::opti
     _state = "WALKING";
     _isWalking = true;
     _flying = true;
+    WorkMaskChanged();
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "Classes/CActor/CActor.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -41,7 +41,7 @@ std::optional<std::string> DrawAlternative(StockContext& ctx, const Value& list)
 
 // The climb factor of the level in play, when it has one.
 double WalkUp(const CActor& a) {
-    const auto& lev = static_cast<const Session&>(a.Ctx()).Lev;
+    const auto& lev = GameCtx(a).Lev;
     if (!lev) return 0;
     const Value v = lev->GetField("AI_walkUp");
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : 0;
@@ -184,6 +184,7 @@ bool CActor::WalkTo(double destx, double desty, double destz, bool run, std::opt
         if (*_walkAnimSpeed > animSpeed) _walkAnimSpeed = animSpeed;
     }
     _isWalking = true;
+    WorkMaskChanged();
     _notIsWalkingTimer.reset();
     _state = "WALKING";
     return true;
@@ -277,7 +278,7 @@ void CActor::DisplaceWaypoint(Vec3& wp) {
     if (!_displacement || !(std::abs(*_displacement) > 0.15)) return;
     CAiBrain* brain = Brain();
     if (!brain || !brain->_seeEnemy.value_or(false)) return;
-    Session& S = static_cast<Session&>(Ctx());
+    GameContext& S = GameCtx(*this);
     WORLD& world = *S.E.world;
     const double s = _SphereSize.value_or(0.8);
     const double x = _groundx, y = _groundy, z = _groundz;

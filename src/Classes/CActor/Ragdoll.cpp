@@ -7,17 +7,13 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Definitions.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
 namespace {
 
-Session& SessionOf(const CActor& a) {
-    return static_cast<Session&>(a.Ctx());
-}
-
-bool GibsDisabled(const Session& S) {
+bool GibsDisabled(const GameContext& S) {
     const Table* t = S.Tweak.AsTable();
     const Table* global = t ? t->Get("GlobalData").AsTable() : nullptr;
     return global && global->Get("DisableGibs").Truthy();
@@ -28,7 +24,7 @@ struct ElectroTunables {
     double shockTime = 0, impulseXZ = 0, impulseY = 0, shockStrength = 0, fxScale = 1;
     std::string_view fx, sound;
 };
-ElectroTunables Electro(const Session& S) {
+ElectroTunables Electro(const GameContext& S) {
     ElectroTunables e;
     const auto* w = dynamic_cast<const CWeapon*>(S.Templates.Find("DriverElectro.CWeapon"));
     const Table* t = w ? w->GetSubClass().AsTable() : nullptr;
@@ -59,7 +55,7 @@ Vec3 Plus(Vec3 a, Vec3 b) {
 
 void CActor::EnableRagdoll(bool enable, bool disablePO) {
     if (!HasContext() || _Entity == NoEntity || !Ctx().E.body) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     BODY& body = *S.E.body;
     const ActorSubClass& sub = *s_SubClass;
     if (disablePO) S.E.entity->PO_Enable(_Entity, false);
@@ -85,7 +81,7 @@ void CActor::EnableRagdoll(bool enable, bool disablePO) {
 }
 
 void CActor::RegisterBones(const RagdollCollisionSet& set) {
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     for (const RagdollCollisionSet::Bone& bone : set.Bones) {
         const int j = S.E.mdl->GetJointIndex(_Entity, bone.joint);
         if (j < 0) continue;  // a bone the model lacks reports nothing
@@ -97,7 +93,7 @@ void CActor::RegisterBones(const RagdollCollisionSet& set) {
 
 CActor::GibResult CActor::CreateGib(const std::optional<std::string>& newModel) {
     if (!HasContext() || _Entity == NoEntity || !Ctx().E.body) return GibResult::NoGib;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     BODY& body = *S.E.body;
     ENTITY& ent = *S.E.entity;
     const ActorSubClass& sub = *s_SubClass;
@@ -149,7 +145,7 @@ void CActor::OnCollision(const CollisionReport& report) {
 
 void CActor::StdRagdollOnCollision(const CollisionReport& r) {
     if (!HasContext() || !Ctx().E.body) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const int joint = S.E.body->GetJointFromHavokBody(_Entity, r.ownBody);
     if (auto hook = ActorHooks().CustomOnRagdollCollision) hook(*this, r.at, r.normal, joint, r.ownSpeed, r.otherSpeed);
     // Damage needs the other entity and both speeds; a report without them deals none.
@@ -180,7 +176,7 @@ void CActor::StdRagdollOnCollision(const CollisionReport& r) {
 
 void CActor::Electrize() {
     if (!_enabledRD || _gibbed.value_or(false) || notBleeding || !HasContext() || !Ctx().E.body) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     BODY& body = *S.E.body;
     if (_ragdollShockTime) {
         if (*_ragdollShockTime < 0) {
@@ -209,7 +205,7 @@ void CActor::Electrize() {
 
 void CActor::ShakeStep() {
     if (_gibbed.value_or(false) || !_ragdollShockTime || !HasContext() || !Ctx().E.body) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     BODY& body = *S.E.body;
     _ragdollShockTime = *_ragdollShockTime - 1;
     if (*_ragdollShockTime > 0) {
@@ -251,7 +247,7 @@ void CActor::ShakeStep() {
 
 void CActor::GibBurstStep() {
     if (!_enableMovedByExplosions || !HasContext() || !Ctx().E.body) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     BODY& body = *S.E.body;
     _enableMovedByExplosions = *_enableMovedByExplosions - 1;
     if (*_enableMovedByExplosions > 0) return;

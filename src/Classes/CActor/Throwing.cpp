@@ -5,7 +5,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CActor/ThrowVectors.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/BindToJoint.h"
 
 namespace grim {
@@ -24,7 +24,7 @@ double TweakNumber(const Value& v, double fallback) {
 
 // A new object of the actor's `ThrowableItem`, with its context; nothing, said in the log, when
 // the template is missing.
-std::unique_ptr<CObject> CloneThrowable(const CActor& a, Session& S, const char* operation) {
+std::unique_ptr<CObject> CloneThrowable(const CActor& a, GameContext& S, const char* operation) {
     const ActorAiParams* ai = a.AiParams.get();
     auto proto = ai && ai->ThrowableItem ? S.Templates.CloneTemplate(*ai->ThrowableItem) : nullptr;
     if (!proto) {
@@ -77,7 +77,7 @@ ThrowVector CalcThrowVectorGivenAngle(double g, double distance, double angle, d
 
 void CActor::TakeToThrow() {
     if (!HasContext()) return;
-    Session& S = static_cast<Session&>(Ctx());
+    GameContext& S = GameCtx(*this);
     auto proto = CloneThrowable(*this, S, "TakeToThrow");
     if (!proto) return;
     const ActorAiParams* ai = AiParams.get();
@@ -104,7 +104,7 @@ void CActor::ThrowImmid(std::optional<double> angleArg, bool straight, std::opti
                         std::optional<double> angleDiff, std::optional<double> jointOffsetX,
                         std::optional<double> jointOffsetY, std::optional<double> jointOffsetZ) {
     if (!HasContext()) return;
-    Session& S = static_cast<Session&>(Ctx());
+    GameContext& S = GameCtx(*this);
     auto proto = CloneThrowable(*this, S, "ThrowImmid");
     if (!proto) return;
     const ActorAiParams* ai = AiParams.get();
@@ -135,7 +135,7 @@ void CActor::ThrowImmid(std::optional<double> angleArg, bool straight, std::opti
 
 double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::optional<double> angleDiff) {
     if (!HasContext()) return angle;
-    Session& S = static_cast<Session&>(Ctx());
+    GameContext& S = GameCtx(*this);
     ENTITY& ent = *S.E.entity;
     CObject* obj = _objTakenToThrow.get();
     const ActorAiParams* ai = AiParams.get();

@@ -42,6 +42,7 @@ bool StartTurnWithAnim(CActor& a, double dest, double destDegrees) {
     a._rotatingWithAnim = true;
     a._animRotName.reset();
     a._isRotating = true;
+    a.WorkMaskChanged();
     return true;
 }
 }  // namespace
@@ -50,18 +51,21 @@ void CActor::RotateTo(double angDegrees) {
     if (_rotatingWithAnim.value_or(false) || !std::isfinite(angDegrees)) return;
     _angleDest = Mod2Pi(angDegrees * kDeg);
     _isRotating = true;
+    WorkMaskChanged();
 }
 
 void CActor::Rotate(double angDegrees) {
     if (_rotatingWithAnim.value_or(false) || !std::isfinite(angDegrees)) return;
     _angleDest = Mod2Pi(angle + angDegrees * kDeg);
     _isRotating = true;
+    WorkMaskChanged();
 }
 
 void CActor::RotateToVector(Vec3 t) {
     if (_rotatingWithAnim.value_or(false) || !IsFinitePoint(t)) return;
     _angleDest = std::atan2(t.x - _groundx, t.z - _groundz);
     _isRotating = true;
+    WorkMaskChanged();
 }
 
 bool CActor::IsRotating() {

@@ -1,7 +1,7 @@
 // CItem's idle actions: a model item whose template has `AnimActions` runs its "idle" list each
 // time its looping idle animation starts over, from the item's per-frame tick.
 #include "Classes/CItem/CItem.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/Actions.h"
 
 namespace grim {
@@ -12,7 +12,7 @@ void CItem::Tick(double delta) {
 
 void CItem::AnimActionTick(double) {
     if (!HasContext() || _Entity == NoEntity) return;
-    Session& s = S();
+    GameContext& s = S();
     const double t = s.E.mdl->GetAnimTime(_Entity, _CurAnimIndex);
     // A stored time above the clock is the first call (9999) or a wrap of the loop.
     if (_curAnimTime > t) AddAction(s, sub_->idleActions);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Classes/CActor/ActorData.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/DataFiles.h"
 
 namespace grim {
@@ -143,7 +143,7 @@ Value CollisionDetectValue(const CItem& item) {
 
 // A pack from data as a path under the items folder; a name that would leave the folder is
 // refused and logged, and the class's own pack stands in.
-std::string PackPath(Session& S, const CItem& item, const std::string& pack) {
+std::string PackPath(GameContext& S, const CItem& item, const std::string& pack) {
     if (IsSafePathPart(pack)) return kItemsFolder + pack;
     S.E.sys->Log(item._Name + ": pack \"" + pack + "\" is no file of the items folder; the default pack is used\n");
     return std::string(kItemsFolder) + CItem().Pack;
@@ -230,8 +230,8 @@ void CItem::DeclareMethods(MethodList<CItem>& m) {
      }).Add("StdCreak", [](CItem& i, std::span<const grim::Value>) { i.StdCreak(); });
 }
 
-Session& CItem::S() const {
-    return static_cast<Session&>(Ctx());
+GameContext& CItem::S() const {
+    return GameCtx(*this);
 }
 
 Value CItem::DefaultMap(const char* flag, bool on) {
@@ -284,7 +284,7 @@ void CItem::AppendDataFields(std::vector<std::pair<std::string, grim::Value>>& o
 
 void CItem::Apply(const CItem* old) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     const int state = s.MPCfg.GameState;
     if ((state == GameStates::WarmUp || state == GameStates::Counting) && RespawnTime && *RespawnTime <= 0)
         _mpWarmUp = true;
@@ -314,7 +314,7 @@ void CItem::Apply(const CItem* old) {
 }
 
 void CItem::BuildEntity() {
-    Session& s = S();
+    GameContext& s = S();
     if (_Entity != NoEntity) {
         s.EntityToObject.Erase(_Entity);
         s.E.entity->Release(_Entity);
@@ -360,7 +360,7 @@ void CItem::BuildEntity() {
 }
 
 void CItem::SetUpCollisions() {
-    Session& s = S();
+    GameContext& s = S();
     if (CollisionDetect) {
         if (CollisionDetect->joint) {
             // The reports come from that bone; set-up goes on with the engine's index.
@@ -428,7 +428,7 @@ void CItem::StdOnInitTemplate() {
 
 void CItem::DropOut() {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     const double a = std::floor(s.Rng.Uniform01() * 361);
     const double up = s.FRand(1.5, 2.0);
     const Table* force = this->force.AsTable();
@@ -452,8 +452,8 @@ void CItem::DropOut() {
     droppedOut_ = true;
 }
 
-AddedItem AddItem(Session& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos, bool collect,
-                  std::optional<Vec3> rot) {
+AddedItem AddItem(GameContext& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos,
+                  bool collect, std::optional<Vec3> rot) {
     AddedItem r;
     auto made = S.Templates.CloneTemplate(key);
     auto* item = dynamic_cast<CItem*>(made.get());

@@ -26,7 +26,7 @@ namespace grim {
 
 class CItem;
 class CPlayer;
-class Session;
+class GameContext;
 
 // The hooks the item base calls when an item's template class defines them, as members of the
 // template's class named like the hook.
@@ -181,7 +181,7 @@ public:
     const ItemSubClass& SubClass() const { return *sub_; }
     void SetSubClass(Value v, std::shared_ptr<const ItemSubClass> read);
 
-    Session& S() const;
+    GameContext& S() const;
     // Respawn time in logic steps; nothing when the item does not come back.
     std::optional<double> RespawnSteps() const;
 
@@ -285,18 +285,18 @@ struct AddedItem {
     CItem* item = nullptr;
     std::unique_ptr<CItem> owned;
 };
-AddedItem AddItem(Session& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos, bool collect,
-                  std::optional<Vec3> rot = {});
+AddedItem AddItem(GameContext& S, std::string_view key, std::optional<double> scale, std::optional<Vec3> pos,
+                  bool collect, std::optional<Vec3> rot = {});
 
 // Registers the items' network methods.
-void RegisterItemNetMethods(Session& S);
+void RegisterItemNetMethods(GameContext& S);
 
 // The stock GenerateTreasures: the treasures of a break, dropped as money items round the item.
-void GenerateTreasures(Session& S, const CItem& item, std::span<const DestroyRecord::Treasure> treasures);
+void GenerateTreasures(GameContext& S, const CItem& item, std::span<const DestroyRecord::Treasure> treasures);
 
 // The detail, cube and normal maps of a mesh entity (the item's, or a part of its break) from the
 // object or template `obj`, tiled by the level's detail tiling; nothing for a model item.
-void CItem_ApplyTextures(Session& S, EntityHandle e, const CItem& obj);
+void CItem_ApplyTextures(GameContext& S, EntityHandle e, const CItem& obj);
 
 // A template name from the network ("Coin" of "Coin.CItem"): letters, digits and "_" only.
 bool IsTemplateName(std::string_view name);

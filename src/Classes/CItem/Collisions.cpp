@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Classes/CItem/CItem.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -15,7 +15,7 @@ void CItem::OnCollision(const CollisionReport& r) {
 
 void CItem::StdOnCollision(const CollisionReport& r) {
     if (!HasContext() || Killed()) return;
-    Session& s = S();
+    GameContext& s = S();
     CObject* o = s.EntityToObject.Find(r.other);
     if (auto h = ItemHooks().CustomOnCollision; h && h(*this, r)) return;
     if (_giveDamageOnCollision) {
@@ -58,7 +58,7 @@ void CItem::StdOnCollision(const CollisionReport& r) {
 }
 
 void CItem::ImpactSound(const CollisionReport& r, double vl, double m) {
-    Session& s = S();
+    GameContext& s = S();
     const CObject* o = s.EntityToObject.Find(r.other);
     // A player pushing the item makes no sound until the push is hard enough to break it.
     if (o && o->_Class == "CPlayer" && r.otherSpeed > r.ownSpeed && vl < m) return;
@@ -70,7 +70,7 @@ void CItem::ImpactSound(const CollisionReport& r, double vl, double m) {
 }
 
 void CItem::PausedSound(const std::string& name, Vec3 at, std::optional<double> volume) {
-    Session& s = S();
+    GameContext& s = S();
     const int now = s.Game.currentTime;
     if (_lastPlayedImpactSoundDelay && SoundImpactMinDelay &&
         *_lastPlayedImpactSoundDelay + *SoundImpactMinDelay * 30 < now)
@@ -84,7 +84,7 @@ void CItem::PausedSound(const std::string& name, Vec3 at, std::optional<double> 
 
 void CItem::StdCreak() {
     if (_gibbed || !HasContext() || _Entity == NoEntity) return;
-    Session& s = S();
+    GameContext& s = S();
     if (_soundSample != NoSound && s.E.sound->IsPlaying(_soundSample)) return;
     if (_delayCreak) {
         *_delayCreak -= 0.2;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Classes/CItem/CItem.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/DataFiles.h"
 #include "stock/Explosion.h"
 
@@ -14,7 +14,7 @@ namespace grim {
 namespace {
 
 // A whole number drawn from lo to hi, both included.
-double DrawWhole(Session& S, double lo, double hi) {
+double DrawWhole(GameContext& S, double lo, double hi) {
     if (hi < lo) return lo;
     return std::floor(lo + S.Rng.Uniform01() * (hi - lo + 1));
 }
@@ -28,7 +28,7 @@ double StepsToTimer(double steps) {
 
 void CItem::OnDamage(const DamageCall& hit) {
     if (Immortal || _Entity == NoEntity || droppedOut_ || !HasContext() || Killed()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (!std::isfinite(hit.damage)) {
         s.E.sys->Log(_Name + ": damage that is not a finite number is ignored\n");
         return;
@@ -72,7 +72,7 @@ void CItem::OnDamage(const DamageCall& hit) {
 void CItem::DestroyMe() {
     RemoveTimer("DestroyMe");
     if (!Destroy || !HasContext() || Killed()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (SynchronizeSlot || _SynchronizeSlot) SyncPose();
     DestroyRecord& d = *Destroy;
     double radius = 0;
@@ -132,7 +132,7 @@ void CItem::DestroyMe() {
 
 void CItem::InDeathZone(Vec3 at, const std::string& zone) {
     if (!HasContext() || Killed()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (zone.find("wat") != std::string::npos) {
         if (!SmallWaterSplash) {
             s.AddObject("FX_splash.CActor", 1.5, at, {}, true);

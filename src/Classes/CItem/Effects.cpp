@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Classes/CItem/CItem.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/BindFX.h"
 #include "stock/BloodDrops.h"
 

@@ -1,12 +1,12 @@
 // CItem's gib: a model item whose health runs out with a gib threshold is swapped for the
 // engine's gib model, whose bones then report their collisions with a sound and blood each.
 #include "Classes/CItem/CItem.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
 bool CItem::MakeGib() {
-    Session& s = S();
+    GameContext& s = S();
     if (!s.E.body || _Entity == NoEntity) return false;
     BODY& body = *s.E.body;
     const EntityHandle old = _Entity;
@@ -46,7 +46,7 @@ bool CItem::MakeGib() {
 
 void CItem::StdRagdollOnCollision(const CollisionReport& r) {
     if (!HasContext() || Killed() || _Entity == NoEntity || !S().E.body) return;
-    Session& s = S();
+    GameContext& s = S();
     const int joint = s.E.body->GetJointFromHavokBody(_Entity, r.ownBody);
     if (joint == -1) return;
     auto it = _raggDollPrecomputedCollData.find(joint);

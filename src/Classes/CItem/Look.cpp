@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Classes/CItem/CItem.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -21,7 +21,7 @@ std::string TextureOf(const Value& v) {
     return t && t->Get("Tex").IsString() ? t->Get("Tex").AsString() : std::string();
 }
 
-double Factor(const Table* t, const char* key, Session& S, const std::string& who) {
+double Factor(const Table* t, const char* key, GameContext& S, const std::string& who) {
     const Value& v = t ? t->Get(key) : NilValue();
     if (v.IsNil()) return 1;
     if (v.IsNumber() && std::isfinite(v.AsNumber())) return v.AsNumber();
@@ -52,7 +52,7 @@ void CItem::ApplyFresnel(const std::map<std::string, FresnelDefinition, std::les
         mdl.SetMaterialRefractFresnel(_Entity, material, f.Refract, f.Fresnel, f.ReflTint, f.RefrTint);
 }
 
-void CItem_ApplyTextures(Session& S, EntityHandle e, const CItem& obj) {
+void CItem_ApplyTextures(GameContext& S, EntityHandle e, const CItem& obj) {
     const Table* detail = obj.DetailMap.AsTable();
     if (IsModel(obj) || !detail || !S.E.mesh || !S.E.entity->Exists(e)) return;
     const CLevel* lev = S.Lev.get();

@@ -8,7 +8,7 @@
 
 #include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/Actions.h"
 #include "stock/DataFiles.h"
 #include "stock/EarthQuake.h"
@@ -35,7 +35,7 @@ void ShowBody(StockContext& ctx, EntityHandle e, bool show) {
     ctx.E.entity->EnableDraw(e, show);
 }
 
-void ClientOnTake(Session& S, std::uint8_t sender, std::span<const Value> a) {
+void ClientOnTake(GameContext& S, std::uint8_t sender, std::span<const Value> a) {
     if (sender != ServerID) return;  // only the server hands out money
     const auto pe = EntityArg(a[0]);
     const auto ie = EntityArg(a[1]);
@@ -73,7 +73,7 @@ void ClientOnTake(Session& S, std::uint8_t sender, std::span<const Value> a) {
     if (tmpl && ie && S.E.entity->Exists(*ie)) tmpl->Snd3D("SoundTake", S.E.entity->GetPosition(*ie));
 }
 
-void DestroyItemFX(Session& S, std::span<const Value> a) {
+void DestroyItemFX(GameContext& S, std::span<const Value> a) {
     const auto e = EntityArg(a[0]);
     const std::string& name = a[1].AsString();
     const double radius = a[2].AsNumber();
@@ -138,8 +138,8 @@ bool IsTemplateName(std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-void RegisterItemNetMethods(Session& S) {
-    Session* s = &S;
+void RegisterItemNetMethods(GameContext& S) {
+    GameContext* s = &S;
     S.Net.RegisterMethod("CItem.Show", Delivery::ServerAndAllClients, Reliability::Reliable, "eB",
                          [](StockContext& ctx, std::uint8_t, std::span<const Value> a) {
                              if (auto e = EntityArg(a[0])) ShowBody(ctx, *e, a[1].AsBool());

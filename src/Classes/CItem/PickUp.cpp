@@ -4,7 +4,7 @@
 
 #include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -14,13 +14,13 @@ constexpr double kDefaultTakeDistance = 2.0;
 
 // Whether a player's pawn is within `dist` of a point, measured from the pawn's foot (the
 // engine's GetDistanceFromPoint of a player's pawn).
-bool WithinReach(const Session& S, const CPlayer& p, Vec3 point, double dist) {
+bool WithinReach(const GameContext& S, const CPlayer& p, Vec3 point, double dist) {
     if (p._Entity == NoEntity) return false;
     const Vec3 at = S.E.entity->PO_GetPawnFloorPos(p._Entity);
     return Dist3D(at.x, at.y, at.z, point.x, point.y, point.z) <= dist;
 }
 
-void Show(Session& S, EntityHandle e, bool show) {
+void Show(GameContext& S, EntityHandle e, bool show) {
     const Value args[] = {static_cast<double>(e), show};
     S.Net.Call("CItem.Show", args);
 }
@@ -44,7 +44,7 @@ void CItem::Update() {
 }
 
 std::optional<int> CItem::CheckDistFromPlayers(std::optional<double> dist, std::optional<double> delta) {
-    Session& s = S();
+    GameContext& s = S();
     if (s.MPCfg.GameState != GameStates::Playing || Frozen) return std::nullopt;
     const auto onTake = ItemHooks().OnTake;
     if (!onTake) return std::nullopt;
@@ -88,7 +88,7 @@ void CItem::TryToRespawn(bool force) {
     if (Place != 1 || _blockedBy) return;
     _Rst -= 1;
     if (_Rst >= 0 || !RespawnSteps()) return;
-    Session& s = S();
+    GameContext& s = S();
     Place = 0;
     _Rst = 0;
     Pos = _RespawnPos;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Classes/CItem/CItem.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -18,7 +18,7 @@ constexpr double kMaxCoinsPerEntry = 100;
 
 }  // namespace
 
-void GenerateTreasures(Session& S, const CItem& item, std::span<const DestroyRecord::Treasure> treasures) {
+void GenerateTreasures(GameContext& S, const CItem& item, std::span<const DestroyRecord::Treasure> treasures) {
     for (const DestroyRecord::Treasure& t : treasures) {
         const auto* kind = std::find_if(std::begin(kCoinTemplates), std::end(kCoinTemplates),
                                         [&](const auto& c) { return c.first == t.kind; });

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/Fields.h"
 
 namespace grim {
@@ -185,8 +185,8 @@ std::optional<std::string_view> CPlayer::Model2Player(std::string_view model) {
     return std::nullopt;
 }
 
-Session& CPlayer::S() const {
-    return static_cast<Session&>(Ctx());
+GameContext& CPlayer::S() const {
+    return GameCtx(*this);
 }
 
 std::unique_ptr<CPlayer> CPlayer::New() {
@@ -195,7 +195,7 @@ std::unique_ptr<CPlayer> CPlayer::New() {
 
 void CPlayer::Apply(const CPlayer* old) {
     if (HasContext() && !Model.empty() && (!old || old->Model != Model)) {
-        Session& s = S();
+        GameContext& s = S();
         if (_Entity != NoEntity) {
             s.EntityToObject.Erase(_Entity);
             s.E.entity->Release(_Entity);
@@ -230,7 +230,7 @@ void CPlayer::Delete() {
 
 void CPlayer::SndEnt(const std::string& id, EntityHandle e) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     std::string folder = s_SubClass().SoundsFolder;
     if (s.Game.GMode != GModes::SingleGame) {
         // The pawn's model names its voice: a voice template that is loaded gives its folder.

@@ -22,7 +22,7 @@
 
 namespace grim {
 
-class Session;
+class GameContext;
 
 // Counts by ammunition kind; every table the player is given lists all eleven kinds.
 using AmmoTable = std::map<std::string, double, std::less<>>;
@@ -99,7 +99,7 @@ public:
     // ---- input (Input.cpp) ----
     virtual void ClientTick(double delta);
     // Decodes the input of a client: the mask and the quantised view angles.
-    static void SetupAction(Session& S, int clientID, std::uint32_t action, double h, double v);
+    static void SetupAction(GameContext& S, int clientID, std::uint32_t action, double h, double v);
 
     // ---- ticks (Tick.cpp) ----
     virtual void ServerTick(double delta);
@@ -107,6 +107,8 @@ public:
     void Tick(double delta) override;
     virtual void ClientTick2(double delta);
     void Update() override;
+    // A player has its frame and step calls always, idle or not (input, respawn, the network).
+    unsigned WorkMask() const override { return ~0u; }
     void Synchronize(double delta = 0) override;
 
     // ---- the floor (Floor.cpp) ----
@@ -160,7 +162,7 @@ public:
     // The world point of an offset given in the player's own frame (its `Pos` and `angle`).
     Vec3 BindPoint(double ox, double oy, double oz) const;
 
-    Session& S() const;
+    GameContext& S() const;
 
 private:
     void UpdatePoison();
@@ -245,10 +247,10 @@ public:
 std::map<int, std::string> DefaultEnabledWeapons();
 
 // Registers the player's network methods of weapon changes.
-void RegisterPlayerNetMethods(Session& S);
+void RegisterPlayerNetMethods(GameContext& S);
 // Registers the player's network methods of damage and death.
-void RegisterPlayerDamageNetMethods(Session& S);
+void RegisterPlayerDamageNetMethods(GameContext& S);
 // The kill bookkeeping of a death (its check pass first, then the real pass on every machine).
-void Common_UpdateStats(Session& S, bool checkOnly, int deadID, int killerID, int attackType, double score);
+void Common_UpdateStats(GameContext& S, bool checkOnly, int deadID, int killerID, int attackType, double score);
 
 }  // namespace grim

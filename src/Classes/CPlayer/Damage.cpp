@@ -6,8 +6,8 @@
 
 #include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/GameContext.h"
 #include "Main/MatchRules.h"
-#include "Main/Session.h"
 
 namespace grim {
 
@@ -25,7 +25,7 @@ constexpr double kAutorespawnTime = 1;
 constexpr double kPointBusyTime = 2;
 
 // A number of a group of the stock tunables, or the fallback.
-double TweakNumber(const Session& S, const char* group, const char* key, double fallback) {
+double TweakNumber(const GameContext& S, const char* group, const char* key, double fallback) {
     const Table* t = S.Tweak.AsTable();
     const Table* g = t ? t->Get(group).AsTable() : nullptr;
     const Value& v = g ? g->Get(key) : NilValue();
@@ -54,7 +54,7 @@ unsigned CPlayer::Answers() const {
 
 void CPlayer::OnDamage(const DamageCall& hit) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     CGame& g = s.Game;
     const bool single = g.GMode == GModes::SingleGame;
     const int type = hit.attackType.value_or(255);
@@ -234,7 +234,7 @@ void CPlayer::FreeBlockedObjects() {
 CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, bool always) {
     RespawnPoint none;
     if (!HasContext()) return none;
-    Session& s = S();
+    GameContext& s = S();
     std::vector<CObject*> points;
     s.GObjects.Elements([&](CObject& o) {
         if (!o._Name.starts_with("PlayerRespawn")) return;
@@ -266,7 +266,7 @@ CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, boo
 
 void CPlayer::Respawn(Vec3 at, double angle) {
     if (!HasContext() || _Entity == NoEntity) return;
-    Session& s = S();
+    GameContext& s = S();
     s.E.entity->PO_Enable(_Entity, true);
     s.E.entity->SetOrientation(_Entity, angle);
     s.E.entity->SetPosition(_Entity, at);
@@ -279,7 +279,7 @@ void CPlayer::Respawn(Vec3 at, double angle) {
 
 void CPlayer::ResetStatusAfterDeath() {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (CObject* fx = _procDemonFX.get()) s.GObjects.ToKill(fx);
     _procDemonFX.reset();
     _died = true;
@@ -294,7 +294,7 @@ void CPlayer::ResetStatusAfterDeath() {
 
 void CPlayer::ResetStatus(std::optional<int> weaponSlot) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     s.E.sys->Log("ResetStatus\n");
     ResetStatusAfterDeath();
     _died = false;
@@ -351,7 +351,7 @@ void CPlayer::ResetStatus(std::optional<int> weaponSlot) {
 
 void CPlayer::InDeathZone(Vec3 at, const std::string& zone) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (zone.find("wat") != std::string::npos) {
         s.AddObject("FX_splash.CActor", 1, {at.x, at.y + 0.5, at.z}, {}, true);
         const int n = static_cast<int>(std::floor(s.Rng.Uniform01() * 3)) + 1;
@@ -365,7 +365,7 @@ void CPlayer::InDeathZone(Vec3 at, const std::string& zone) {
 
 void CPlayer::CheckTeleFrag(std::optional<Vec3> at) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     const Vec3 p = at ? *at : (_Entity != NoEntity ? s.E.entity->GetPosition(_Entity) : Pos);
     for (const Ref<CPlayer>& ref : s.Game.LivePlayers()) {
         CPlayer* other = ref.get();
@@ -379,7 +379,7 @@ void CPlayer::CheckTeleFrag(std::optional<Vec3> at) {
 
 void CPlayer::OnHitGround(double speed) {
     if (!HasContext() || !std::isfinite(speed)) return;
-    Session& s = S();
+    GameContext& s = S();
     const bool single = s.Game.GMode == GModes::SingleGame;
     if (s.Game._loonyProc || (!single && s.MPCfg.GameMode == "Ember Rush") || s.Game.GMode == GModes::MultiplayerClient)
         return;
@@ -401,7 +401,7 @@ void CPlayer::OnHitGround(double speed) {
 
 WORLD::TraceHit CPlayer::TraceToPoint(Vec3 to) const {
     if (!HasContext() || _Entity == NoEntity) return {};
-    Session& s = S();
+    GameContext& s = S();
     // The pawn's head: its eye height above the pawn's position.
     const Vec3 p = s.E.entity->GetPosition(_Entity);
     const Vec3 head{p.x, p.y + s.E.entity->PO_GetMaxSphereRay(_Entity), p.z};

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "Classes/CPlayer/PlayerNet.h"
+#include "Main/GameContext.h"
 #include "Main/MatchRules.h"
-#include "Main/Session.h"
 #include "stock/Explosion.h"
 
 namespace grim {
@@ -23,7 +23,7 @@ constexpr std::array<GibBleed, 7> kGibBleeds{
     {{"r_l_arm", -1}, {"r_p_arm", 1}, {"n_l_bio", -1}, {"n_p_bio", 1}, {"k_head", -1}, {"k_chest", 1}, {"root", -1}}};
 
 // The local player's own death, on its machine.
-void LocalPlayerDeath(Session& S, CPlayer& p) {
+void LocalPlayerDeath(GameContext& S, CPlayer& p) {
     CGame& g = S.Game;
     if (g.GMode != GModes::SingleGame) {
         if (CObject* old = g._procStats.get()) S.GObjects.ToKill(old);
@@ -39,13 +39,13 @@ void LocalPlayerDeath(Session& S, CPlayer& p) {
     if (CObject* death = S.AddObject("TDeathPlayer.CProcess", 1, {}, {}, true)) death->ObjOwner = Ref<CObject>(&p);
 }
 
-Vec3 ChestPoint(Session& S, EntityHandle dead) {
+Vec3 ChestPoint(GameContext& S, EntityHandle dead) {
     const int chest = S.E.mdl->GetJointIndex(dead, "k_chest");
     return chest >= 0 ? S.E.mdl->TransformPointByJoint(dead, chest, {}) : S.E.entity->GetPosition(dead);
 }
 
 // Blown apart: a bloody gib thrown by a small explosion, bleeding at seven joints.
-void Gib(Session& S, EntityHandle dead, Vec3 at) {
+void Gib(GameContext& S, EntityHandle dead, Vec3 at) {
     S.E.body->RemoveRagdoll(dead);
     if (S.E.sys->IsDedicatedServer()) return;
     const EntityHandle gib = S.E.body->MakeGib(dead, ECollisionGroups::Particles, std::nullopt);
@@ -70,7 +70,7 @@ void Gib(Session& S, EntityHandle dead, Vec3 at) {
 }
 
 // What is left of the dead on this machine: hidden, then a ragdoll or gibs in a network game.
-void Corpse(Session& S, CPlayer* p, EntityHandle dead, bool gib) {
+void Corpse(GameContext& S, CPlayer* p, EntityHandle dead, bool gib) {
     const Vec3 at = S.E.entity->GetPosition(dead);
     const Vec3 normal{S.FRand(-1, 1), 0, S.FRand(-1, 1)};
     if (CActor* blood = p ? p : S.Player.get()) blood->BloodFX({at.x, at.y + 1.7, at.z}, normal);
@@ -93,7 +93,7 @@ void Corpse(Session& S, CPlayer* p, EntityHandle dead, bool gib) {
 
 // The announcer's streak of the local player: deaths count it down, kills of others up; it swings
 // to 0 on the first event of the other kind and never passes 10 either way.
-void Announce(Session& S, int deadID, int killerID) {
+void Announce(GameContext& S, int deadID, int killerID) {
     CPlayer* local = S.Player.get();
     if (!local) return;
     int& streak = local->Comments;
@@ -128,7 +128,7 @@ EntityHandle RecordEntity(const Table* r) {
 
 }  // namespace
 
-void ClientOnDeath(Session& S, std::span<const Value> a) {
+void ClientOnDeath(GameContext& S, std::span<const Value> a) {
     const int deadID = ByteArg(a[0]);
     const int killerID = ByteArg(a[1]);
     const int type = a[2].IsNumber() ? ByteArg(a[2]) : 255;

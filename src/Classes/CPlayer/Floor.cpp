@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 

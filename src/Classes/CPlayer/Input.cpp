@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -34,7 +34,7 @@ QuantisedAngles QuantiseViewAngles(double a, double b) {
     return {a1 * kQuant / turn, b1 * kQuant / kPi};
 }
 
-void CPlayer::SetupAction(Session& S, int clientID, std::uint32_t action, double h, double v) {
+void CPlayer::SetupAction(GameContext& S, int clientID, std::uint32_t action, double h, double v) {
     // Out-of-range angles from a client are held to their ranges.
     h = std::isfinite(h) ? std::clamp(h, 0.0, kQuant) : 0;
     v = std::isfinite(v) ? std::clamp(v, 0.0, kQuant) : kQuant / 2;
@@ -55,7 +55,7 @@ void CPlayer::SetupAction(Session& S, int clientID, std::uint32_t action, double
 
 void CPlayer::ClientTick(double delta) {
     if (_died || _Entity == NoEntity || !HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     const INP& inp = *s.E.inp;
     const Vec3 ang = s.E.cam->GetAngRad();
     const QuantisedAngles q = QuantiseViewAngles(ang.x, ang.y);

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "Classes/CPlayer/PlayerNet.h"
+#include "Main/GameContext.h"
 #include "Main/MatchRules.h"
-#include "Main/Session.h"
 
 namespace grim {
 
@@ -21,11 +21,11 @@ int ByteArg(const Value& v) {
     return std::isfinite(n) ? static_cast<int>(std::clamp(std::round(n), 0.0, 255.0)) : 0;
 }
 
-int DrawWhole(Session& S, int lo, int hi) {
+int DrawWhole(GameContext& S, int lo, int hi) {
     return std::min(hi, lo + static_cast<int>(std::floor(S.Rng.Uniform01() * (hi - lo + 1))));
 }
 
-void PlayerSoundAt(Session& S, CPlayer* p, const std::string& id, EntityHandle e) {
+void PlayerSoundAt(GameContext& S, CPlayer* p, const std::string& id, EntityHandle e) {
     if (CPlayer* voice = p ? p : S.Player.get()) voice->SndEnt(id, e);
 }
 
@@ -35,7 +35,7 @@ constexpr double kMaxHealth = 255;
 // A 2D sound has no handle: the last hurt sound counts as playing for a sample's length.
 constexpr double kHurtSoundLength = 1.0;
 
-void AddHealth(Session& S, std::span<const Value> a) {
+void AddHealth(GameContext& S, std::span<const Value> a) {
     CPlayer* p = PlayerOfArg(S, a[0]);
     if (!p || p->_died) return;
     p->Health = std::min(p->Health + a[1].AsNumber(), kMaxHealth);
@@ -43,7 +43,7 @@ void AddHealth(Session& S, std::span<const Value> a) {
 
 // The local player's share of a hit: the close-hit shake, the lava sound, the damage flash and
 // the single game's hurt sounds.
-void LocalPlayerHit(Session& S, CPlayer& p, int type) {
+void LocalPlayerHit(GameContext& S, CPlayer& p, int type) {
     const bool single = S.Game.GMode == GModes::SingleGame;
     if (single && type == AttackTypes::AIClose) {
         auto* shake = dynamic_cast<TPlayerHit*>(p._procHit.get());
@@ -79,7 +79,7 @@ const char* HurtSound(int type, double damage) {
     return damage >= 0 ? "Hurt_Small" : nullptr;
 }
 
-void ClientOnDamage(Session& S, std::span<const Value> a) {
+void ClientOnDamage(GameContext& S, std::span<const Value> a) {
     const auto e = WholeNumber<EntityHandle>(a[0].AsNumber());
     if (!e || *e == NoEntity) return;
     const int type = ByteArg(a[3]);
@@ -108,7 +108,7 @@ void ClientOnDamage(Session& S, std::span<const Value> a) {
 
 // The push of a corpse's ragdoll by the blast that killed it; a point or strength that is no
 // finite number pushes nothing.
-void RagdollSelfExplosion(Session& S, std::span<const Value> a) {
+void RagdollSelfExplosion(GameContext& S, std::span<const Value> a) {
     const auto e = WholeNumber<EntityHandle>(a[0].AsNumber());
     if (!e || *e == NoEntity || !S.E.entity->Exists(*e)) return;
     const Vec3 at{a[1].AsNumber(), a[2].AsNumber(), a[3].AsNumber()};
@@ -121,8 +121,8 @@ void RagdollSelfExplosion(Session& S, std::span<const Value> a) {
 
 }  // namespace
 
-void RegisterPlayerDamageNetMethods(Session& S) {
-    Session* s = &S;
+void RegisterPlayerDamageNetMethods(GameContext& S) {
+    GameContext* s = &S;
     // Every body here runs only from the server, or locally on it: the registry refuses these
     // methods from a client, and a body checks its sender again.
     S.Net.RegisterMethod("CPlayer.AddHealth", Delivery::ServerAndSingleClient, Reliability::Reliable, "eu",

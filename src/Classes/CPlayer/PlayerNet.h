@@ -14,11 +14,11 @@ CPlayer* PlayerOfArg(StockContext& ctx, const Value& v);
 // of a body gets the caller's values).
 int ByteArg(const Value& v);
 // A whole number drawn from lo to hi, both included, with equal chances.
-int DrawWhole(Session& S, int lo, int hi);
+int DrawWhole(GameContext& S, int lo, int hi);
 // The player sound `id` at an entity, voiced by the player or, for an entity without one, by the
 // local player's class record; silent with neither.
-void PlayerSoundAt(Session& S, CPlayer* p, const std::string& id, EntityHandle e);
+void PlayerSoundAt(GameContext& S, CPlayer* p, const std::string& id, EntityHandle e);
 // The body of "CPlayer.Client_OnDeath": deadID, killerID, attack type, gib, score, damage.
-void ClientOnDeath(Session& S, std::span<const Value> a);
+void ClientOnDeath(GameContext& S, std::span<const Value> a);
 
 }  // namespace grim

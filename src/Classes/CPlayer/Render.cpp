@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -13,7 +13,7 @@ namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // Advances a flash phase by the frame and draws it over the whole screen; the phase ends past 2π.
-void DrawFlash(Session& s, std::optional<double>& phase, double delta, int r, int g, int b, double alpha) {
+void DrawFlash(GameContext& s, std::optional<double>& phase, double delta, int r, int g, int b, double alpha) {
     if (!phase) return;
     *phase += 30 * delta;
     if (!(*phase <= kTwoPi)) {
@@ -29,7 +29,7 @@ void DrawFlash(Session& s, std::optional<double>& phase, double delta, int r, in
 }  // namespace
 
 void CPlayer::ApplyModeAmmoRules() {
-    Session& s = S();
+    GameContext& s = S();
     if (s.Game.GMode == GModes::SingleGame) return;
     const std::string& mode = s.MPCfg.GameMode;
     if (s.MPCfg.GameState != GameStates::Playing || mode == "Voosh") {
@@ -42,8 +42,8 @@ void CPlayer::ApplyModeAmmoRules() {
 
 void CPlayer::ClientRender(double delta) {
     if (!HasContext()) return;
-    Session& s = S();
-    if (!s.Hud.Enabled) return;
+    GameContext& s = S();
+    if (!s.HudEnabled()) return;
     ApplyModeAmmoRules();
     CWeapon* w = GetCurWeapon();
     if (s.Game.Active && !_died && !Visible.value_or(false) && w) w->ClientRender(delta);
@@ -67,8 +67,8 @@ void CPlayer::ClientRender(double delta) {
 
 void CPlayer::Render(double delta) {
     if (!HasContext()) return;
-    Session& s = S();
-    if (!s.Hud.Enabled || !s.Game.Active || _died || Visible.value_or(false)) return;
+    GameContext& s = S();
+    if (!s.HudEnabled() || !s.Game.Active || _died || Visible.value_or(false)) return;
     if (CWeapon* w = GetCurWeapon()) w->RenderHook(delta);
 }
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/GameContext.h"
 #include "Main/MatchRules.h"
-#include "Main/Session.h"
 
 namespace grim {
 
@@ -81,7 +81,7 @@ std::string FillComment(std::string_view text, const std::string& dead, const st
 }
 
 // The message of a kill worth more than one point; nothing for other scores.
-std::optional<std::string> MultiPointMessage(Session& S, double score) {
+std::optional<std::string> MultiPointMessage(GameContext& S, double score) {
     if (S.MPCfg.GameMode != "Ember Rush") return FormatNumber(score) + "!!!";
     constexpr std::array<std::pair<double, int>, 4> kTexts{{{2, 697}, {3, 698}, {5, 699}, {10, 700}}};
     for (const auto& [points, text] : kTexts) {
@@ -90,7 +90,7 @@ std::optional<std::string> MultiPointMessage(Session& S, double score) {
     return std::nullopt;
 }
 
-void ShowDeathComment(Session& S, bool checkOnly, const Table& D, const Table* K, int attackType, double score) {
+void ShowDeathComment(GameContext& S, bool checkOnly, const Table& D, const Table* K, int attackType, double score) {
     const std::vector<std::string> comments =
         S.Languages.TXT->List("Multiplayer.PlayerDeathComments." + std::to_string(attackType));
     if (comments.empty()) return;
@@ -105,12 +105,7 @@ void ShowDeathComment(Session& S, bool checkOnly, const Table& D, const Table* K
     }
 }
 
-void FinishMatch(Session& S) {
-    SetGameState(S, GameStates::Finished);
-    S.StringToDo = [](Session& s) { EndOfMatch(s); };
-}
-
-void UpdateScoreTable(Session& S, const Table* r) {
+void UpdateScoreTable(GameContext& S, const Table* r) {
     if (!r || !S.E.mpstats) return;
     MPSTATS::Row row;
     row.ClientID = Whole(Num(*r, "ClientID"));
@@ -127,7 +122,7 @@ void UpdateScoreTable(Session& S, const Table* r) {
 }
 
 // The frags, deaths and team score of one death.
-void ScoreTheDeath(Session& S, Table& D, Table* K, int attackType, double score) {
+void ScoreTheDeath(GameContext& S, Table& D, Table* K, int attackType, double score) {
     CGame& g = S.Game;
     const std::string& mode = S.MPCfg.GameMode;
     const std::optional<Counters> bD = Backup(&D), bK = Backup(K);
@@ -151,7 +146,7 @@ void ScoreTheDeath(Session& S, Table& D, Table* K, int attackType, double score)
 
 }  // namespace
 
-void Common_UpdateStats(Session& S, bool checkOnly, int deadID, int killerID, int attackType, double score) {
+void Common_UpdateStats(GameContext& S, bool checkOnly, int deadID, int killerID, int attackType, double score) {
     CGame& g = S.Game;
     // A kill's worth is a count of points: anything else is worth nothing.
     score = std::isfinite(score) ? std::clamp(score, -1e6, 1e6) : 0;
@@ -175,7 +170,7 @@ void Common_UpdateStats(Session& S, bool checkOnly, int deadID, int killerID, in
             Add(*K, "Score", score);
             int& team = TeamScore(g, TeamOf(*K));
             team += Whole(score);
-            if (server && team >= S.MPCfg.CaptureLimit) FinishMatch(S);
+            if (server && team >= S.MPCfg.CaptureLimit) S.FinishMatch();
         }
     } else if (mode == "Last Man Standing") {
         if (checkOnly && server) {
@@ -187,11 +182,11 @@ void Common_UpdateStats(Session& S, bool checkOnly, int deadID, int killerID, in
                 const Table* r = v.AsTable();
                 playing += r && Num(*r, "Spectator") == 0;
             }
-            if (playing <= 1) FinishMatch(S);
+            if (playing <= 1) S.FinishMatch();
         }
     } else if (K && S.MPCfg.FragLimit > 0 && checkOnly && server) {
         const double counts = MPGameRulesTeams(mode) ? TeamScore(g, TeamOf(*K)) : Num(*K, "Score");
-        if (counts >= S.MPCfg.FragLimit) FinishMatch(S);
+        if (counts >= S.MPCfg.FragLimit) S.FinishMatch();
     }
 
     if (checkOnly) {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/GameContext.h"
 #include "Main/LogicSounds.h"
-#include "Main/Session.h"
 
 namespace grim {
 
@@ -16,7 +16,7 @@ constexpr double kStepTime = 0.5;
 constexpr double kStepHeardNear = 8, kStepHeardFar = 12;
 
 // The acoustic environment of the level: its current one, else the level's own.
-Value AcousticEnv(const Session& S) {
+Value AcousticEnv(const GameContext& S) {
     if (!S.Lev) return Value();
     Value env = S.Lev->GetField("_r_CurAcEnv");
     if (!env.IsTable()) env = S.Lev->GetField("Acoustics");
@@ -28,7 +28,7 @@ Value AcousticEnv(const Session& S) {
 void CPlayer::Steps(double delta) {
     if (_died || !HasContext() || _Entity == NoEntity) return;
     _Walking = false;
-    Session& s = S();
+    GameContext& s = S();
     const bool single = s.Game.GMode == GModes::SingleGame;
     const Vec3 pos = s.E.entity->GetWorldPosition(_Entity);
     constexpr std::uint32_t moves = Actions::Forward | Actions::Backward | Actions::Left | Actions::Right;

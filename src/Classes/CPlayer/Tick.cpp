@@ -5,7 +5,7 @@
 
 #include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/EarthQuake.h"
 
 namespace grim {
@@ -28,7 +28,7 @@ bool Regenerate(double& value, double now, double lastHit, double& lastInc) {
 
 void CPlayer::ServerTick(double delta) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (_sendRagdollImpulse) {
         const int t = *_sendRagdollImpulse;
         if (s.LastExplosion && (t == AttackTypes::Explosion || t == AttackTypes::Grenade || t == AttackTypes::Rocket)) {
@@ -70,7 +70,7 @@ void CPlayer::ServerTick(double delta) {
 }
 
 void CPlayer::InterpretAction(double delta) {
-    Session& s = S();
+    GameContext& s = S();
     if (!s.Game.Active) return;
     PLAYER& pl = *s.E.player;
     const int before = _CurWeaponIndex;
@@ -106,7 +106,7 @@ void CPlayer::InterpretAction(double delta) {
 
 void CPlayer::Tick(double delta) {
     if (_died || !HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (CWeapon* w = GetCurWeapon()) w->Tick(delta);
     if (s.Game.GMode == GModes::SingleGame && _Entity != NoEntity && !s.E.player->PO_IsOnLadder(_Entity)) {
         const Vec3 f = s.E.entity->PO_GetPawnFloorPos(_Entity);
@@ -123,7 +123,7 @@ void CPlayer::Tick(double delta) {
 
 void CPlayer::ClientTick2(double delta) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     Steps(delta);
     CWeapon* w = GetCurWeapon();
     if (!_died && w) w->ClientTick2(delta);
@@ -135,7 +135,7 @@ void CPlayer::ClientTick2(double delta) {
 
 void CPlayer::Update() {
     if (_died || !HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     FloorDamage();
     if (_died) return;
     const bool single = s.Game.GMode == GModes::SingleGame;
@@ -196,7 +196,7 @@ void CPlayer::Update() {
 
 void CPlayer::UpdatePoison() {
     if (!_poisoned) return;
-    Session& s = S();
+    GameContext& s = S();
     *_poisoned -= 1;
     _poisonedTime = _poisonedTime.value_or(0) - 1;
     double jump = 0, speed = 0;

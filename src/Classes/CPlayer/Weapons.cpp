@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Classes/CPlayer/PlayerNet.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -50,7 +50,7 @@ bool CPlayer::HasAmmoFor(int weaponNumber) const {
 CWeapon* CPlayer::AddWeapon(int slot) {
     if (auto it = Weapons.find(slot); it != Weapons.end() && it->second) return it->second.get();
     if (!HasContext()) return nullptr;
-    Session& s = S();
+    GameContext& s = S();
     auto name = EnabledWeapons.find(slot);
     std::unique_ptr<CObject> made;
     if (name != EnabledWeapons.end()) made = s.Templates.CloneTemplate(name->second + ".CWeapon");
@@ -124,7 +124,7 @@ void CPlayer::Client_OnTakeWeapon(int slot) {
 
 void CPlayer::CheckMaxAmmo() {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     const CPlayerSubClass& sub = s_SubClass();
     const AmmoTable* caps = &sub.MPMaxAmmo;
     if (s.Game.GMode == GModes::SingleGame)
@@ -138,7 +138,7 @@ void CPlayer::CheckMaxAmmo() {
 
 void CPlayer::TryToChangeWeapon(std::optional<int> slot) {
     if (!slot || !HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     const std::string& mode = s.MPCfg.GameMode;
     if (mode == "Voosh" || mode == "Ember Rush" || s.Game.IsDemon) return;
     const bool special = s.E.player->PO_IsActionState(_Entity, Actions::FireBestWeapon1 | Actions::FireBestWeapon2 |
@@ -157,7 +157,7 @@ void CPlayer::TryToChangeWeapon(std::optional<int> slot) {
 }
 
 void CPlayer::WeaponChangeConfirmation(int slot) {
-    Session& s = S();
+    GameContext& s = S();
     CWeapon* old = GetCurWeapon();
     _SwitchToWeapon.reset();
     const bool local = s.Player.get() == this;
@@ -192,7 +192,7 @@ std::optional<int> SlotArg(const Value& v) {
 
 }  // namespace
 
-void RegisterPlayerNetMethods(Session& S) {
+void RegisterPlayerNetMethods(GameContext& S) {
     S.Net.RegisterMethod("CPlayer.WeaponChangeRequest", Delivery::Server, Reliability::Reliable, "eb",
                          [](StockContext& ctx, std::uint8_t sender, std::span<const Value> a) {
                              CPlayer* p = a.size() >= 2 ? PlayerOfArg(ctx, a[0]) : nullptr;

@@ -2,14 +2,14 @@
 // primary, alternative and combination fire, gated by the cool-down.
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
 void CWeapon::InterpretAction() {
     CPlayer* owner = Owner();
     if (!owner || owner->_died || !HasContext()) return;
-    Session& S = static_cast<Session&>(Ctx());
+    GameContext& S = GameCtx(*this);
     const PLAYER& pl = *S.E.player;
     const EntityHandle pawn = owner->_Entity;
     const bool prediction = S.WEAPON_PREDICTION;

@@ -5,18 +5,15 @@
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 #include "stock/Fields.h"
 
 namespace grim {
 
 namespace {
-Session& SessionOf(const CObject& o) {
-    return static_cast<Session&>(o.Ctx());
-}
 
 // The reload factor is positive by contract; anything else counts as the normal 1.
-double ReloadFactor(const Session& s) {
+double ReloadFactor(const GameContext& s) {
     const double f = s.Game.ReloadSpeedFactor;
     return std::isfinite(f) && f > 0 ? f : 1;
 }
@@ -56,7 +53,7 @@ CPlayer* CWeapon::Owner() const {
 void CWeapon::Apply(const CWeapon* previous) {
     if (!HasContext()) return;
     if (previous && previous->Model == Model) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     ENTITY& ent = *S.E.entity;
     if (_Entity != NoEntity) ent.Release(_Entity);
     const double scale = std::isfinite(Scale) ? Scale : 1;
@@ -83,7 +80,7 @@ void CWeapon::RestoreFromSave() {
 }
 
 const Value& CWeapon::GetSubClass() const {
-    const bool single = !HasContext() || SessionOf(*this).Game.GMode == GModes::SingleGame;
+    const bool single = !HasContext() || GameCtx(*this).Game.GMode == GModes::SingleGame;
     return single ? s_SubClass : s_MPSubClass;
 }
 
@@ -98,7 +95,7 @@ void CWeapon::SetAnim(const std::string& name, std::optional<bool> loop, std::op
     }
     double s = speed.value_or(1), b = blend.value_or(0.5);
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     if (name != "idle" && name != "walk") s /= ReloadFactor(S);
     Animation = name;
     _CurAnimIndex = S.E.mdl->SetAnim(_Entity, name, loop.value_or(false), s, b, std::nullopt, "");
@@ -120,7 +117,7 @@ bool CWeapon::Combo(bool first) {
 
 void CWeapon::Tick(double delta) {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     const double now = S.E.inp->GetTime();
     if (!_lastTime) _lastTime = now;
     ShotTimeOut -= (now - *_lastTime) * 30 / ReloadFactor(S);
@@ -150,7 +147,7 @@ void CWeapon::ClientTick(double delta) {
 
 void CWeapon::ClientTick2(double delta) {
     if (!HasContext()) return;
-    Session& S = SessionOf(*this);
+    GameContext& S = GameCtx(*this);
     double depth = Pos.z;
     const double fov = S.Cfg.Get("FOV").AsNumber(90);
     if (std::isfinite(fov) && fov > 90) depth += (fov - 90) / 150;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Classes/CWeapon/CWeapon.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -51,7 +51,7 @@ void MuzzleFlashProcess::Render(double delta) {
 void CWeapon::MuzzleFlash(const std::string& joint, Vec3 offset, std::optional<double> size,
                           std::optional<std::string> tex, std::optional<double> rot) {
     if (!HasContext() || _Entity == NoEntity) return;
-    Session& s = static_cast<Session&>(Ctx());
+    GameContext& s = GameCtx(*this);
     if (!s.Cfg.Get("ViewWeaponModel").Truthy()) return;
     auto fx = std::make_unique<MuzzleFlashProcess>();
     fx->_tex = std::move(tex);

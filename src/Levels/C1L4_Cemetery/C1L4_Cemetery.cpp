@@ -3,7 +3,7 @@
 #include "Levels/C1L4_Cemetery/C1L4_Cemetery.h"
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -12,7 +12,7 @@ constexpr double kStartHealth = 100;
 
 void OnPlay(CLevel& lev, bool firstTime) {
     if (!firstTime || !lev.HasContext()) return;
-    CPlayer* p = static_cast<Session&>(lev.Ctx()).Player.get();
+    CPlayer* p = GameCtx(lev).Player.get();
     if (!p) return;
     p->EnabledWeapons = {{1, "GrimVane"}};
     p->Ammo = CPlayer::s_SubClass().MPAmmo;  // every kind, all empty

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -15,7 +15,7 @@ double SaneTime(double t) {
 
 // Real seconds since the last call, from the engine's real clock; 0 at the first call and for a
 // clock that goes back.
-double RealStep(Session& s, std::optional<double>& last) {
+double RealStep(GameContext& s, std::optional<double>& last) {
     const double now = s.E.inp->GetTime();
     const double step = last && std::isfinite(now - *last) && now > *last ? now - *last : 0;
     last = now;
@@ -23,11 +23,11 @@ double RealStep(Session& s, std::optional<double>& last) {
 }
 }  // namespace
 
-Session& PBulletTimeControler::S() const {
-    return static_cast<Session&>(Ctx());
+GameContext& PBulletTimeControler::S() const {
+    return GameCtx(*this);
 }
-Session& DemonFX::S() const {
-    return static_cast<Session&>(Ctx());
+GameContext& DemonFX::S() const {
+    return GameCtx(*this);
 }
 
 void PBulletTimeControler::DeclareFields(FieldList<PBulletTimeControler>& f) {
@@ -57,7 +57,7 @@ double PBulletTimeControler::MultiplierAt(double t) const {
 
 void PBulletTimeControler::Tick(double) {
     if (!HasContext() || stopped_) return;
-    Session& s = S();
+    GameContext& s = S();
     const double step = RealStep(s, lastTime_.value);
     Elapsed += step;
     CGame::SlowMotionCourse& course = s.Game.SlowMotionTrace;
@@ -97,7 +97,7 @@ void DemonFX::DeclareFields(FieldList<DemonFX>& f) {
 
 void DemonFX::Tick(double) {
     if (!HasContext()) return;
-    Session& s = S();
+    GameContext& s = S();
     if (!fxOn_) {
         s.E.world->EnableDemonFX(true);
         fxOn_ = true;

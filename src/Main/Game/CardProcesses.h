@@ -8,7 +8,7 @@
 
 namespace grim {
 
-class Session;
+class GameContext;
 
 // Slow motion, "PBulletTimeControler.CProcess": the engine's time multiplier eases from 1 to the
 // speed over the fade-in, holds it, eases back over the fade-out, and the process then ends by
@@ -31,7 +31,7 @@ public:
     double Elapsed = 0;
 
 private:
-    Session& S() const;
+    GameContext& S() const;
     Transient<std::optional<double>> lastTime_;
     bool stopped_ = false;
 };
@@ -50,7 +50,7 @@ public:
     int prevSlot = 1;
 
 private:
-    Session& S() const;
+    GameContext& S() const;
     Transient<std::optional<double>> lastTime_;
     bool fxOn_ = false;
 };

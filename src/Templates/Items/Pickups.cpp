@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Main/Session.h"
+#include "Main/GameContext.h"
 
 namespace grim {
 
@@ -24,7 +24,7 @@ void TakeSound(CItem& item, CPlayer& player) {
 }  // namespace
 
 bool MoneyItem::OnTake(CPlayer& player, std::optional<double>) {
-    Session& s = S();
+    GameContext& s = S();
     std::string name = BaseObj;
     if (name.ends_with(".CItem")) name.resize(name.size() - 6);
     const Value args[] = {static_cast<int>(player.ClientID), static_cast<double>(player._Entity),
@@ -50,7 +50,7 @@ void AmmoItem::DeclareFields(FieldList<AmmoItem>& f) {
 }
 
 bool AmmoItem::OnTake(CPlayer& player, std::optional<double>) {
-    Session& s = S();
+    GameContext& s = S();
     const Table* add = AmmoAdd.AsTable();
     const bool mega = BaseObj == "MegaPack.CItem";
     if (!add && !mega) return true;

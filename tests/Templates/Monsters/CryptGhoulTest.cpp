@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "HostCounters.h"
 #include "Main/Session.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "TestWorld.h"
@@ -144,8 +145,10 @@ TEST(CryptGhoulData, EveryNameInTheTemplateIsKnownToItsModelItsClassAndTheSample
 }
 
 TEST(CryptGhoulOnTheLevel, ThreeGhoulsStandAnimatingWithTheirBrainsAndTheHangedOneHangsStill) {
+    host::HostCounters counted;
     Cemetery c;
     ASSERT_TRUE(c.loaded);
+    c.s.Observer = &counted;
     c.Seconds(5);
     int standing = 0;
     // The ghoul at the gate sees the player at the gate and hunts it; the other two see nobody.
@@ -170,7 +173,7 @@ TEST(CryptGhoulOnTheLevel, ThreeGhoulsStandAnimatingWithTheirBrainsAndTheHangedO
     // Five seconds of idle (2 s a pass, the brain's spread of 3% on the speed): each standing
     // ghoul growls at 1.2 s and 3.2 s and breathes, by chance, at 0.3, 2.3 and 4.3 s; 5 events each.
     EXPECT_EQ(c.Played("actor/crypt_ghoul/growl"), 4);
-    EXPECT_EQ(c.s.AnimEventsFired, 10u);
+    EXPECT_EQ(counted.AnimEventsFired, 10u);
     int breaths = 0;
     for (const auto& b : c.eng.Sound().BoundSounds()) {
         if (b.name.rfind("actor/crypt_ghoul/breath", 0) != 0) continue;

@@ -1,5 +1,5 @@
-// The cemetery's practice dummy and the ghoul's attack on it.
-#include "Levels/C1L4_Cemetery/GraveDummy.h"
+// The host's practice dummy and the ghoul's attack on it.
+#include "GraveDummy.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-// The cemetery's practice dummy: a straw figure that the main job stands before a monster of the
+// The host's practice dummy: a straw figure that the main job stands before a monster of the
 // level, which attacks it; the dummy counts the hits it takes.
 #pragma once
 
