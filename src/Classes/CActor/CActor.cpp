@@ -684,6 +684,8 @@ void CActor::Delete() {
         for (EntityHandle t : _trails) ent.Release(t);
         _trails.clear();
         EndTrailSword();
+        // The bound process's target entity is the actor's; the process itself is not killed.
+        ReleaseProcBind(false);
         if (_Path != NoPath && ctx.E.path) ctx.E.path->Release(_Path);
     }
     _Path = NoPath;
