@@ -66,6 +66,15 @@ bool SetRot(CActor& a, const Value& v) {
     return true;
 }
 
+// A hit delay is a number of steps; false, like nil, is none.
+bool SetHitDelay(CActor& a, const Value& v) {
+    if (v.IsBool() && !v.AsBool()) {
+        a._hitDelay.reset();
+        return true;
+    }
+    return FromValue(v, a._hitDelay);
+}
+
 // A whole number of steps from data: finite and within a sound range.
 bool SaneSteps(double v) {
     return std::isfinite(v) && std::abs(v) < 1e9;
@@ -135,7 +144,8 @@ void CActor::DeclareFields(FieldList<CActor>& f) {
         .Add("_state", &CActor::_state)
         .Add("_notIsWalkingTimer", &CActor::_notIsWalkingTimer)
         .Add("_noAnimTimer", &CActor::_noAnimTimer)
-        .Add("_hitDelay", &CActor::_hitDelay)
+        .Custom(
+            "_hitDelay", [](const CActor& a) { return ToValue(a._hitDelay); }, SetHitDelay)
         .Add("_lastHitAnim", &CActor::_lastHitAnim)
         .Add("_angleAttackX", &CActor::_angleAttackX)
         .Add("_angleAttackY", &CActor::_angleAttackY)
@@ -564,7 +574,8 @@ void CActor::TrackHead(double delta) {
 }
 
 void CActor::PreUpdate() {
-    if (!AiParams || _died || !AIenabled || _hitDelay.value_or(0) != 0) return;
+    // Any number of hit delay holds the brain, 0 too; only none is no delay.
+    if (!AiParams || _died || !AIenabled || _hitDelay) return;
     if (CAiBrain* brain = Brain()) brain->PreUpdate();
 }
 
@@ -581,15 +592,14 @@ void CActor::Update() {
         bool brainRan = false;
         if (!_died) {
             if (CAiBrain* brain = Brain()) {
-                if (_hitDelay.value_or(0) == 0 && AIenabled) {
+                if (!_hitDelay && AIenabled) {
                     brain->OnUpdate();
                     brainRan = true;
                     RunWatchdogs();
-                } else if (_hitDelay && *_hitDelay != 0) {
-                    if (*_hitDelay > 0) {
-                        _hitDelay = *_hitDelay - 1;
-                        if (*_hitDelay <= 0) _hitDelay.reset();
-                    }
+                } else if (_hitDelay) {
+                    // A delay counts down and ends at 0 or below: one of 0 or less holds this step.
+                    if (*_hitDelay > 0) _hitDelay = *_hitDelay - 1;
+                    if (!(*_hitDelay > 0)) _hitDelay.reset();
                     if (!_isAnimating.value_or(false) || Animation != _lastHitAnim.value_or(std::string()))
                         _hitDelay.reset();
                 }
