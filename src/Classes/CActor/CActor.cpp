@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Classes/CActor/StockSound.h"
 #include "Main/Definitions.h"
 #include "Main/Session.h"
 
@@ -272,9 +273,7 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
         .Add("LaunchFullAnimEvent", [](CActor& a, std::span<const Value> v) { a.LaunchFullAnimEvent(StrArg(v, 0)); })
         // The stock object base's sound methods, as animation events name them.
         .Add("PlaySound",
-             [](CActor& a, std::span<const Value> v) {
-                 a.PlaySoundAndStopLast(StrArg(v, 0), NumArg(v, 1), NumArg(v, 2));
-             })
+             [](CActor& a, std::span<const Value> v) { PlayStockSound(a, StrArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
         .Add("PlayRandomSound2D",
              [](CActor& a, std::span<const Value> v) { a.PlayRandomSound2D(Arg(v, 0), Arg(v, 1).Truthy()); })
         .Add("BindRandomSound",
