@@ -466,14 +466,15 @@ void CActor::PO_Create(std::optional<int> bodyType, std::optional<double> bodySc
     if (!HasContext() || _Entity == NoEntity) return;
     ENTITY& ent = *Ctx().E.entity;
     if (ent.PO_Exist(_Entity)) return;
+    // Without a body type the template's physics gives it, and its scale when it has one; a
+    // scale argument stands otherwise.
     int type = BodyTypes::Fatter;
-    double scale = 1;
+    double scale = bodyScale.value_or(1);
     if (bodyType) {
         type = *bodyType;
-        scale = bodyScale.value_or(1);
     } else if (s_Physics) {
         type = s_Physics->BodyType.value_or(BodyTypes::Fatter);
-        scale = s_Physics->BodyScale.value_or(1);
+        if (s_Physics->BodyScale) scale = *s_Physics->BodyScale;
     }
     Synchronize();  // no pawn yet: the position goes to the entity
     ent.PO_Create(_Entity, type, scale, collisionGroup.value_or(ECollisionGroups::Normal));
