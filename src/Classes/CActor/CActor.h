@@ -208,7 +208,7 @@ public:
     std::vector<EntityHandle> _pfxWhenFrozen;
     Ref<CObject> _procBind;
     // The template's own goals (`_CustomAiStates`), by their names.
-    std::vector<Owned<AiGoal>> _CustomAiStates;
+    std::vector<GoalPtr> _CustomAiStates;
     // StdRagdollOnCollision stands in the collision slot.
     bool _ragdollCollisions = false;
 
