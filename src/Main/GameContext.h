@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,8 @@ public:
     Ref<CPlayer> Player;
     // The level object; a level object lives while the context or a level global refers to it.
     std::shared_ptr<CLevel> Lev;
+    // The goal files run in this session, by goal name (a goal file registers its prototype).
+    std::map<std::string, Value, std::less<>> AiStates;
     // The brain's class record: every actor's brain is a fresh copy of it.
     Owned<CAiBrain> AiBrainClass;
     std::vector<ActiveSound> ActiveSounds;

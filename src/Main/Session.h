@@ -104,7 +104,6 @@ public:
     ClassRegistry EntityClasses;
     // Template registries beside `Templates`, remade at every level clear.
     TemplatePaths TemplatesPaths;
-    std::map<std::string, Value, std::less<>> AiStates;
     std::vector<QueuedMsg> MsgQueue;
     Precache Cache;
     // The campaign state taken at every start of play.

@@ -44,12 +44,14 @@ TEST(ActorDamage, DamageThatIsNoNumberIsIgnored) {
         EXPECT_EQ(a.Health, 100) << bad;
         EXPECT_FALSE(a._died) << bad;
     }
-    // A finite hit that the double-damage card carries past what a number holds.
+    // A finite hit that the double-damage card carries past what a number holds is the largest
+    // amount, and kills.
     BrainWorld w;
     Brute& a = w.Make();
     w.s->Game.DamageFactor = 2;
     a.OnDamage(Hit(1.5e308, &w.P()));
-    EXPECT_EQ(a.Health, 100);
+    EXPECT_EQ(a.Health, 0);
+    EXPECT_TRUE(a._died);
 }
 
 struct WeakCase {

@@ -110,22 +110,59 @@ void CAiBrain::OnApply() {
     _walkStepLocal = actor->AiParams ? actor->AiParams->walkStep : std::nullopt;
 }
 
+namespace {
+
+// A goal whose goal file has run in this session: the file registered its prototype under the
+// name in `AiStates`, and a goal of the catalogue's class is a copy of it.
+std::unique_ptr<AiGoal> RegisteredGoal(const CAiBrain& brain, const std::string& name) {
+    if (!brain.HasContext() || !GameCtx(brain).AiStates.contains(name)) return nullptr;
+    return AiGoalClasses().Make(name);
+}
+
+// The actor's own goal record of the name, when it has one that runs (an inert record has no
+// operations to give).
+const GoalPtr* CustomGoal(const CActor* actor, const std::string& name) {
+    if (!actor || !IsGoalName(name)) return nullptr;
+    for (const GoalPtr& own : actor->_CustomAiStates) {
+        if (own && own->name == name && !own->inert) return &own;
+    }
+    return nullptr;
+}
+
+// Runs the goal file of the name: a goal class of the catalogue registers its prototype in
+// `AiStates`, and the goal is a copy of it; nothing when there is no such class.
+std::unique_ptr<AiGoal> GoalFromFile(CAiBrain& brain, const std::string& name) {
+    auto goal = AiGoalClasses().Make(name);
+    if (goal && brain.HasContext()) GameCtx(brain).AiStates[name] = Value(true);
+    return goal;
+}
+
+// A saved goal's data go to the goal that takes its place.
+void CarryData(const AiGoal& from, AiGoal& to) {
+    to.active = from.active;
+    for (const auto& [field, value] : from.Bag()) to.SetField(field, value);
+}
+
+}  // namespace
+
 std::optional<int> CAiBrain::AddState(const std::string& name) {
     CActor* actor = Objactor();
     if (actor && actor->NeverMove && (name == "hunt" || name == "flee" || name == "runToPlayer")) {
         if (actor->HasContext()) GameCtx(*actor).Game.Print(actor->_Name + " state ignored (nevermove): " + name);
         return 3;
     }
-    if (auto goal = AiGoalClasses().Make(name)) {
+    // A registered prototype, then the actor's own record itself, then the goal file.
+    if (auto goal = RegisteredGoal(*this, name)) {
         _goals.emplace_back(std::move(goal));
         return 1;
     }
-    if (actor && IsGoalName(name)) {
-        for (const Owned<AiGoal>& own : actor->_CustomAiStates) {
-            if (!own || own->name != name) continue;
-            _goals.push_back(own);
-            return 2;
-        }
+    if (const GoalPtr* own = CustomGoal(actor, name)) {
+        _goals.push_back(GoalPtr::Share(*own));
+        return 2;
+    }
+    if (auto goal = GoalFromFile(*this, name)) {
+        _goals.emplace_back(std::move(goal));
+        return 1;
     }
     if (actor && actor->HasContext()) actor->Ctx().E.sys->MsgBox(actor->_Name + " %ERROR: no goal " + name);
     return std::nullopt;
@@ -142,11 +179,11 @@ auto CAiBrain::CallGoal(std::size_t pos, F&& call) {
     // The goal is held here while it runs, so that a goal (or its template) that replaces the
     // list during the call does not destroy the goal under its own feet; when the list still
     // has its place, the goal goes back there.
-    Owned<AiGoal> held = std::move(_goals[pos]);
+    GoalPtr held = std::move(_goals[pos]);
     struct PutBack {
         CAiBrain& b;
         std::size_t pos;
-        Owned<AiGoal>& held;
+        GoalPtr& held;
         ~PutBack() {
             if (pos < b._goals.size() && !b._goals[pos]) b._goals[pos] = std::move(held);
         }
@@ -207,15 +244,21 @@ std::optional<Vec3> CAiBrain::LastHitByEnemyPos() const {
 }
 
 void CAiBrain::RestoreGoals(const std::string& owner) {
-    for (Owned<AiGoal>& g : _goals) {
+    for (GoalPtr& g : _goals) {
         if (!g || !g->inert) continue;
-        auto fresh = AiGoalClasses().Make(g->name);
-        if (!fresh) {
-            if (HasContext()) Ctx().E.sys->MsgBox(owner + " rfs%ERROR: no goal " + g->name);
-            continue;
+        // The same sources as AddState, in its order; the saved goal's data stay with it.
+        if (auto fresh = RegisteredGoal(*this, g->name)) {
+            CarryData(*g, *fresh);
+            g.reset(std::move(fresh));
+        } else if (const GoalPtr* own = CustomGoal(Objactor(), g->name)) {
+            CarryData(*g, **own);
+            g = GoalPtr::Share(*own);
+        } else if (auto file = GoalFromFile(*this, g->name)) {
+            CarryData(*g, *file);
+            g.reset(std::move(file));
+        } else if (HasContext()) {
+            Ctx().E.sys->MsgBox(owner + " rfs%ERROR: no goal " + g->name);
         }
-        fresh->active = g->active;
-        g.reset(std::move(fresh));
     }
 }
 

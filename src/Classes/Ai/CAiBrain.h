@@ -53,6 +53,39 @@ std::unique_ptr<AiGoal> AiGoal::New() {
     return g;
 }
 
+// A goal held by a brain's list or by an actor's own goal records. A brain takes an actor's
+// record itself (Share), so that both hold the one goal; a copy of the holder (a copied brain or
+// actor) copies the goal, as an owned part is copied.
+class GoalPtr {
+public:
+    GoalPtr() = default;
+    GoalPtr(std::nullptr_t) {}
+    explicit GoalPtr(std::unique_ptr<AiGoal> p) : p_(std::move(p)) {}
+    GoalPtr(const GoalPtr& o)
+        : p_(o.p_ ? std::shared_ptr<AiGoal>(static_cast<AiGoal*>(o.p_->Clone().release())) : nullptr) {}
+    GoalPtr(GoalPtr&&) noexcept = default;
+    GoalPtr& operator=(const GoalPtr& o) {
+        if (this != &o) *this = GoalPtr(o);
+        return *this;
+    }
+    GoalPtr& operator=(GoalPtr&&) noexcept = default;
+    // The same goal, not a copy.
+    static GoalPtr Share(const GoalPtr& o) {
+        GoalPtr g;
+        g.p_ = o.p_;
+        return g;
+    }
+
+    AiGoal* get() const { return p_.get(); }
+    AiGoal* operator->() const { return p_.get(); }
+    AiGoal& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    void reset(std::unique_ptr<AiGoal> p = nullptr) { p_ = std::move(p); }
+
+private:
+    std::shared_ptr<AiGoal> p_;
+};
+
 // The goal classes by name.
 class GoalCatalogue {
 public:
@@ -83,9 +116,10 @@ public:
     // The brain's protocol with its actor (the actor calls these).
     virtual void OnInit(CActor& actor);
     virtual void OnApply();
-    // Adds a goal by name: 1 a goal of the catalogue was added, 2 one of the actor's own
-    // (`_CustomAiStates`), 3 the name was ignored for an actor that never moves, nothing when no
-    // goal of that name exists (a message box says so).
+    // Adds a goal by name, searched in `AiStates`, the actor's own records (`_CustomAiStates`)
+    // and the goal files, in this order: 1 a copy of a goal file's prototype was added, 2 the
+    // actor's own record itself, 3 the name was ignored for an actor that never moves, nothing
+    // when no goal of that name exists (a message box says so).
     virtual std::optional<int> AddState(const std::string& name);
     // The falling test, then the sensors.
     virtual void PreUpdate();
@@ -96,8 +130,9 @@ public:
     std::optional<int> EvaluateGoals();
     // Turns the actor's head toward the seen enemy by at most the frame's step.
     virtual void RotateHead(double delta);
-    // Links the goals of a loaded game to their classes again; a goal whose class is not found
-    // shows `owner` and the name in a message box and stays inert.
+    // Links the goals of a loaded game to their classes again, from the sources of AddState in
+    // its order, keeping each goal's data; a goal found nowhere shows `owner` and the name in a
+    // message box and stays inert.
     void RestoreGoals(const std::string& owner);
 
     // The actor that owns the brain (`_Objactor`), by its reference: the actor binds its own brain
@@ -106,7 +141,7 @@ public:
     CActor* Objactor() const;
     void BindOwner(CActor& actor);
 
-    std::vector<Owned<AiGoal>> _goals;
+    std::vector<GoalPtr> _goals;
     std::optional<int> _currentGoal;
     // The brain clock in seconds.
     double _currentTime = 0;

@@ -53,7 +53,7 @@ struct ActorLife {
     std::shared_ptr<const ActorAiParams> AiParams;
     Owned<CAiBrain> _AIBrain;
     // The template's own goals (`_CustomAiStates`), by their names.
-    std::vector<Owned<AiGoal>> _CustomAiStates;
+    std::vector<GoalPtr> _CustomAiStates;
     std::string _state = "IDLE";
     RandomizedParams _randomizedParams;
     std::optional<double> enableAIin;

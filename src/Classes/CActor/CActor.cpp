@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Classes/CActor/StockSound.h"
 #include "Main/Definitions.h"
 #include "Main/GameContext.h"
 
@@ -79,6 +80,15 @@ Value RandomizedValue(const CActor& a) {
     return v;
 }
 
+// A hit delay is a number of steps; false, like nil, is none.
+bool SetHitDelay(CActor& a, const Value& v) {
+    if (v.IsBool() && !v.AsBool()) {
+        a._hitDelay.reset();
+        return true;
+    }
+    return FromValue(v, a._hitDelay);
+}
+
 // A whole number of steps from data: finite and within a sound range.
 bool SaneSteps(double v) {
     return std::isfinite(v) && std::abs(v) < 1e9;
@@ -148,7 +158,8 @@ void CActor::DeclareFields(FieldList<CActor>& f) {
         .Add("_state", &CActor::_state)
         .Add("_notIsWalkingTimer", &CActor::_notIsWalkingTimer)
         .Add("_noAnimTimer", &CActor::_noAnimTimer)
-        .Add("_hitDelay", &CActor::_hitDelay)
+        .Custom(
+            "_hitDelay", [](const CActor& a) { return ToValue(a._hitDelay); }, SetHitDelay)
         .Add("_lastHitAnim", &CActor::_lastHitAnim)
         .Add("_angleAttackX", &CActor::_angleAttackX)
         .Add("_angleAttackY", &CActor::_angleAttackY)
@@ -288,9 +299,7 @@ void CActor::DeclareMethods(MethodList<CActor>& m) {
         .Add("LaunchFullAnimEvent", [](CActor& a, std::span<const Value> v) { a.LaunchFullAnimEvent(StrArg(v, 0)); })
         // The stock object base's sound methods, as animation events name them.
         .Add("PlaySound",
-             [](CActor& a, std::span<const Value> v) {
-                 a.PlaySoundAndStopLast(StrArg(v, 0), NumArg(v, 1), NumArg(v, 2));
-             })
+             [](CActor& a, std::span<const Value> v) { PlayStockSound(a, StrArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
         .Add("PlayRandomSound2D",
              [](CActor& a, std::span<const Value> v) { a.PlayRandomSound2D(Arg(v, 0), Arg(v, 1).Truthy()); })
         .Add("BindRandomSound",
@@ -484,14 +493,15 @@ void CActor::PO_Create(std::optional<int> bodyType, std::optional<double> bodySc
     if (!HasContext() || _Entity == NoEntity) return;
     ENTITY& ent = *Ctx().E.entity;
     if (ent.PO_Exist(_Entity)) return;
+    // Without a body type the template's physics gives it, and its scale when it has one; a
+    // scale argument stands otherwise.
     int type = BodyTypes::Fatter;
-    double scale = 1;
+    double scale = bodyScale.value_or(1);
     if (bodyType) {
         type = *bodyType;
-        scale = bodyScale.value_or(1);
     } else if (s_Physics) {
         type = s_Physics->BodyType.value_or(BodyTypes::Fatter);
-        scale = s_Physics->BodyScale.value_or(1);
+        if (s_Physics->BodyScale) scale = *s_Physics->BodyScale;
     }
     Synchronize();  // no pawn yet: the position goes to the entity
     ent.PO_Create(_Entity, type, scale, collisionGroup.value_or(ECollisionGroups::Normal));
@@ -611,7 +621,8 @@ void CActor::TrackHead(double delta) {
 }
 
 void CActor::PreUpdate() {
-    if (!AiParams || _died || !AIenabled || _hitDelay.value_or(0) != 0) return;
+    // Any number of hit delay holds the brain, 0 too; only none is no delay.
+    if (!AiParams || _died || !AIenabled || _hitDelay) return;
     if (CAiBrain* brain = Brain()) brain->PreUpdate();
 }
 
@@ -628,15 +639,14 @@ void CActor::Update() {
         bool brainRan = false;
         if (!_died) {
             if (CAiBrain* brain = Brain()) {
-                if (_hitDelay.value_or(0) == 0 && AIenabled) {
+                if (!_hitDelay && AIenabled) {
                     brain->OnUpdate();
                     brainRan = true;
                     RunWatchdogs();
-                } else if (_hitDelay && *_hitDelay != 0) {
-                    if (*_hitDelay > 0) {
-                        _hitDelay = *_hitDelay - 1;
-                        if (*_hitDelay <= 0) _hitDelay.reset();
-                    }
+                } else if (_hitDelay) {
+                    // A delay counts down and ends at 0 or below: one of 0 or less holds this step.
+                    if (*_hitDelay > 0) _hitDelay = *_hitDelay - 1;
+                    if (!(*_hitDelay > 0)) _hitDelay.reset();
                     if (!_isAnimating.value_or(false) || Animation != _lastHitAnim.value_or(std::string()))
                         _hitDelay.reset();
                 }
@@ -734,6 +744,8 @@ void CActor::Delete() {
         for (EntityHandle t : _trails) ent.Release(t);
         _trails.clear();
         EndTrailSword();
+        // The bound process's target entity is the actor's; the process itself is not killed.
+        ReleaseProcBind(false);
         if (_Path != NoPath && ctx.E.path) ctx.E.path->Release(_Path);
     }
     _Path = NoPath;

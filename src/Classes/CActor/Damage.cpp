@@ -3,6 +3,7 @@
 // count; damage to a dead body and the rings it drops; the dead actor's steps until its body
 // ends with its soul and its burst; death zones and freezing.
 #include <cmath>
+#include <limits>
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CActor/FrozenObject.h"
@@ -101,8 +102,10 @@ void CActor::OnDamage(const DamageCall& call) {
             CAiBrain* theirs = static_cast<CActor*>(hit.attacker)->Brain();
             if (theirs && theirs->_lockedEnemy.get() == this) damage *= 4;
         }
-        // The card factors can carry a huge damage past what a number holds.
-        if (!std::isfinite(damage)) return;
+        // The card factors can carry a huge damage past what a number holds: it is the largest
+        // amount there is, so that it still kills (or heals, when negative).
+        if (std::isinf(damage)) damage = std::copysign(std::numeric_limits<double>::max(), damage);
+        if (std::isnan(damage)) return;
         const bool outOfLevel = hit.attackType == AttackTypes::OutOfLevel;
         if (auto hook = ActorHooks().CustomOnDamage) {
             const DamageOverride r = hook(*this, hit.body.value_or(-1), hit.at.value_or(Vec3{}), hit.attacker, damage,
@@ -140,6 +143,10 @@ bool CActor::Die(const DamageCall& hit) {
     _trail = NoEntity;
     EndTrailSword();
     if (auto hook = ActorHooks().EndTrailSword2) hook(*this);
+    // The carried throwable gets its body back and falls where the hand let it go.
+    if (CObject* carried = _objTakenToThrow.get(); carried && carried->_Entity != NoEntity)
+        ent.PO_Enable(carried->_Entity, true);
+    _objTakenToThrow.reset();
     StopLastSound();
     StopSoundHitBinded();
     if (CObject* p = _proc.get()) S.GObjects.ToKill(p);
@@ -181,8 +188,18 @@ void CActor::ReleaseProcBind(bool kill) {
     CObject* p = _procBind.get();
     if (p && HasContext()) {
         const Value target = p->GetField("_targetEntity");
-        if (target.IsNumber() && target.AsNumber() >= 1 && target.AsNumber() < 9e15)
-            Ctx().E.entity->Release(static_cast<EntityHandle>(target.AsNumber()));
+        // Only a whole handle is one: a fraction must not release the entity below it. An entity
+        // that a world object stands on is that object's, never the actor's to release.
+        const double n = target.IsNumber() ? target.AsNumber() : 0;
+        if (n >= 1 && n < 9e15 && std::floor(n) == n) {
+            const auto handle = static_cast<EntityHandle>(n);
+            if (const CObject* holder = Ctx().EntityToObject.Find(handle)) {
+                Ctx().E.sys->Log("CActor '" + _Name + "': the bound process's target is the entity of '" +
+                                 holder->_Name + "'; it is not released");
+            } else {
+                Ctx().E.entity->Release(handle);
+            }
+        }
         if (kill) Ctx().GObjects.ToKill(p);
     }
     _procBind.reset();

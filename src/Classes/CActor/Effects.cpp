@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "Classes/CActor/CActor.h"
+#include "Classes/CActor/StockSound.h"
 #include "Main/Definitions.h"
 #include "Main/GameContext.h"
 #include "stock/BloodDrops.h"
@@ -114,25 +115,33 @@ EntityHandle CActor::BindRandomSound(const Value& keyOrList, std::optional<doubl
                                     !doNotAutodelete);
 }
 
+std::optional<SoundHandle> PlayStockSound(CActor& a, const std::string& name, std::optional<double> dist1,
+                                          std::optional<double> dist2) {
+    if (!a.HasContext() || name.empty()) return std::nullopt;
+    // Keys of the sound definitions play one of their samples; other names play as given.
+    const std::string* sample = &name;
+    const auto& defs = a.s_SubClass->SoundsDefinitions;
+    if (auto def = defs.find(name); def != defs.end()) {
+        auto drawn = Draw(a.Ctx(), def->second.samples);
+        if (!drawn) return std::nullopt;
+        sample = &a.SampleName(*drawn);
+        if (!dist1) dist1 = def->second.dist1;
+        if (!dist2) dist2 = def->second.dist2;
+    }
+    const Vec3 at = a._Entity != NoEntity ? a.Ctx().E.entity->GetPosition(a._Entity) : a.Pos;
+    return a.Ctx().E.sound->Play3D(*sample, at, dist1.value_or(kDefaultDist1), dist2.value_or(kDefaultDist2));
+}
+
 SoundHandle CActor::PlaySoundAndStopLast(const std::string& name, std::optional<double> dist1,
                                          std::optional<double> dist2, bool noRandomize) {
     // No name is no sound: the one playing is not cut for nothing.
     if (!HasContext() || name.empty()) return NoSound;
     SOUND& snd = *Ctx().E.sound;
     if (_sndHitId != NoSound && snd.IsPlaying(_sndHitId)) snd.SetVolume(_sndHitId, 0, kHitFade);
-    // The stock player resolves keys of the sound definitions; other names play as given.
-    const std::string* sample = &name;
-    auto def = s_SubClass->SoundsDefinitions.find(name);
-    if (def != s_SubClass->SoundsDefinitions.end()) {
-        auto drawn = Draw(Ctx(), def->second.samples);
-        if (!drawn) return NoSound;
-        sample = &SampleName(*drawn);
-        if (!dist1) dist1 = def->second.dist1;
-        if (!dist2) dist2 = def->second.dist2;
-    }
     (void)noRandomize;
-    const Vec3 at = _Entity != NoEntity ? Ctx().E.entity->GetPosition(_Entity) : Pos;
-    _sndHitId = snd.Play3D(*sample, at, dist1.value_or(kDefaultDist1), dist2.value_or(kDefaultDist2));
+    const std::optional<SoundHandle> played = PlayStockSound(*this, name, dist1, dist2);
+    if (!played) return NoSound;
+    _sndHitId = *played;
     _sndHitName = name;
     return _sndHitId;
 }

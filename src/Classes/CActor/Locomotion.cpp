@@ -350,13 +350,14 @@ void CActor::UpdateWalking(double delta) {
     _distStart += vel;
     _lastgroundx = _groundx, _lastgroundy = _groundy, _lastgroundz = _groundz;
 
-    const bool straight = _forceMove.value_or(false);
     if (_distStart > _distToEnd - 0.05) {
-        if (straight || !NextPoint()) {
+        if (_forceMove.value_or(false) || !NextPoint()) {
             EndWalk();
             return;
         }
     }
+    // Read after the leg's end: the next leg may be the straight one to the destination.
+    const bool straight = _forceMove.value_or(false);
     const Vec3 target = straight ? Vec3{_destx, _desty, _destz} : _Point;
     if (Dist2D(_groundx, _groundz, target.x, target.z) < 0.01) {
         if (straight || !NextPoint()) EndWalk();
