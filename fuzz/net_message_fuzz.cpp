@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> message(data + 1, size - 1);
     server.s->Net.Receive(from, message);
     client.s->Net.Receive(grim::kNetServerID, message);
-    if (server.eng.LogLines().size() >= 2 * headless::HeadlessSystem::kLogTail ||
-        client.eng.LogLines().size() >= 2 * headless::HeadlessSystem::kLogTail)
+    if (server.eng.LogLines().size() > 2 * headless::HeadlessSystem::kLogTail ||
+        client.eng.LogLines().size() > 2 * headless::HeadlessSystem::kLogTail)
         Broken("the log grew past its tail");
     return 0;
 }
