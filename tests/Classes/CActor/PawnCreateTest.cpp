@@ -24,8 +24,12 @@ TEST(ActorPawn, TheBodyTypeAndScaleComeFromTheArgumentsAndTheTemplatesPhysics) {
         {"physics without a type", "{BodyScale = 1.5}", {}, {}, BodyTypes::Fatter, 1.5},
         {"a type given: the call's scale", "{BodyType = 4, BodyScale = 1.5}", BodyTypes::Default, 2.5,
          BodyTypes::Default, 2.5},
-        {"a type given without a scale", "{BodyType = 4, BodyScale = 1.5}", BodyTypes::Default, {},
-         BodyTypes::Default, 1},
+        {"a type given without a scale",
+         "{BodyType = 4, BodyScale = 1.5}",
+         BodyTypes::Default,
+         {},
+         BodyTypes::Default,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
