@@ -28,7 +28,16 @@ void Advance(AnimClock& c, double delta) {
 }  // namespace
 
 HeadlessModels::HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys) : store_(store), catalogue_(fs, sys) {
-    store_.OnRelease([this](EntityHandle e, const EntityState&) { entities_.erase(e); });
+    store_.OnRelease([this](EntityHandle e, const EntityState&) {
+        auto it = entities_.find(e);
+        if (it == entities_.end()) return;
+        if (const int slot = it->second.runSlot; slot >= 0) {
+            running_[slot] = running_.back();
+            running_[slot]->runSlot = slot;
+            running_.pop_back();
+        }
+        entities_.erase(it);
+    });
 }
 
 const ModelInfo* HeadlessModels::ModelOf(EntityHandle e) const {
@@ -64,6 +73,10 @@ int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop, 
     // A model lacking the animation goes on with the one it plays.
     if (index < 0) return -1;
     r.clock = {index, 0, std::isfinite(speed) ? speed : 1, model.animations[index].length, loop};
+    if (r.runSlot < 0) {
+        r.runSlot = static_cast<int>(running_.size());
+        running_.push_back(&r);
+    }
     return index;
 }
 
@@ -103,9 +116,7 @@ void HeadlessModels::SetAnimTimeScale(EntityHandle e, int index, double scale) {
 
 void HeadlessModels::Step(double delta) {
     if (!std::isfinite(delta)) return;
-    for (auto& [e, r] : entities_) {
-        if (r.clock.index >= 0) Advance(r.clock, delta);
-    }
+    for (PerEntity* r : running_) Advance(r->clock, delta);
 }
 
 int HeadlessModels::GetJointIndex(EntityHandle e, const std::string& name, bool ragdollOnly) const {

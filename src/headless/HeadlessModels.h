@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "headless/EntityStore.h"
 #include "headless/ModelCatalogue.h"
@@ -97,6 +98,7 @@ public:
 private:
     struct PerEntity {
         AnimClock clock;
+        int runSlot = -1;  // the record's place in `running_`, or -1 while no clock runs
         std::optional<AnimStart> lastStart;
         ModelLook look;
     };
@@ -111,6 +113,9 @@ private:
     // Filled as models are first asked for, from const calls too.
     mutable ModelCatalogue catalogue_;
     std::unordered_map<EntityHandle, PerEntity> entities_;
+    // The records whose clock has an animation, so that the step visits only those (the map's
+    // elements stay where they are until erased).
+    std::vector<PerEntity*> running_;
 };
 
 }  // namespace grim::headless
