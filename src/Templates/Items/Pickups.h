@@ -12,12 +12,14 @@ namespace grim {
 // Money, a relic or a treasure: its worth goes through "CItem.Client_OnTake".
 class MoneyItem : public Derived<MoneyItem, CItem> {
 public:
+    static void DeclareHooks(HookList<MoneyItem>& h) { h.Add(&CItemHooks::OnTake, &MoneyItem::OnTake); }
     bool OnTake(CPlayer& player, std::optional<double> delta);
 };
 
 // Health (`HealthAdd`), up to the level's health capacity; a player at the capacity leaves it.
 class HealthItem : public Derived<HealthItem, CItem> {
 public:
+    static void DeclareHooks(HookList<HealthItem>& h) { h.Add(&CItemHooks::OnTake, &HealthItem::OnTake); }
     static void DeclareFields(FieldList<HealthItem>& f);
     bool OnTake(CPlayer& player, std::optional<double> delta);
     double HealthAdd = 0;
@@ -26,12 +28,14 @@ public:
 // Ammunition (`AmmoAdd` by kind, times the ammunition card's factor), within the player's caps.
 class AmmoItem : public Derived<AmmoItem, CItem> {
 public:
+    static void DeclareHooks(HookList<AmmoItem>& h) { h.Add(&CItemHooks::OnTake, &AmmoItem::OnTake); }
     bool OnTake(CPlayer& player, std::optional<double> delta);
 };
 
 // Armour (`ArmorAdd`, `ArmorType`, `RescueFactor`); a player with as much armour leaves it.
 class ArmorItem : public Derived<ArmorItem, CItem> {
 public:
+    static void DeclareHooks(HookList<ArmorItem>& h) { h.Add(&CItemHooks::OnTake, &ArmorItem::OnTake); }
     static void DeclareFields(FieldList<ArmorItem>& f);
     bool OnTake(CPlayer& player, std::optional<double> delta);
     double ArmorAdd = 0;
