@@ -47,9 +47,12 @@ public:
 
     Hook() = default;
     Hook(std::nullptr_t) {}
-    // A function, or a lambda without captures, of the hook's own type.
+    // A function, or a lambda without captures, of the hook's own type; a null function makes an
+    // empty hook, so that a set hook can always be called.
     template <class F>
-    requires std::is_convertible_v<F, Function> Hook(F f) : call_(&CallFunction), fn_(static_cast<Function>(f)) {}
+    requires std::is_convertible_v<F, Function> Hook(F f) : fn_(static_cast<Function>(f)) {
+        if (fn_) call_ = &CallFunction;
+    }
 
     // The member `m` of Self (or of a base of it), called on the object as a Self: only a hook
     // set that objects of Self alone reach may hold it.

@@ -73,6 +73,11 @@ TEST(HooksByDeclaration, ALevelScriptsHooksAreTheFunctionsItDeclares) {
     CLevel lev;
     hooks.OnPlay(lev, true);
     EXPECT_TRUE(lev.AddOn);
+    // A hook set from a null function is empty, not a call into nothing.
+    void (*none)(CLevel&) = nullptr;
+    LevelHooks set;
+    set.Attach = none;
+    EXPECT_FALSE(set.Attach);
 }
 
 // A goal with a priority and no other operation.
