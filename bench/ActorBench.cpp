@@ -17,6 +17,9 @@ namespace {
 // A monster with a brain whose animation events call a method that only counts.
 class Counting : public grim::Derived<Counting, grim::CActor> {
 public:
+    static void DeclareHooks(grim::HookList<Counting>& h) {
+        h.Add(&grim::CActorHooks::OnInitTemplate, &Counting::OnInitTemplate);
+    }
     static void DeclareMethods(grim::MethodList<Counting>& m) {
         m.Add("Count", [](Counting& c, std::span<const grim::Value> a) { c.events += a.size(); });
     }

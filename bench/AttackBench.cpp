@@ -17,6 +17,9 @@ namespace {
 
 class Shooter : public grim::Derived<Shooter, grim::CActor> {
 public:
+    static void DeclareHooks(grim::HookList<Shooter>& h) {
+        h.Add(&grim::CActorHooks::OnInitTemplate, &Shooter::OnInitTemplate);
+    }
     void OnInitTemplate() { SetAIBrain(); }
 };
 

@@ -17,6 +17,9 @@
 namespace {
 
 struct Sentry : grim::Derived<Sentry, grim::CActor> {
+    static void DeclareHooks(grim::HookList<Sentry>& h) {
+        h.Add(&grim::CActorHooks::OnInitTemplate, &Sentry::OnInitTemplate);
+    }
     void OnInitTemplate() { SetAIBrain(); }
 };
 

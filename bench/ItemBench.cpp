@@ -19,6 +19,7 @@ namespace {
 // A pick-up that nobody takes: the test runs to its end every step.
 class Unwanted : public grim::Derived<Unwanted, grim::CItem> {
 public:
+    static void DeclareHooks(grim::HookList<Unwanted>& h) { h.Add(&grim::CItemHooks::OnTake, &Unwanted::OnTake); }
     bool OnTake(grim::CPlayer&, std::optional<double>) { return true; }
 };
 

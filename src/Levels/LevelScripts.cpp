@@ -1,12 +1,23 @@
-// The registry of level scripts. The campaign's own scripts join its table as they are written.
+// The registry of level scripts. The campaign's own scripts join its table as they are written,
+// one line each: the level folder and the script class.
 #include "Levels/LevelScripts.h"
 
 #include "Levels/C1L4_Cemetery/C1L4_Cemetery.h"
 
 namespace grim {
 
+namespace {
+
+template <class Script>
+const LevelHooks& ScriptHooks() {
+    static const LevelHooks hooks = HooksOf<Script, LevelHooks>();
+    return hooks;
+}
+
+}  // namespace
+
 LevelScriptRegistry::LevelScriptRegistry() {
-    Add("C1L4_Cemetery", C1L4_CemeteryHooks());
+    Add("C1L4_Cemetery", ScriptHooks<C1L4_Cemetery>());
 }
 
 void LevelScriptRegistry::Add(const std::string& folder, const LevelHooks& hooks) {

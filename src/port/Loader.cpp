@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/CItem/CItem.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Game/CardProcesses.h"
 #include "Main/MatchRules.h"
 #include "Main/Session.h"
-#include "Templates/Items/Pickups.h"
-#include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/TemplateClasses.h"
 #include "stock/AssignmentReader.h"
-#include "stock/EarthQuake.h"
 #include "stock/StockClasses.h"
 #include "stock/Tweak.h"
 
@@ -48,18 +47,6 @@ constexpr ClassEntry kToLoadClasses[] = {
     {"CArea", &Make<CObject>},        {"CBox", &Make<CObject>},        {"CWeapon", &Make<CWeapon>},
     {"CAcousticEnv", &Make<CObject>}, {"CMusicEnv", &Make<CObject>},   {"CAction", &Make<CObject>},
     {"CSpawnPoint", &Make<CObject>},  {"CParticleFX", &Make<CObject>}, {"CEnvironment", &Make<CObject>},
-};
-
-// Template keys whose objects are of a class of their own.
-constexpr ClassEntry kTemplateClasses[] = {
-    {"FadeInOut.CProcess", &Make<FadeInOut>},   {"CryptGhoul.CActor", &Make<CryptGhoul>},
-    {"TStomp.CProcess", &Make<EarthQuake>},     {"GoldCoin.CItem", &Make<MoneyItem>},
-    {"HolyRelic.CItem", &Make<MoneyItem>},      {"TreasureGold.CItem", &Make<MoneyItem>},
-    {"TreasureSilver.CItem", &Make<MoneyItem>}, {"Energy.CItem", &Make<HealthItem>},
-    {"Shells.CItem", &Make<AmmoItem>},          {"MegaPack.CItem", &Make<AmmoItem>},
-    {"ArmorWeak.CItem", &Make<ArmorItem>},      {"ArmorMedium.CItem", &Make<ArmorItem>},
-    {"ArmorStrong.CItem", &Make<ArmorItem>},    {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
-    {"DemonFX.CProcess", &Make<DemonFX>},
 };
 
 constexpr std::string_view kEntityClasses[] = {"EMesh", "EVolumetric"};
@@ -130,7 +117,7 @@ void RunLoader(Session& S) {
     // The object classes, in their order; each takes the object base's operations only once all
     // of them are up.
     for (const ClassEntry& c : kToLoadClasses) S.Classes.Add(std::string(c.name), c.make);
-    for (const ClassEntry& t : kTemplateClasses) S.Classes.AddTemplateClass(std::string(t.name), t.make);
+    AddTemplateClasses(S.Classes);
     RegisterPlayerNetMethods(S);
     RegisterItemNetMethods(S);
     RegisterPlayerDamageNetMethods(S);

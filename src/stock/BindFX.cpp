@@ -3,13 +3,9 @@
 
 #include <cmath>
 
-namespace grim {
+#include "stock/Kit.h"
 
-namespace {
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-}  // namespace
+namespace grim {
 
 EntityHandle BindFX(StockContext& ctx, EntityHandle parent, const std::string& effect, double scale,
                     const std::string& joint, Vec3 offset, std::optional<Vec3> childOffset) {

@@ -17,19 +17,21 @@ namespace grim {
 
 class CLevel;
 
-// The hooks a level script may define, declared once per script; an absent hook (null) is one
-// the level does not have, which its callers tell apart from one that does nothing.
+// The hooks a level script may define. A script is a class of the level's functions that binds
+// them in `static void DeclareHooks(HookList<Script, LevelHooks>& h)`, and `HooksOf<Script,
+// LevelHooks>()` gives its set; an absent hook (empty) is one the level does not have, which its
+// callers tell apart from one that does nothing.
 struct LevelHooks {
     // When the level loads, right after its level file: the script sets the level's fields.
-    void (*Attach)(CLevel&) = nullptr;
+    Hook<void(CLevel&)> Attach{};
     // (first time) at every start of play on the level.
-    void (*OnPlay)(CLevel&, bool firstTime) = nullptr;
+    Hook<void(CLevel&, bool firstTime)> OnPlay{};
     // (x, y, z, other entity, the reporting entity's physics body, the reporting entity).
-    void (*OnCollision)(CLevel&, Vec3 at, EntityHandle other, int body, EntityHandle reporter) = nullptr;
+    Hook<void(CLevel&, Vec3 at, EntityHandle other, int body, EntityHandle reporter)> OnCollision{};
     // (mesh group number, x, y, z) when a static mesh group breaks.
-    void (*OnExplodeMesh)(CLevel&, int meshGroup, Vec3 at) = nullptr;
+    Hook<void(CLevel&, int meshGroup, Vec3 at)> OnExplodeMesh{};
     // When the local player dies in single game.
-    void (*CustomOnPlayerDeath)(CLevel&) = nullptr;
+    Hook<void(CLevel&)> CustomOnPlayerDeath{};
 };
 
 // The hooks of a level without a script.

@@ -17,6 +17,7 @@
 #include "platform/Types.h"
 #include "stock/ClassInfo.h"
 #include "stock/Fields.h"
+#include "stock/Hooks.h"
 #include "stock/ObjectEvents.h"
 #include "stock/Value.h"
 
@@ -67,44 +68,20 @@ private:
     std::uint32_t slot_ = 0, serial_ = 0;
 };
 
-// The hooks the object base calls when an object's class defines them.
+// The hooks the object base calls when an object's class declares them.
 struct ObjectHooks {
     // Once the object is loaded from its data file.
-    void (*OnInitTemplate)(CObject&) = nullptr;
+    Hook<void(CObject&)> OnInitTemplate{};
     // At every start of play on the level (first time).
-    void (*OnPlay)(CObject&, bool firstTime) = nullptr;
+    Hook<void(CObject&, bool firstTime)> OnPlay{};
     // On a multiplayer client: a collision of an entity of the object or template, and, on a
     // template, a server entity of it that came, went or got its physics object (the entity, the
     // parameter of its synchro string when it has one, and PO_CREATE's own argument).
     using ClientParam = std::optional<std::string_view>;
-    void (*Client_OnCollision)(CObject&, const CollisionReport&) = nullptr;
-    void (*Client_OnCreateEntity)(CObject&, EntityHandle, ClientParam) = nullptr;
-    void (*Client_OnDeleteEntity)(CObject&, EntityHandle, ClientParam) = nullptr;
-    void (*Client_OnCreatePO)(CObject&, EntityHandle, const Value&, ClientParam) = nullptr;
-
-    template <class Self>
-    void Fill() {
-        if constexpr (requires(Self & s) { s.OnInitTemplate(); })
-            OnInitTemplate = [](CObject& o) { static_cast<Self&>(o).OnInitTemplate(); };
-        if constexpr (requires(Self & s) { s.OnPlay(true); })
-            OnPlay = [](CObject& o, bool first) { static_cast<Self&>(o).OnPlay(first); };
-        if constexpr (requires(Self & s, const CollisionReport& r) { s.Client_OnCollision(r); })
-            Client_OnCollision = [](CObject& o, const CollisionReport& r) {
-                static_cast<Self&>(o).Client_OnCollision(r);
-            };
-        if constexpr (requires(Self & s, ClientParam p) { s.Client_OnCreateEntity(NoEntity, p); })
-            Client_OnCreateEntity = [](CObject& o, EntityHandle e, ClientParam p) {
-                static_cast<Self&>(o).Client_OnCreateEntity(e, p);
-            };
-        if constexpr (requires(Self & s, ClientParam p) { s.Client_OnDeleteEntity(NoEntity, p); })
-            Client_OnDeleteEntity = [](CObject& o, EntityHandle e, ClientParam p) {
-                static_cast<Self&>(o).Client_OnDeleteEntity(e, p);
-            };
-        if constexpr (requires(Self & s, const Value& v, ClientParam p) { s.Client_OnCreatePO(NoEntity, v, p); })
-            Client_OnCreatePO = [](CObject& o, EntityHandle e, const Value& v, ClientParam p) {
-                static_cast<Self&>(o).Client_OnCreatePO(e, v, p);
-            };
-    }
+    Hook<void(CObject&, const CollisionReport&)> Client_OnCollision{};
+    Hook<void(CObject&, EntityHandle, ClientParam)> Client_OnCreateEntity{};
+    Hook<void(CObject&, EntityHandle, ClientParam)> Client_OnDeleteEntity{};
+    Hook<void(CObject&, EntityHandle, const Value&, ClientParam)> Client_OnCreatePO{};
 };
 
 class CObject {
@@ -275,9 +252,10 @@ constexpr unsigned WorkOf() {
 }  // namespace detail
 
 // The base of every class of world objects: `class CItem : public Derived<CItem, CObject>`.
-// The class lists its fields in `static void DeclareFields(FieldList<Self>&)` and, when it has
-// methods called by name, `static void DeclareMethods(MethodList<Self>&)`; Clone, the field
-// walk, the registry's work lists and the hook set follow from the class itself.
+// The class lists its fields in `static void DeclareFields(FieldList<Self>&)`, when it has
+// methods called by name `static void DeclareMethods(MethodList<Self>&)`, and when it defines
+// hooks `static void DeclareHooks(HookList<Self>&)`; Clone, the field walk and the registry's
+// work lists follow from the class itself.
 template <class Self, class Base>
 class Derived : public Base {
 public:
@@ -300,12 +278,34 @@ public:
                 Self::DeclareMethods(list);
             }
             i.work = detail::WorkOf<Self>();
-            static typename Self::HookSet hooks;
-            hooks.template Fill<Self>();
-            i.hooks = &hooks;
+            i.hooks = HookSetOf();
             return i;
         }();
         return info;
+    }
+
+private:
+    // The base's hook set, with what the class itself declares bound over it; a class without
+    // `DeclareHooks` of its own has its base's hooks unchanged.
+    static const void* HookSetOf() {
+        using Set = typename Self::HookSet;
+        using BaseSet = typename Base::HookSet;
+        static_assert(std::is_base_of_v<BaseSet, Set>, "a hook set that does not extend its base's");
+        static const Set hooks = [] {
+            Set h;
+            static_cast<BaseSet&>(h) = *static_cast<const BaseSet*>(Base::StaticInfo().hooks);
+            if constexpr (requires(HookList<Self, Set> & list) { Self::DeclareHooks(list); }) {
+                HookList<Self, Set> list(h);
+                Self::DeclareHooks(list);
+            } else if constexpr (requires { &Self::DeclareHooks; }) {
+                static_assert(
+                    requires { &Base::DeclareHooks; } &&
+                        std::is_same_v<decltype(&Self::DeclareHooks), decltype(&Base::DeclareHooks)>,
+                    "DeclareHooks takes a HookList<Self>&");
+            }
+            return h;
+        }();
+        return &hooks;
     }
 };
 

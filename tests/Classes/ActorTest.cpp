@@ -16,6 +16,16 @@ using ::testing::HasSubstr;
 // in OnInitTemplate, and overrides base operations that still call the base.
 class Ghoul : public Derived<Ghoul, CActor> {
 public:
+    static void DeclareHooks(HookList<Ghoul>& h) {
+        h.Add(&CActorHooks::OnInitTemplate, &Ghoul::OnInitTemplate)
+            .Add(&CActorHooks::OnCreateEntity, &Ghoul::OnCreateEntity)
+            .Add(&CActorHooks::OnApply, &Ghoul::OnApply)
+            .Add(&CActorHooks::OnTick, &Ghoul::OnTick)
+            .Add(&CActorHooks::CustomUpdate, &Ghoul::CustomUpdate)
+            .Add(&CActorHooks::CustomDelete, &Ghoul::CustomDelete)
+            .Add(&CActorHooks::OnFinishAnim, &Ghoul::OnFinishAnim)
+            .Add(&CActorHooks::CustomOnDamage, &Ghoul::CustomOnDamage);
+    }
     static void DeclareMethods(MethodList<Ghoul>& m) {
         m.Add("Note", [](Ghoul& g, std::span<const Value> a) {
             g.notes.push_back(a.empty() || !a[0].IsString() ? std::string("?") : a[0].AsString());
@@ -32,7 +42,7 @@ public:
     void CustomUpdate() { notes.push_back("CustomUpdate"); }
     void CustomDelete() { notes.push_back("CustomDelete entity=" + std::string(_Entity ? "yes" : "no")); }
     void OnFinishAnim(const std::string& a) { notes.push_back("OnFinishAnim " + a); }
-    bool CustomOnDamage(int, Vec3, CObject*, double, int type, Vec3) { return type == 7; }
+    DamageOverride CustomOnDamage(int, Vec3, CObject*, double, int type, Vec3) { return {type == 7, std::nullopt}; }
     void FootFX(const std::string& joint, std::optional<double> size) override {
         notes.push_back("FootFX " + joint);
         CActor::FootFX(joint, size);
@@ -47,6 +57,7 @@ public:
 
 // A template whose damage hook gives a replacement amount.
 struct Golem : Derived<Golem, CActor> {
+    static void DeclareHooks(HookList<Golem>& h) { h.Add(&CActorHooks::CustomOnDamage, &Golem::CustomOnDamage); }
     DamageOverride CustomOnDamage(int, Vec3, CObject*, double damage, int, Vec3) { return {false, damage / 2}; }
 };
 
@@ -124,10 +135,18 @@ TEST(ActorApply, AModelTheEngineCannotMakeLeavesTheActorWithoutAnEntity) {
     CActor& a = w.Spawn(
         "Void_01",
         "o.Model = \"\"\no.CreatePO = true\no.s_SubClass = {BindLight = {template = \"No.CLight\", joint = \"x\"}}\n");
+    // The headless engine makes an entity of any model name, so the state that a refused model
+    // leaves is set here: no entity. The frames then reach the engine with nothing of it.
     a._Entity = NoEntity;
-    a.Apply(nullptr);
-    w.Steps(3);  // nothing reaches the engine with a missing entity, and nothing fails
-    SUCCEED();
+    auto count = [&] {
+        std::size_t n = 0;
+        w.eng.Store().ForEach([&](EntityHandle, const headless::EntityState&) { ++n; });
+        return n;
+    };
+    const std::size_t before = count();
+    w.Steps(3);
+    EXPECT_EQ(a._Entity, NoEntity);
+    EXPECT_EQ(count(), before) << "no entity is made for the actor in its frames";
 }
 
 TEST(ActorUpdate, TheAISwitchesOnInStepNPlusOneAndTheSensorsRunFromTheNextStep) {

@@ -13,6 +13,12 @@ using ::testing::IsEmpty;
 
 class Noter : public Derived<Noter, CActor> {
 public:
+    static void DeclareHooks(HookList<Noter>& h) {
+        h.Add(&CActorHooks::OnInitTemplate, &Noter::OnInitTemplate)
+            .Add(&CActorHooks::OnSetAnim, &Noter::OnSetAnim)
+            .Add(&CActorHooks::OnStartAnim, &Noter::OnStartAnim)
+            .Add(&CActorHooks::OnFinishAnim, &Noter::OnFinishAnim);
+    }
     static void DeclareMethods(MethodList<Noter>& m) {
         m.Add("Note", [](Noter& n, std::span<const Value> a) {
             n.notes.push_back(a.empty() || !a[0].IsString() ? std::string("?") : a[0].AsString());

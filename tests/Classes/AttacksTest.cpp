@@ -31,12 +31,16 @@ public:
 // A monster with a brain.
 class Monster : public Derived<Monster, CActor> {
 public:
+    static void DeclareHooks(HookList<Monster>& h) { h.Add(&CActorHooks::OnInitTemplate, &Monster::OnInitTemplate); }
     void OnInitTemplate() { SetAIBrain(); }
 };
 
 // A monster whose template watches its throws.
 class Thrower : public Derived<Thrower, CActor> {
 public:
+    static void DeclareHooks(HookList<Thrower>& h) {
+        h.Add(&CActorHooks::OnInitTemplate, &Thrower::OnInitTemplate).Add(&CActorHooks::OnThrow, &Thrower::OnThrow);
+    }
     void OnInitTemplate() { SetAIBrain(); }
     void OnThrow(Vec3 v, double yaw, std::optional<double> pitch) {
         throws.push_back({v, yaw, pitch, _objTakenToThrow.get() != nullptr});

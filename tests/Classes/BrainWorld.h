@@ -14,10 +14,16 @@ namespace grim::test {
 // A goal whose value a test sets, noting its calls as "<tag>.<operation>" in `log`.
 class TestGoal : public Derived<TestGoal, AiGoal> {
 public:
-    double Evaluate(CAiBrain&) override;
-    void OnInit(CAiBrain&) override { Note("OnInit"); }
-    void OnUpdate(CAiBrain&) override { Note("OnUpdate"); }
-    void OnRelease(CAiBrain&) override { Note("OnRelease"); }
+    static void DeclareHooks(HookList<TestGoal>& h) {
+        h.Add(&GoalHooks::Evaluate, &TestGoal::Evaluate)
+            .Add(&GoalHooks::OnInit, &TestGoal::OnInit)
+            .Add(&GoalHooks::OnUpdate, &TestGoal::OnUpdate)
+            .Add(&GoalHooks::OnRelease, &TestGoal::OnRelease);
+    }
+    double Evaluate(CAiBrain&);
+    void OnInit(CAiBrain&) { Note("OnInit"); }
+    void OnUpdate(CAiBrain&) { Note("OnUpdate"); }
+    void OnRelease(CAiBrain&) { Note("OnRelease"); }
     void Note(const std::string& what) const;
 
     double value = -1;
@@ -30,12 +36,21 @@ public:
 // The same without OnRelease.
 class TestGoalNoRelease : public Derived<TestGoalNoRelease, AiGoal> {
 public:
-    double Evaluate(CAiBrain&) override { return value; }
-    void OnInit(CAiBrain&) override { active = true; }
+    static void DeclareHooks(HookList<TestGoalNoRelease>& h) {
+        h.Add(&GoalHooks::Evaluate, &TestGoalNoRelease::Evaluate).Add(&GoalHooks::OnInit, &TestGoalNoRelease::OnInit);
+    }
+    double Evaluate(CAiBrain&) { return value; }
+    void OnInit(CAiBrain&) { active = true; }
     double value = -1;
 };
 
 struct Brute : Derived<Brute, CActor> {
+    static void DeclareHooks(HookList<Brute>& h) {
+        h.Add(&CActorHooks::OnInitTemplate, &Brute::OnInitTemplate)
+            .Add(&CActorHooks::CustomOnHit, &Brute::CustomOnHit)
+            .Add(&CActorHooks::CustomOnGib, &Brute::CustomOnGib)
+            .Add(&CActorHooks::CustomOnDeathAfterRagdoll, &Brute::CustomOnDeathAfterRagdoll);
+    }
     void OnInitTemplate() { SetAIBrain(); }
     void CustomOnHit(double damage) { notes.push_back("CustomOnHit " + FormatNumber(damage)); }
     void CustomOnGib() { notes.push_back("CustomOnGib"); }
@@ -45,6 +60,11 @@ struct Brute : Derived<Brute, CActor> {
 
 // A template whose damage hook a test sets.
 struct Warden : Derived<Warden, CActor> {
+    static void DeclareHooks(HookList<Warden>& h) {
+        h.Add(&CActorHooks::OnInitTemplate, &Warden::OnInitTemplate)
+            .Add(&CActorHooks::CustomOnDamage, &Warden::CustomOnDamage)
+            .Add(&CActorHooks::CustomOnDeath, &Warden::CustomOnDeath);
+    }
     void OnInitTemplate() { SetAIBrain(); }
     DamageOverride CustomOnDamage(int, Vec3, CObject*, double damage, int, Vec3) {
         return hook ? hook(damage) : DamageOverride{};

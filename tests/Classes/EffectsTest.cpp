@@ -101,19 +101,25 @@ void ExpectBound(FxWorld& w, const CActor& a, EntityHandle fx, const Placement& 
 TEST(ActorSamples, DollarSlashNamesAPathOfItsOwnAndOtherNamesLieInTheSoundFolder) {
     struct Case {
         std::string sample, soundDir, played;
+        bool plays;  // also played and bound from a sound definition (an empty name plays nothing)
     };
     const Case cases[] = {
-        {"$/actor/leper_monk/lepper-odrzut", "", "actor/leper_monk/lepper-odrzut"},
-        {"growl", "", "actor/raven/growl"},
-        {"sub/growl", "", "actor/raven/sub/growl"},
-        {"x$/y$/z", "", "xyz"},  // every mark goes, and nothing is put in front
-        {"growl", "monk", "actor/monk/growl"},
-        {"$/impacts/hit", "monk", "impacts/hit"},
+        {"$/actor/leper_monk/lepper-odrzut", "", "actor/leper_monk/lepper-odrzut", true},
+        {"growl", "", "actor/raven/growl", true},
+        {"sub/growl", "", "actor/raven/sub/growl", true},
+        {"x$/y$/z", "", "xyz", true},  // every mark goes, and nothing is put in front
+        {"x$/music/a$/b", "", "xmusic/ab", false},
+        {"growl", "monk", "actor/monk/growl", true},
+        {"$/impacts/hit", "monk", "impacts/hit", true},
+        {"", "", "actor/raven/", false},
+        {"$/", "", "", false},
     };
     for (const Case& c : cases) {
         FxWorld w;
         const std::string dir = c.soundDir.empty() ? "" : ", SoundDir = \"" + c.soundDir + "\"";
         CActor& a = w.Raven("{SoundsDefinitions = {k = {samples = {\"" + c.sample + "\"}}}" + dir + "}");
+        EXPECT_EQ(a.SampleName(c.sample), c.played) << c.sample;
+        if (!c.plays) continue;
         a.PlayRandomSound2D("k");
         a.PlayRandomSound2D(Value::List({c.sample}));
         ASSERT_EQ(w.Played().size(), 2u) << c.sample;
@@ -124,6 +130,14 @@ TEST(ActorSamples, DollarSlashNamesAPathOfItsOwnAndOtherNamesLieInTheSoundFolder
         a.BindRandomSound("k");
         ASSERT_FALSE(w.eng.Sound().BoundSounds().empty()) << c.sample;
         EXPECT_EQ(w.eng.Sound().BoundSounds().back().name, c.played);
+    }
+    // Long and short names in turn on one actor: the name is built in a buffer that the next
+    // call reuses.
+    FxWorld w;
+    CActor& a = w.Raven("{}");
+    for (const Case& c : cases) {
+        if (!c.soundDir.empty()) continue;
+        EXPECT_EQ(a.SampleName(c.sample), c.played) << c.sample;
     }
 }
 
@@ -714,24 +728,6 @@ TEST(ActorBindFX, NonFiniteOffsetsAndTurnsBecomeZero) {
     ExpectVec(w.eng.Particles().ParentOffsetOf(given)->offset, {0, 1, 0}, "offset");
     ExpectVec(*w.eng.Particles().ParentOffsetOf(given)->rotation, {0, 0.5, 0}, "rotation");
     EXPECT_EQ(a.BindFX("", 1, "root"), NoEntity);
-}
-
-TEST(ActorSounds, SamplesLieInTheSoundFolderUnlessTheyNameAPathOfTheirOwn) {
-    ActorWorld w;
-    CActor& a = w.Spawn("a", GhoulData());
-    struct Case {
-        const char* sample;
-        const char* played;
-    };
-    // Long and short names in turn: the name is built in a buffer that the next call reuses.
-    const Case cases[] = {
-        {"$/actor/leper_monk/lepper-odrzut", "actor/leper_monk/lepper-odrzut"},
-        {"growl1", "actor/ghoul/growl1"},
-        {"x$/music/a$/b", "xmusic/ab"},
-        {"", "actor/ghoul/"},
-        {"$/", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(a.SampleName(c.sample), c.played) << c.sample;
 }
 
 TEST(ActorSounds, TheHitSoundPlaysADrawnSampleOfAKeyOrAPlainNameAsGiven) {

@@ -17,13 +17,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double Length(Vec3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-Vec3 Minus(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 TEST(FlyRequest, RefusedFlightsStartNothing) {
     struct Case {
         const char* name;
@@ -143,7 +136,7 @@ TEST(FlyMove, APitchSteeredFlightChangesItsPitchByAtMostSmoothFlyASecond) {
             w.Steps(1);
             const double p = smooth * frame / 30;
             EXPECT_NEAR(*a._lastPitch, p, 1e-9) << smooth << " " << frame;
-            const Vec3 step = Minus(a.Pos, before);
+            const Vec3 step = Sub(a.Pos, before);
             EXPECT_NEAR(step.y, std::sin(p) / 30, 1e-9);
             EXPECT_NEAR(step.z, std::cos(p) / 30, 1e-9);
         }

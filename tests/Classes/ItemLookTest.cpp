@@ -15,6 +15,7 @@ namespace {
 
 class GibUrn : public Derived<GibUrn, CItem> {
 public:
+    static void DeclareHooks(HookList<GibUrn>& h) { h.Add(&CItemHooks::CustomOnGib, &GibUrn::CustomOnGib); }
     void CustomOnGib() { ++gibs; }
     int gibs = 0;
 };

@@ -12,6 +12,7 @@ namespace grim::test {
 
 class TestPickup : public Derived<TestPickup, CItem> {
 public:
+    static void DeclareHooks(HookList<TestPickup>& h) { h.Add(&CItemHooks::OnTake, &TestPickup::OnTake); }
     bool OnTake(CPlayer& p, std::optional<double>) {
         offered.push_back(p._Name);
         return stays;

@@ -9,7 +9,9 @@ PlayerWorld::PlayerWorld(int mode) : LevelWorld({.mode = mode}) {
     proto->BaseObj = "TestGun.CWeapon";
     Value anims = Value::NewTable();
     anims.AsTable()->Set("fire", Value::List({2, 0.1}));
-    proto->s_SubClass.AsTable()->Set("Animations", anims);
+    Value tunables = Value::NewTable();
+    tunables.AsTable()->Set("Animations", anims);
+    proto->SetField("s_SubClass", tunables);
     s->Templates.Add("TestGun.CWeapon", std::move(proto));
     s->Game.CreatePlayerSP();
     for (int slot = 1; slot <= 7; ++slot) P().EnabledWeapons[slot] = "TestGun";

@@ -13,6 +13,14 @@ namespace grim::test {
 
 class TestGun : public Derived<TestGun, CWeapon> {
 public:
+    static void DeclareHooks(HookList<TestGun>& h) {
+        h.Add(&CWeaponHooks::Fire, &TestGun::Fire)
+            .Add(&CWeaponHooks::AltFire, &TestGun::AltFire)
+            .Add(&CWeaponHooks::OnFinishFire, &TestGun::OnFinishFire)
+            .Add(&CWeaponHooks::OnFinishAltFire, &TestGun::OnFinishAltFire)
+            .Add(&CWeaponHooks::Client_FirePrediction, &TestGun::Client_FirePrediction)
+            .Add(&CWeaponHooks::OnFinishAnim, &TestGun::OnFinishAnim);
+    }
     void Fire(bool first) { Note("Fire", first); }
     void AltFire(bool first) { Note("AltFire", first); }
     void OnFinishFire(const std::string& state) { notes.push_back("OnFinishFire " + state); }

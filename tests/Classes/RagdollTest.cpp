@@ -214,7 +214,7 @@ void AddElectroTemplate(BrainWorld& w, double impulseXZ) {
     sub.AsTable()->Set("ragdollShockStren", 1);
     sub.AsTable()->Set("impulseAfterDeathXZ", impulseXZ);
     sub.AsTable()->Set("impulseAfterDeathY", 0);
-    electro->s_SubClass = sub;
+    electro->SetField("s_SubClass", sub);
     w.s->Templates.Add("DriverElectro.CWeapon", std::move(electro));
 }
 

@@ -24,6 +24,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // notes the turn animations it starts with the marker they were started under.
 class Turner : public Derived<Turner, CActor> {
 public:
+    static void DeclareHooks(HookList<Turner>& h) {
+        h.Add(&CActorHooks::OnInitTemplate, &Turner::OnInitTemplate).Add(&CActorHooks::OnSetAnim, &Turner::OnSetAnim);
+    }
     void OnInitTemplate() { SetAIBrain(); }
     void OnSetAnim(const std::string& anim) {
         if (anim.rfind("rotate", 0) == 0)

@@ -11,6 +11,7 @@ namespace grim::test {
 
 // An actor template that gets its brain when it is made, as monster templates do.
 struct Walker : Derived<Walker, CActor> {
+    static void DeclareHooks(HookList<Walker>& h) { h.Add(&CActorHooks::OnInitTemplate, &Walker::OnInitTemplate); }
     void OnInitTemplate() { SetAIBrain(); }
 };
 

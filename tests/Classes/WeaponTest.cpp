@@ -152,8 +152,11 @@ TEST(WeaponAnim, TunablesGiveSpeedAndBlendAndTheReloadCardSpeedsAllButIdleAndWal
     EXPECT_EQ(g._CurAnimIndex, index);
     g.ForceAnim("fire");
     EXPECT_EQ(g._LastAnimTime, 0);
-    w.s->Game.GMode = GModes::MultiplayerServer;
-    EXPECT_TRUE(g.GetSubClass().IsNil());
+    ASSERT_TRUE(g.GetSubClass().Animations.contains("fire"));
+    EXPECT_EQ(g.GetSubClass().Animations.at("fire").speed, 2);
+    EXPECT_EQ(g.GetSubClass().Animations.at("fire").blend, 0.1);
+    w.s->Game.GMode = GModes::MultiplayerServer;  // no multiplayer tunables
+    EXPECT_TRUE(g.GetSubClass().Animations.empty());
 }
 
 TEST(WeaponPlacement, AWideFieldOfViewPushesTheViewModelAlongTheView) {

@@ -34,6 +34,10 @@ public:
     void OnHitGround(double speed) override { Log("ground " + FormatNumber(speed)); }
     void OnBreak() override { Log("break"); }
     using ClientParam = ObjectHooks::ClientParam;
+    static void DeclareHooks(HookList<Target>& h) {
+        h.Add(&ObjectHooks::Client_OnCreateEntity, &Target::Client_OnCreateEntity)
+            .Add(&ObjectHooks::Client_OnDeleteEntity, &Target::Client_OnDeleteEntity);
+    }
     // On a client, as a template: the server's entities of it.
     void Client_OnCreateEntity(EntityHandle, ClientParam p) { Log("create " + std::string(p.value_or("-"))); }
     void Client_OnDeleteEntity(EntityHandle, ClientParam p) { Log("delete " + std::string(p.value_or("-"))); }

@@ -210,6 +210,7 @@ TEST(LevelLoad, ALevelFileThatNamesNoMapIsReported) {
 TEST(LevelLoad, AnObjectsOnInitTemplateHookRunsBeforeItIsRegisteredOnlyWhenItHasOne) {
     class Hooked : public Derived<Hooked, CObject> {
     public:
+        static void DeclareHooks(HookList<Hooked>& h) { h.Add(&ObjectHooks::OnInitTemplate, &Hooked::OnInitTemplate); }
         void OnInitTemplate() { SetField("Inited", Ctx().GObjects.Find(_Name) == nullptr ? "before" : "after"); }
     };
     LevelWorld w;

@@ -30,6 +30,9 @@ private:
 
 // A weapon template whose release hook runs a test's callback.
 struct HookedWeapon : Derived<HookedWeapon, CWeapon> {
+    static void DeclareHooks(HookList<HookedWeapon>& h) {
+        h.Add(&CWeaponHooks::OnReleaseEntity, &HookedWeapon::OnReleaseEntity);
+    }
     void OnReleaseEntity() {
         if (onRelease) onRelease();
     }

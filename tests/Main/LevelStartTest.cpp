@@ -15,6 +15,7 @@ using ::testing::ElementsAre;
 // An object whose template defines the start-of-play hook; it notes each call's flag.
 class Greeter : public Derived<Greeter, CObject> {
 public:
+    static void DeclareHooks(HookList<Greeter>& h) { h.Add(&ObjectHooks::OnPlay, &Greeter::OnPlay); }
     void OnPlay(bool first) {
         Value calls = GetField("Calls");
         if (!calls.IsTable()) calls = Value::NewTable();

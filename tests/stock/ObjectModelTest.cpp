@@ -174,6 +174,10 @@ TEST(References, APlayerKilledInTheRegistryLeavesAFrameWithoutAPlayer) {
 
 // A weapon whose template defines both entity hooks.
 struct HookedWeapon : Derived<HookedWeapon, CWeapon> {
+    static void DeclareHooks(HookList<HookedWeapon>& h) {
+        h.Add(&CWeaponHooks::OnCreateEntity, &HookedWeapon::OnCreateEntity)
+            .Add(&CWeaponHooks::OnReleaseEntity, &HookedWeapon::OnReleaseEntity);
+    }
     void OnCreateEntity(EntityHandle) { ++created; }
     void OnReleaseEntity() { ++released; }
     int created = 0, released = 0;

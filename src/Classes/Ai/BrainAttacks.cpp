@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 8> kBulletHitWallSnd = {
 
 // A uniform index below n from the session's generator.
 std::size_t DrawIndex(StockContext& S, std::size_t n) {
-    return std::min(n - 1, static_cast<std::size_t>(S.FRand(0, static_cast<double>(n))));
+    return PickIndex(S.Rng, n);
 }
 
 // A direction turned by two independent draws in [-spread, spread], about y and then about z.
@@ -68,7 +68,7 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
     const EntityHandle self = actor->_Entity;
     MDL& mdl = *S.E.mdl;
 
-    // 1. The muzzle.
+    // The muzzle.
     const std::optional<std::string>& jointName = _useSecondWeapon ? ai->secondWeaponBindPos : ai->weaponBindPos;
     Vec3 shift = (_useSecondWeapon ? ai->secondWeaponBindPosShift : ai->weaponBindPosShift).value_or(Vec3{});
     if (lrSrcZ) shift.z += *lrSrcZ;
@@ -93,7 +93,7 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
     if (yDest) aim.y += *yDest;
     Vec3 v = Unit(Sub(aim, muzzle), facing);
 
-    // 4. The yaw and pitch limits.
+    // The yaw and pitch limits.
     double yaw = std::atan2(v.x, v.z);
     double pitch = std::atan2(v.y, std::hypot(v.x, v.z));
     const double maxYaw = gun->maxYaw.value_or(60) * kDeg, maxPitch = gun->maxPitch.value_or(60) * kDeg;
@@ -116,7 +116,7 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
     }
     PlayLogicSound(S, "FIRE", muzzle, 10, 25, S.Player.get());
 
-    // 7. The bullets.
+    // The bullets.
     double pushFactor = gun->PO_HitForce;
     const double modif = MonsterMonsterDamageModif(S);
     bool objectSound = false, wallImpact = false;
@@ -182,7 +182,7 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
 
     // 8, 9. The ricochet and the wall's sound, then the push.
     if (wallImpact) {
-        if (1 + std::floor(S.FRand(0, 100)) < 50) PlayLogicSound(S, "RICOCHET", soundPoint, 5, 10, S.Player.get());
+        if (Below(S.Rng, 50)) PlayLogicSound(S, "RICOCHET", soundPoint, 5, 10, S.Player.get());
         if (!objectSound) {
             S.E.sound->Play3D(std::string(kBulletHitWallSnd[DrawIndex(S, kBulletHitWallSnd.size())]), soundPoint, 22,
                               52);

@@ -197,7 +197,7 @@ std::optional<int> CAiBrain::EvaluateGoals() {
     // A goal may replace the list while it runs: the walk reads the list anew at each position.
     for (std::size_t i = 0; i < _goals.size(); ++i) {
         if (!GoalAt(static_cast<int>(i))) continue;
-        const double v = CallGoal(i, [&](AiGoal& g) { return g.Evaluate(*this); });
+        const double v = CallGoal(i, [&](AiGoal& g) { return g.Ops().Evaluate ? g.Ops().Evaluate(g, *this) : -1; });
         // A value that is no number (NaN) is never greater, so it never wins.
         if (v > best) {
             best = v;
@@ -219,21 +219,25 @@ void CAiBrain::OnUpdate() {
     const std::optional<int> winner = EvaluateGoals();
     // Each call below finds the goal at the current position anew: the one before may have
     // replaced the list.
-    auto run = [&](unsigned op, auto&& call) {
+    using Op = Hook<void(AiGoal&, CAiBrain&)> GoalHooks::*;
+    auto run = [&](Op op) {
         AiGoal* g = GoalAt(_currentGoal);
-        if (!g || !(g->ops & op)) return false;
-        CallGoal(static_cast<std::size_t>(*_currentGoal), call);
+        if (!g || !(g->Ops().*op)) return false;
+        CallGoal(static_cast<std::size_t>(*_currentGoal), [&](AiGoal& held) {
+            // The goal's own set: the call before may have put a goal of another class here.
+            if (const auto& hook = held.Ops().*op) hook(held, *this);
+        });
         return true;
     };
     if (winner != _currentGoal) {
-        if (run(AiGoal::HasOnRelease, [&](AiGoal& g) { g.OnRelease(*this); })) {
+        if (run(&GoalHooks::OnRelease)) {
             if (AiGoal* still = GoalAt(_currentGoal)) still->active = false;
         }
         _currentGoal = winner;
         if (GameObserver* o = HasContext() ? GameCtx(*this).Observer : nullptr) o->GoalChanged(*this);
-        run(AiGoal::HasOnInit, [&](AiGoal& g) { g.OnInit(*this); });
+        run(&GoalHooks::OnInit);
     }
-    run(AiGoal::HasOnUpdate, [&](AiGoal& g) { g.OnUpdate(*this); });
+    run(&GoalHooks::OnUpdate);
     if (CActor* h = hostage(); h && HasContext() && Ctx().E.body)
         Ctx().E.body->AddRagdollToIntersectionSolver(h->_Entity);
 }

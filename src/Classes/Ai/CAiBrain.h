@@ -1,8 +1,8 @@
 // CAiBrain: the AI brain an actor with AI parameters owns, and AiGoal, one goal of a brain.
 // Goals are objects of goal classes compiled into the system and found by name in one
 // catalogue; a name from a template or a saved game is checked and looked up, never run.
-// The brain senses its enemy (Sensors.cpp), turns the actor's head (Head.cpp), and in every step
-// picks and runs one of its goals (CAiBrain.cpp); the catalogue's own goals are in Goals.cpp.
+// The brain senses its enemy, turns the actor's head, and in every step picks and runs one of
+// its goals.
 #pragma once
 
 #include <functional>
@@ -16,42 +16,36 @@
 
 namespace grim {
 
+class AiGoal;
 class CActor;
 class CAiBrain;
 
+// The operations a goal's class declares: its priority in a step (a goal without one never
+// wins), and the calls when it wins, while it runs and when it loses.
+struct GoalHooks : ObjectHooks {
+    Hook<double(AiGoal&, CAiBrain& brain)> Evaluate{};
+    Hook<void(AiGoal&, CAiBrain& brain)> OnInit{};
+    Hook<void(AiGoal&, CAiBrain& brain)> OnUpdate{};
+    Hook<void(AiGoal&, CAiBrain& brain)> OnRelease{};
+};
+
 class AiGoal : public Derived<AiGoal, CObject> {
 public:
+    using HookSet = GoalHooks;
     AiGoal() { _Class = "AiGoal"; }
-    // The goal's priority in this step; a goal restored from a saved game without a class to
-    // run it is inert and never wins.
-    virtual double Evaluate(CAiBrain& brain) { return -1; }
-    virtual void OnInit(CAiBrain& brain) {}
-    virtual void OnUpdate(CAiBrain& brain) {}
-    virtual void OnRelease(CAiBrain& brain) {}
-
-    // Which of the optional operations the goal's class has (`ops`).
-    enum Op : unsigned { HasOnInit = 1, HasOnUpdate = 2, HasOnRelease = 4 };
-    // A new goal of class G, its operations told from what G overrides.
+    const GoalHooks& Ops() const { return *static_cast<const GoalHooks*>(Info().hooks); }
+    // A new goal of class G.
     template <class G>
-    static std::unique_ptr<AiGoal> New();
+    static std::unique_ptr<AiGoal> New() {
+        return std::make_unique<G>();
+    }
 
     std::string name;
     bool active = false;
-    // No goal class answers for it: it keeps its data and is never evaluated or called.
+    // No goal class answers for it (a goal restored from a saved game without a class to run
+    // it): it keeps its data and is never evaluated or called.
     bool inert = false;
-    unsigned ops = HasOnInit | HasOnUpdate | HasOnRelease;
 };
-
-template <class G>
-std::unique_ptr<AiGoal> AiGoal::New() {
-    auto g = std::make_unique<G>();
-    unsigned o = 0;
-    if constexpr (!std::is_same_v<decltype(&G::OnInit), void (AiGoal::*)(CAiBrain&)>) o |= HasOnInit;
-    if constexpr (!std::is_same_v<decltype(&G::OnUpdate), void (AiGoal::*)(CAiBrain&)>) o |= HasOnUpdate;
-    if constexpr (!std::is_same_v<decltype(&G::OnRelease), void (AiGoal::*)(CAiBrain&)>) o |= HasOnRelease;
-    g->ops = o;
-    return g;
-}
 
 // A goal held by a brain's list or by an actor's own goal records. A brain takes an actor's
 // record itself (Share), so that both hold the one goal; a copy of the holder (a copied brain or

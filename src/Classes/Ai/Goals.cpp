@@ -13,9 +13,12 @@ namespace {
 // Stands still when nothing better is to be done.
 class IdleGoal : public Derived<IdleGoal, AiGoal> {
 public:
-    double Evaluate(CAiBrain&) override { return 0.1; }
+    static void DeclareHooks(HookList<IdleGoal>& h) {
+        h.Add(&GoalHooks::Evaluate, &IdleGoal::Evaluate).Add(&GoalHooks::OnInit, &IdleGoal::OnInit);
+    }
+    double Evaluate(CAiBrain&) { return 0.1; }
     // A walk that the level or the host ordered goes on: idling is only what is left to do.
-    void OnInit(CAiBrain& b) override {
+    void OnInit(CAiBrain& b) {
         CActor* a = b.Objactor();
         if (a && !a->_isWalking.value_or(false)) a->SetIdle();
     }
@@ -24,12 +27,17 @@ public:
 // Walks about the guard post in random steps while the brain has a step length.
 class PatrolGoal : public Derived<PatrolGoal, AiGoal> {
 public:
-    double Evaluate(CAiBrain& b) override { return b._walkStepLocal.value_or(0) > 0 ? 0.2 : -1; }
-    void OnUpdate(CAiBrain& b) override {
+    static void DeclareHooks(HookList<PatrolGoal>& h) {
+        h.Add(&GoalHooks::Evaluate, &PatrolGoal::Evaluate)
+            .Add(&GoalHooks::OnUpdate, &PatrolGoal::OnUpdate)
+            .Add(&GoalHooks::OnRelease, &PatrolGoal::OnRelease);
+    }
+    double Evaluate(CAiBrain& b) { return b._walkStepLocal.value_or(0) > 0 ? 0.2 : -1; }
+    void OnUpdate(CAiBrain& b) {
         CActor* a = b.Objactor();
         if (a && !a->_isWalking.value_or(false)) Patrol(*a, b);
     }
-    void OnRelease(CAiBrain& b) override {
+    void OnRelease(CAiBrain& b) {
         if (CActor* a = b.Objactor()) a->Stop();
     }
 };
@@ -39,12 +47,18 @@ public:
 class HuntGoal : public Derived<HuntGoal, AiGoal> {
 public:
     static constexpr double kMemory = 3;  // seconds of brain time
-    double Evaluate(CAiBrain& b) override {
+    static void DeclareHooks(HookList<HuntGoal>& h) {
+        h.Add(&GoalHooks::Evaluate, &HuntGoal::Evaluate)
+            .Add(&GoalHooks::OnInit, &HuntGoal::OnInit)
+            .Add(&GoalHooks::OnUpdate, &HuntGoal::OnUpdate)
+            .Add(&GoalHooks::OnRelease, &HuntGoal::OnRelease);
+    }
+    double Evaluate(CAiBrain& b) {
         if (b._seeEnemy.value_or(false)) return 0.5;
         return b._currentTime - b._enemyLastSeenTime < kMemory ? 0.4 : -1;
     }
-    void OnInit(CAiBrain& b) override { active = true; }
-    void OnUpdate(CAiBrain& b) override {
+    void OnInit(CAiBrain& b) { active = true; }
+    void OnUpdate(CAiBrain& b) {
         CActor* a = b.Objactor();
         if (!a) return;
         const Vec3 p = b._enemyLastSeenPoint;
@@ -59,7 +73,7 @@ public:
         const bool walking = a->_isWalking.value_or(false);
         if (!walking || Dist2D(a->_destx, a->_destz, p.x, p.z) > 1) a->WalkTo(p.x, p.y, p.z, true);
     }
-    void OnRelease(CAiBrain& b) override {
+    void OnRelease(CAiBrain& b) {
         if (CActor* a = b.Objactor()) a->Stop();
     }
 };

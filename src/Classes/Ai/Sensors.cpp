@@ -12,11 +12,6 @@ namespace grim {
 
 namespace {
 
-// A whole number drawn from 1 to 100.
-int Draw100(GameContext& S) {
-    return std::min(100, static_cast<int>(S.Rng.Uniform01() * 100) + 1);
-}
-
 Vec3 GroundOf(const CActor& a) {
     return {a._groundx, a._groundy, a._groundz};
 }
@@ -71,8 +66,7 @@ void CAiBrain::PreUpdate() {
                         const auto& falling = actor->s_SubClass->Falling;
                         if (!falling.empty()) {
                             const auto n = falling.size();
-                            const auto pick =
-                                std::min(n - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(n)));
+                            const auto pick = PickIndex(S.Rng, n);
                             actor->SetAnim(falling[pick], true);
                             _animNameFalling = falling[pick];
                         } else {
@@ -134,7 +128,7 @@ void CAiBrain::UpdateSensors() {
 
     const double updateSpeed = actor->AiParams ? actor->AiParams->updateSpeed : 0;
     const bool forced = _forceUpdateVisibility.value_or(false);
-    if (!(Draw100(S) < updateSpeed * 100) && !forced) return;
+    if (!(Draw100(S.Rng) < updateSpeed * 100) && !forced) return;
     _forceUpdateVisibility.reset();
     r_closestEnemy.reset();
     _seeEnemy.reset();
@@ -142,7 +136,7 @@ void CAiBrain::UpdateSensors() {
     if ((confusion || _confuseEnemy) && !actor->disableFreeze) {
         if (CActor* c = _confuseEnemy.get()) {
             _lockedEnemy = Ref<CActor>(c);
-        } else if (Draw100(S) < 7) {
+        } else if (Below(S.Rng, 7)) {
             auto& pool = candidates_.value;
             pool.clear();
             S.GObjects.Actors([&](CObject& o) {
@@ -152,8 +146,7 @@ void CAiBrain::UpdateSensors() {
             if (pool.empty()) {
                 _lockedEnemy.reset();
             } else {
-                const auto pick = std::min(
-                    pool.size() - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(pool.size())));
+                const auto pick = PickIndex(S.Rng, pool.size());
                 _lockedEnemy = Ref<CActor>(pool[pick]);
             }
         }

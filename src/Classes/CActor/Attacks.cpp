@@ -51,14 +51,14 @@ void CActor::damage(std::optional<double> par3, std::optional<double> par4, std:
         return;
     }
 
-    // 3. The sound.
+    // The sound.
     if (damageSound) {
         S.E.sound->Play2D(_SoundDirectory + *damageSound, 100, true);
     } else if (s_SubClass->SoundsDefinitions.contains("damage")) {
         PlayRandomSound2D(Value("damage"));
     }
 
-    // 4. The hit: at a joint of an actor, else about the enemy's place.
+    // The hit: at a joint of an actor, else about the enemy's place.
     if (enemy->TakesDamage()) {
         Vec3 at;
         if (enemy->IsActor()) {
@@ -76,7 +76,7 @@ void CActor::damage(std::optional<double> par3, std::optional<double> par4, std:
         enemy->OnDamage({*ai->weaponDamage, this, AttackTypes::AIClose, at, normal});
     }
 
-    // 5. The knock-back, of the player only.
+    // The knock-back, of the player only.
     if (par3 && par4) {
         Vec3 h = Unit({to.x, 0, to.z}, {std::sin(angle), 0, std::cos(angle)});
         h.x *= S.FRand(0.9, 1.1);

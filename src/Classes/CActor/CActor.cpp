@@ -33,7 +33,22 @@ bool SetShared(std::shared_ptr<const R>& slot, const Value& v, const FieldWarn& 
     return true;
 }
 bool SetSubClass(CActor& a, const Value& v, const FieldWarn& warn) {
-    return SetShared(a.s_SubClass, v, warn, false, ReadActorSubClass);
+    if (!SetShared(a.s_SubClass, v, warn, false, ReadActorSubClass)) return false;
+    // Event methods resolve by name when the events are listed: one that no class of the actor
+    // has would never run, so the data is told at once.
+    if (!warn) return true;
+    const ClassInfo& info = a.Info();
+    auto check = [&](const std::string& anim, const AnimEvent& e) {
+        if (!e.method.empty() && !info.FindMethod(e.method))
+            warn("animation " + anim + ": the event method " + e.method + " exists nowhere; the event does nothing");
+    };
+    for (const auto& [name, record] : a.s_SubClass->Animations) {
+        for (const AnimEvent& e : record.events) check(name, e);
+    }
+    for (const auto& [name, events] : a.s_SubClass->SoundsDefinitionsBindings) {
+        for (const AnimEvent& e : events) check(name, e);
+    }
+    return true;
 }
 bool SetPhysics(CActor& a, const Value& v, const FieldWarn& warn) {
     return SetShared(a.s_Physics, v, warn, true, ReadActorPhysics);
@@ -261,75 +276,72 @@ void CActor::DeclareFields(FieldList<CActor>& f) {
     DeclareDamageFields(f);
 }
 
-namespace {
-// Event arguments: what a position holds, when it holds that kind.
-std::optional<double> NumArg(std::span<const Value> a, std::size_t i) {
-    if (i < a.size() && a[i].IsNumber() && std::isfinite(a[i].AsNumber())) return a[i].AsNumber();
-    return std::nullopt;
-}
-std::string StrArg(std::span<const Value> a, std::size_t i) {
-    return i < a.size() && a[i].IsString() ? a[i].AsString() : std::string();
-}
-const Value& Arg(std::span<const Value> a, std::size_t i) {
-    return i < a.size() ? a[i] : NilValue();
-}
-}  // namespace
-
 void CActor::DeclareMethods(MethodList<CActor>& m) {
-    m.Add("FootFX", [](CActor& a, std::span<const Value> v) { a.FootFX(StrArg(v, 0), NumArg(v, 1)); })
+    m.Add("FootFX", [](CActor& a, std::span<const Value> v) { a.FootFX(EventArgs(v).Text(0), EventArgs(v).Number(1)); })
         .Add("BindTrailSword",
              [](CActor& a, std::span<const Value> v) {
                  std::vector<std::string> joints;
                  for (std::size_t i = 1; i < 4; ++i) {
-                     if (!StrArg(v, i).empty()) joints.push_back(StrArg(v, i));
+                     if (!EventArgs(v).Text(i).empty()) joints.push_back(EventArgs(v).Text(i));
                  }
-                 a.BindTrailSword(StrArg(v, 0), joints);
+                 a.BindTrailSword(EventArgs(v).Text(0), joints);
              })
         .Add("EndTrailSword", [](CActor& a, std::span<const Value>) { a.EndTrailSword(); })
         .Add("StopMovement", [](CActor& a, std::span<const Value>) { a.StopMovement(); })
         .Add("StartMovement", [](CActor& a, std::span<const Value>) { a.StartMovement(); })
         .Add("PlaySoundHitIfNotPlayingLast",
              [](CActor& a, std::span<const Value> v) {
-                 a.PlaySoundHitIfNotPlayingLast(StrArg(v, 0), NumArg(v, 1), NumArg(v, 2));
+                 a.PlaySoundHitIfNotPlayingLast(EventArgs(v).Text(0), EventArgs(v).Number(1), EventArgs(v).Number(2));
              })
         .Add("SetAnimSpeed",
              [](CActor& a, std::span<const Value> v) {
-                 if (auto s = NumArg(v, 0)) a.SetAnimSpeed(*s);
+                 if (auto s = EventArgs(v).Number(0)) a.SetAnimSpeed(*s);
              })
-        .Add("LaunchFullAnimEvent", [](CActor& a, std::span<const Value> v) { a.LaunchFullAnimEvent(StrArg(v, 0)); })
+        .Add("LaunchFullAnimEvent",
+             [](CActor& a, std::span<const Value> v) { a.LaunchFullAnimEvent(EventArgs(v).Text(0)); })
         // The stock object base's sound methods, as animation events name them.
         .Add("PlaySound",
-             [](CActor& a, std::span<const Value> v) { PlayStockSound(a, StrArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
+             [](CActor& a, std::span<const Value> v) {
+                 PlayStockSound(a, EventArgs(v).Text(0), EventArgs(v).Number(1), EventArgs(v).Number(2));
+             })
         .Add("PlayRandomSound2D",
-             [](CActor& a, std::span<const Value> v) { a.PlayRandomSound2D(Arg(v, 0), Arg(v, 1).Truthy()); })
+             [](CActor& a, std::span<const Value> v) {
+                 a.PlayRandomSound2D(EventArgs(v).At(0), EventArgs(v).At(1).Truthy());
+             })
         .Add("BindRandomSound",
              [](CActor& a, std::span<const Value> v) {
-                 a.BindRandomSound(Arg(v, 0), NumArg(v, 1), NumArg(v, 2), Arg(v, 3));
+                 a.BindRandomSound(EventArgs(v).At(0), EventArgs(v).Number(1), EventArgs(v).Number(2),
+                                   EventArgs(v).At(3));
              })
         .Add("SetVel", [](CActor& a, std::span<const Value>) { a.SetVel(); })
         .Add("StopFlying", [](CActor& a, std::span<const Value>) { a.StopFlying(); })
         .Add("BindFX",
              [](CActor& a, std::span<const Value> v) {
-                 a.BindFX(StrArg(v, 0), NumArg(v, 1), Arg(v, 2),
-                          {NumArg(v, 3).value_or(0), NumArg(v, 4).value_or(0), NumArg(v, 5).value_or(0)});
+                 a.BindFX(EventArgs(v).Text(0), EventArgs(v).Number(1), EventArgs(v).At(2),
+                          {EventArgs(v).Number(3).value_or(0), EventArgs(v).Number(4).value_or(0),
+                           EventArgs(v).Number(5).value_or(0)});
              })
         // Attacks.
         .Add("WeaponFire",
-             [](CActor& a, std::span<const Value> v) { a.WeaponFire(NumArg(v, 0), NumArg(v, 1), NumArg(v, 2)); })
+             [](CActor& a, std::span<const Value> v) {
+                 a.WeaponFire(EventArgs(v).Number(0), EventArgs(v).Number(1), EventArgs(v).Number(2));
+             })
         .Add("damage",
              [](CActor& a, std::span<const Value> v) {
                  std::optional<std::string> sound;
-                 if (Arg(v, 2).IsString()) sound = Arg(v, 2).AsString();
-                 a.damage(NumArg(v, 0), NumArg(v, 1), sound);
+                 if (EventArgs(v).At(2).IsString()) sound = EventArgs(v).At(2).AsString();
+                 a.damage(EventArgs(v).Number(0), EventArgs(v).Number(1), sound);
              })
         .Add("TakeToThrow", [](CActor& a, std::span<const Value>) { a.TakeToThrow(); })
         .Add("ThrowTaken",
-             [](CActor& a, std::span<const Value> v) { a.ThrowTaken(NumArg(v, 0), Arg(v, 1).Truthy(), NumArg(v, 2)); })
+             [](CActor& a, std::span<const Value> v) {
+                 a.ThrowTaken(EventArgs(v).Number(0), EventArgs(v).At(1).Truthy(), EventArgs(v).Number(2));
+             })
         .Add("ThrowImmid", [](CActor& a, std::span<const Value> v) {
             std::optional<std::string> joint;
-            if (Arg(v, 2).IsString()) joint = Arg(v, 2).AsString();
-            a.ThrowImmid(NumArg(v, 0), Arg(v, 1).Truthy(), joint, NumArg(v, 3), NumArg(v, 4), NumArg(v, 5),
-                         NumArg(v, 6));
+            if (EventArgs(v).At(2).IsString()) joint = EventArgs(v).At(2).AsString();
+            a.ThrowImmid(EventArgs(v).Number(0), EventArgs(v).At(1).Truthy(), joint, EventArgs(v).Number(3),
+                         EventArgs(v).Number(4), EventArgs(v).Number(5), EventArgs(v).Number(6));
         });
 }
 

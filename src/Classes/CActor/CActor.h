@@ -1,10 +1,8 @@
 // CActor: the actor class from which every monster, boss and the player are made: a skinned
 // model entity with an optional physics pawn, an animation state with timed events, an optional
 // AI brain, walking, turning, damage and death, and the effect and sound helpers.
-// The class is split by concern: CActor.cpp (life cycle), Animation.cpp, Effects.cpp,
-// Turning.cpp, Locomotion.cpp, Flying.cpp; later concerns add their files. Its state is a record
-// per concern (ActorState.h). Every member that is a field of the actor in the data model is
-// declared in its field list, so that the host, saves and the console see it.
+// Its state is a record per concern (ActorState.h). Every member that is a field of the actor in
+// the data model is declared in its field list, so that the host, saves and the console see it.
 #pragma once
 
 #include <array>
@@ -20,6 +18,7 @@
 #include "Classes/CActor/ActorData.h"
 #include "Classes/CActor/ActorState.h"
 #include "stock/CObject.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -31,42 +30,38 @@ struct DamageOverride {
     std::optional<double> damage;
 };
 
-// The hooks the actor class calls when an actor's template defines them, as members of the
-// template's class named like the hook.
+// The hooks the actor class calls when an actor's template class declares them.
 struct CActorHooks : ObjectHooks {
-    void (*OnPrecache)(CActor&) = nullptr;
-    void (*OnCreateEntity)(CActor&) = nullptr;
-    void (*OnApply)(CActor&) = nullptr;
-    void (*_Synchronize)(CActor&) = nullptr;
-    void (*OnSetAnim)(CActor&, const std::string& anim) = nullptr;
-    void (*OnStartAnim)(CActor&, const std::string& previous) = nullptr;
-    void (*OnFinishAnim)(CActor&, const std::string& anim) = nullptr;
-    void (*EndTrailSword2)(CActor&) = nullptr;
-    void (*OnTick)(CActor&, double delta) = nullptr;
-    void (*CustomUpdate)(CActor&) = nullptr;
-    void (*CustomDelete)(CActor&) = nullptr;
-    // (physics body, x, y, z, attacker, damage, attack type, nx, ny, nz): a template may answer
-    // a plain flag (true skips the damage) or a DamageOverride.
-    DamageOverride (*CustomOnDamage)(CActor&, int body, Vec3 at, CObject* attacker, double damage, int attackType,
-                                     Vec3 normal) = nullptr;
-    bool (*CustomOnDeath)(CActor&, CObject* attacker) = nullptr;
-    void (*CustomOnDeathAfterRagdoll)(CActor&) = nullptr;
-    void (*CustomOnHit)(CActor&, double damage) = nullptr;
-    void (*SomeoneDied)(CActor&, CActor& who) = nullptr;
-    void (*CustomOnDeathUpdate)(CActor&) = nullptr;
-    void (*CustomOnGib)(CActor&) = nullptr;
-    void (*CustomOnFreeze)(CActor&) = nullptr;
-    std::optional<Quat> (*GetThrowItemRotation)(CActor&) = nullptr;
+    Hook<void(CActor&)> OnPrecache{};
+    Hook<void(CActor&)> OnCreateEntity{};
+    Hook<void(CActor&)> OnApply{};
+    Hook<void(CActor&)> _Synchronize{};
+    Hook<void(CActor&, const std::string& anim)> OnSetAnim{};
+    Hook<void(CActor&, const std::string& previous)> OnStartAnim{};
+    Hook<void(CActor&, const std::string& anim)> OnFinishAnim{};
+    Hook<void(CActor&)> EndTrailSword2{};
+    Hook<void(CActor&, double delta)> OnTick{};
+    Hook<void(CActor&)> CustomUpdate{};
+    Hook<void(CActor&)> CustomDelete{};
+    // (physics body, x, y, z, attacker, damage, attack type, nx, ny, nz): the answer skips the
+    // damage or goes on with a replacement amount.
+    Hook<DamageOverride(CActor&, int body, Vec3 at, CObject* attacker, double damage, int attackType, Vec3 normal)>
+        CustomOnDamage{};
+    Hook<bool(CActor&, CObject* attacker)> CustomOnDeath{};
+    Hook<void(CActor&)> CustomOnDeathAfterRagdoll{};
+    Hook<void(CActor&, double damage)> CustomOnHit{};
+    Hook<void(CActor&, CActor& who)> SomeoneDied{};
+    Hook<void(CActor&)> CustomOnDeathUpdate{};
+    Hook<void(CActor&)> CustomOnGib{};
+    Hook<void(CActor&)> CustomOnFreeze{};
+    Hook<std::optional<Quat>(CActor&)> GetThrowItemRotation{};
     // (vx, vy, vz, angle, pitch): a ballistic throw has no pitch.
-    void (*OnThrow)(CActor&, Vec3 velocity, double yaw, std::optional<double> pitch) = nullptr;
+    Hook<void(CActor&, Vec3 velocity, double yaw, std::optional<double> pitch)> OnThrow{};
     // The brain dropped its confusion or infighting target.
-    void (*OnConfuseEnemyLost)(CActor&) = nullptr;
+    Hook<void(CActor&)> OnConfuseEnemyLost{};
     // (point, normal, joint, own speed, other's speed) of a bone collision of the ragdoll or gib.
-    void (*CustomOnRagdollCollision)(CActor&, Vec3 at, Vec3 normal, int joint, double velocityMe,
-                                     double velocityOther) = nullptr;
-
-    template <class Self>
-    void Fill();
+    Hook<void(CActor&, Vec3 at, Vec3 normal, int joint, double velocityMe, double velocityOther)>
+        CustomOnRagdollCollision{};
 };
 
 class CActor : public Derived<CActor, CObject>,
@@ -323,71 +318,5 @@ private:
     // An entry of the template's model data as the data gave it; nil when absent.
     const Value& SubClassEntry(std::string_view key) const;
 };
-
-template <class Self>
-void CActorHooks::Fill() {
-    ObjectHooks::Fill<Self>();
-    if constexpr (requires(Self & s) { s.OnPrecache(); })
-        OnPrecache = [](CActor& a) { static_cast<Self&>(a).OnPrecache(); };
-    if constexpr (requires(Self & s) { s.OnCreateEntity(); })
-        OnCreateEntity = [](CActor& a) { static_cast<Self&>(a).OnCreateEntity(); };
-    if constexpr (requires(Self & s) { s.OnApply(); }) OnApply = [](CActor& a) { static_cast<Self&>(a).OnApply(); };
-    if constexpr (requires(Self & s) { s._Synchronize(); })
-        _Synchronize = [](CActor& a) { static_cast<Self&>(a)._Synchronize(); };
-    if constexpr (requires(Self & s, const std::string& n) { s.OnSetAnim(n); })
-        OnSetAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnSetAnim(n); };
-    if constexpr (requires(Self & s, const std::string& n) { s.OnStartAnim(n); })
-        OnStartAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnStartAnim(n); };
-    if constexpr (requires(Self & s, const std::string& n) { s.OnFinishAnim(n); })
-        OnFinishAnim = [](CActor& a, const std::string& n) { static_cast<Self&>(a).OnFinishAnim(n); };
-    if constexpr (requires(Self & s) { s.EndTrailSword2(); })
-        EndTrailSword2 = [](CActor& a) { static_cast<Self&>(a).EndTrailSword2(); };
-    if constexpr (requires(Self & s) { s.OnTick(0.0); })
-        OnTick = [](CActor& a, double d) { static_cast<Self&>(a).OnTick(d); };
-    if constexpr (requires(Self & s) { s.CustomUpdate(); })
-        CustomUpdate = [](CActor& a) { static_cast<Self&>(a).CustomUpdate(); };
-    if constexpr (requires(Self & s) { s.CustomDelete(); })
-        CustomDelete = [](CActor& a) { static_cast<Self&>(a).CustomDelete(); };
-    if constexpr (requires(Self & s, CObject * o) { s.CustomOnDamage(0, Vec3{}, o, 0.0, 0, Vec3{}); }) {
-        CustomOnDamage = [](CActor& a, int body, Vec3 at, CObject* by, double dmg, int type, Vec3 n) {
-            auto r = static_cast<Self&>(a).CustomOnDamage(body, at, by, dmg, type, n);
-            if constexpr (std::is_same_v<decltype(r), DamageOverride>) {
-                return r;
-            } else {
-                return DamageOverride{static_cast<bool>(r), std::nullopt};
-            }
-        };
-    }
-    if constexpr (requires(Self & s, CObject * o) { s.CustomOnDeath(o); })
-        CustomOnDeath = [](CActor& a, CObject* by) {
-            return static_cast<bool>(static_cast<Self&>(a).CustomOnDeath(by));
-        };
-    if constexpr (requires(Self & s) { s.CustomOnDeathAfterRagdoll(); })
-        CustomOnDeathAfterRagdoll = [](CActor& a) { static_cast<Self&>(a).CustomOnDeathAfterRagdoll(); };
-    if constexpr (requires(Self & s) { s.CustomOnHit(0.0); })
-        CustomOnHit = [](CActor& a, double d) { static_cast<Self&>(a).CustomOnHit(d); };
-    if constexpr (requires(Self & s, CActor & w) { s.SomeoneDied(w); })
-        SomeoneDied = [](CActor& a, CActor& w) { static_cast<Self&>(a).SomeoneDied(w); };
-    if constexpr (requires(Self & s) { s.CustomOnDeathUpdate(); })
-        CustomOnDeathUpdate = [](CActor& a) { static_cast<Self&>(a).CustomOnDeathUpdate(); };
-    if constexpr (requires(Self & s) { s.CustomOnGib(); })
-        CustomOnGib = [](CActor& a) { static_cast<Self&>(a).CustomOnGib(); };
-    if constexpr (requires(Self & s) { s.CustomOnFreeze(); })
-        CustomOnFreeze = [](CActor& a) { static_cast<Self&>(a).CustomOnFreeze(); };
-    if constexpr (requires(Self & s) { s.GetThrowItemRotation(); })
-        GetThrowItemRotation = [](CActor& a) -> std::optional<Quat> {
-            return static_cast<Self&>(a).GetThrowItemRotation();
-        };
-    if constexpr (requires(Self & s) { s.OnThrow(Vec3{}, 0.0, std::optional<double>{}); })
-        OnThrow = [](CActor& a, Vec3 v, double yaw, std::optional<double> pitch) {
-            static_cast<Self&>(a).OnThrow(v, yaw, pitch);
-        };
-    if constexpr (requires(Self & s) { s.OnConfuseEnemyLost(); })
-        OnConfuseEnemyLost = [](CActor& a) { static_cast<Self&>(a).OnConfuseEnemyLost(); };
-    if constexpr (requires(Self & s) { s.CustomOnRagdollCollision(Vec3{}, Vec3{}, 0, 0.0, 0.0); })
-        CustomOnRagdollCollision = [](CActor& a, Vec3 at, Vec3 n, int j, double me, double other) {
-            static_cast<Self&>(a).CustomOnRagdollCollision(at, n, j, me, other);
-        };
-}
 
 }  // namespace grim

@@ -16,10 +16,6 @@ namespace grim {
 
 namespace {
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool IsExplosive(int type) {
     return type == AttackTypes::Explosion || type == AttackTypes::Rocket || type == AttackTypes::Grenade ||
            type == AttackTypes::GrimvaneRotor;
@@ -249,8 +245,7 @@ void CActor::HitReaction(const DamageCall& hit, double damage) {
     if (auto hook = ActorHooks().CustomOnHit) hook(*this, damage);
     if (sub.Hits.empty() || _disableHits.value_or(false)) return;
     const std::size_t n = sub.Hits.size();
-    const std::string& name =
-        sub.Hits[std::min(n - 1, static_cast<std::size_t>(S.Rng.Uniform01() * static_cast<double>(n)))];
+    const std::string& name = sub.Hits[PickIndex(S.Rng, n)];
     if (!AIenabled && _isAnimating.value_or(false)) _animationBeforeHit = Animation;
     if (!ForceAnim(name, false)) return;
     _lastHitAnim = name;
@@ -401,10 +396,10 @@ void CActor::Freeze() {
     double time = 5, fadeIn = 0.5, fadeOut = 0.5;
     {
         if (const auto* w = dynamic_cast<const CWeapon*>(S.Templates.Find("Shotgun.CWeapon"))) {
-            const Table* t = w->GetSubClass().AsTable();
-            time = NumberOf(t, "FrozenTime").value_or(time);
-            fadeIn = NumberOf(t, "FrozenFadeInTime").value_or(fadeIn);
-            fadeOut = NumberOf(t, "FrozenFadeOutTime").value_or(fadeOut);
+            const WeaponTunables& t = w->GetSubClass();
+            time = t.FrozenTime.value_or(time);
+            fadeIn = t.FrozenFadeInTime.value_or(fadeIn);
+            fadeOut = t.FrozenFadeOutTime.value_or(fadeOut);
         }
     }
     if (CPlayer* p = S.Player.get(); p && p->HasWeaponModifier) time *= 2;

@@ -20,9 +20,7 @@ constexpr double kHitFade = 0.2;
 // A uniformly drawn member of a list of names; nothing for an empty list.
 std::optional<std::string> Draw(StockContext& ctx, const std::vector<std::string>& names) {
     if (names.empty()) return std::nullopt;
-    const double r = ctx.FRand(0, static_cast<double>(names.size()));
-    const auto i = std::min(static_cast<std::size_t>(std::max(r, 0.0)), names.size() - 1);
-    return names[i];
+    return names[PickIndex(ctx.Rng, names.size())];
 }
 
 std::vector<std::string> NamesOf(const Value& list) {
@@ -36,11 +34,11 @@ std::vector<std::string> NamesOf(const Value& list) {
 }
 
 // Offsets and angles reach the engine finite: a non-finite part counts as 0.
-double Finite(double v) {
+double OrZero(double v) {
     return std::isfinite(v) ? v : 0;
 }
-Vec3 Finite(Vec3 v) {
-    return {Finite(v.x), Finite(v.y), Finite(v.z)};
+Vec3 OrZero(Vec3 v) {
+    return {OrZero(v.x), OrZero(v.y), OrZero(v.z)};
 }
 
 // A joint as callers give it: an index or a name; anything else (and an index that is no whole
@@ -217,7 +215,7 @@ EntityHandle CActor::BindFX(const std::string& name, std::optional<double> scale
         if (fx == NoEntity) return NoEntity;
         const Value jointUsed = d.joint ? Value(*d.joint) : joint;
         E.entity->RegisterChild(_Entity, fx, false, JointIndexOf(*this, jointUsed));
-        Vec3 rot = Finite(rotation.value_or(Vec3{0, 0, std::numbers::pi / 2}));
+        Vec3 rot = OrZero(rotation.value_or(Vec3{0, 0, std::numbers::pi / 2}));
         if (d.rotateWithJointOffset) rot = *d.rotateWithJointOffset;
         const Vec3 off = d.offset.value_or(Vec3{});
         if (d.rotateWithJoint) {
@@ -234,12 +232,12 @@ EntityHandle CActor::BindFX(const std::string& name, std::optional<double> scale
     const bool turns = !rotateWithJoint.IsNil() && !(rotateWithJoint.IsBool() && !rotateWithJoint.AsBool());
     if (turns && !rotation) {
         // Only a finite number scales the quarter turn; anything else leaves it unturned.
-        const double k = Finite(rotateWithJoint.AsNumber(0));
+        const double k = OrZero(rotateWithJoint.AsNumber(0));
         E.particle->SetParentOffset(fx, {}, JointIdOf(joint), Vec3{0, 0, std::numbers::pi / 2 * k});
     } else if (turns) {
-        E.particle->SetParentOffset(fx, Finite(offset), JointIdOf(joint), Finite(*rotation));
+        E.particle->SetParentOffset(fx, OrZero(offset), JointIdOf(joint), OrZero(*rotation));
     } else {
-        E.particle->SetParentOffset(fx, Finite(offset), JointIdOf(joint), std::nullopt);
+        E.particle->SetParentOffset(fx, OrZero(offset), JointIdOf(joint), std::nullopt);
     }
     return fx;
 }

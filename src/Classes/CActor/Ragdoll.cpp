@@ -27,28 +27,17 @@ struct ElectroTunables {
 ElectroTunables Electro(const GameContext& S) {
     ElectroTunables e;
     const auto* w = dynamic_cast<const CWeapon*>(S.Templates.Find("DriverElectro.CWeapon"));
-    const Table* t = w ? w->GetSubClass().AsTable() : nullptr;
-    if (!t) return e;
-    auto num = [&](std::string_view k, double def) {
-        const Value& v = t->Get(k);
-        return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : def;
-    };
-    auto str = [&](std::string_view k) -> std::string_view {
-        const Value& v = t->Get(k);
-        return v.IsString() ? std::string_view(v.AsString()) : std::string_view();
-    };
-    e.shockTime = num("ragdollShockTime", 0);
-    e.impulseXZ = num("impulseAfterDeathXZ", 0);
-    e.impulseY = num("impulseAfterDeathY", 0);
-    e.shockStrength = num("ragdollShockStren", 0);
-    e.fxScale = num("ragdoll_fxscale", 1);
-    e.fx = str("ragdoll_fx");
-    e.sound = str("ragdoll_sound");
+    if (!w) return e;
+    const WeaponTunables& t = w->GetSubClass();
+    auto str = [](const std::optional<std::string>& s) { return s ? std::string_view(*s) : std::string_view(); };
+    e.shockTime = t.ragdollShockTime.value_or(0);
+    e.impulseXZ = t.impulseAfterDeathXZ.value_or(0);
+    e.impulseY = t.impulseAfterDeathY.value_or(0);
+    e.shockStrength = t.ragdollShockStren.value_or(0);
+    e.fxScale = t.ragdoll_fxscale.value_or(1);
+    e.fx = str(t.ragdoll_fx);
+    e.sound = str(t.ragdoll_sound);
     return e;
-}
-
-Vec3 Plus(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
 }  // namespace
@@ -200,7 +189,7 @@ void CActor::Electrize() {
     const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     // A joint at the player's own position has no direction: no push sideways.
     d = len > 0 && std::isfinite(len) ? Vec3{d.x / len, d.y / len, d.z / len} : Vec3{};
-    body.ApplyVelocitiesToJoint(_Entity, j, Plus(*v, {d.x * e.impulseXZ, e.impulseY, d.z * e.impulseXZ}));
+    body.ApplyVelocitiesToJoint(_Entity, j, Add(*v, {d.x * e.impulseXZ, e.impulseY, d.z * e.impulseXZ}));
 }
 
 void CActor::ShakeStep() {
@@ -225,7 +214,7 @@ void CActor::ShakeStep() {
             _shakeStr = *_shakeStr - 0.05;
             if (*_shakeStr < -0.04) {
                 _shakeStrUp = true;
-                if (S.Rng.Uniform01() * 100 + 1 < 50) {
+                if (Below(S.Rng, 50)) {
                     _shakeJoint = GetAnyJoint();
                 } else if (const int neck = S.E.mdl->GetJointIndex(_Entity, "k_szyja"); neck >= 0) {
                     _shakeJoint = neck;
@@ -237,7 +226,7 @@ void CActor::ShakeStep() {
         const double s = e.shockStrength;
         const double up = *_shakeStr * s * (*_shakeStr < 0 ? 2 : 1);
         body.ApplyVelocitiesToJoint(_Entity, _shakeJoint,
-                                    Plus(*v, {S.FRand(-0.01, 0.01) * s, up, S.FRand(-0.01, 0.01) * s}));
+                                    Add(*v, {S.FRand(-0.01, 0.01) * s, up, S.FRand(-0.01, 0.01) * s}));
     } else {
         if (_electroFX != NoEntity) S.E.entity->Release(_electroFX);
         if (_electroSound != NoEntity) S.E.entity->Release(_electroSound);

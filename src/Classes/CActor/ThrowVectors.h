@@ -1,12 +1,13 @@
-// The vector arithmetic of monster attacks, and the two ballistic functions that give a throw's
-// launch velocity, which templates also call directly. Yaws face (sin a, 0, cos a); the ballistic
-// functions take a plane angle measured from +X towards +Z instead.
+// The direction helpers of monster attacks (the arithmetic is the kit's), and the two ballistic functions that give a
+// throw's launch velocity, which templates also call directly. Yaws face (sin a, 0, cos a); the ballistic functions
+// take a plane angle measured from +X towards +Z instead.
 #pragma once
 
 #include <cmath>
 #include <optional>
 
 #include "platform/Types.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -14,18 +15,6 @@ class CObject;
 class StockContext;
 
 namespace attack {
-inline Vec3 Add(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3 Sub(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3 Scale(Vec3 a, double k) {
-    return {a.x * k, a.y * k, a.z * k};
-}
-inline double Length(Vec3 a) {
-    return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-}
 // The unit vector of `a`; `fallback` for a zero or non-finite one.
 inline Vec3 Unit(Vec3 a, Vec3 fallback) {
     const double l = Length(a);

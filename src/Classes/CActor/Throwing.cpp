@@ -14,10 +14,6 @@ namespace {
 
 using namespace attack;
 
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 double TweakNumber(const Value& v, double fallback) {
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : fallback;
 }
@@ -141,7 +137,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
     const ActorAiParams* ai = AiParams.get();
     CAiBrain* brain = Brain();
 
-    // 1. The start point.
+    // The start point.
     const Vec3 raised{_groundx, _groundy + 1.4, _groundz};
     Vec3 start = raised;
     if (CObject* proc = _proc.get()) {
@@ -163,7 +159,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
         return angle;
     }
 
-    // 3. The target, and the body switched on.
+    // The target, and the body switched on.
     const double deltaY = ai->throwDeltaY.value_or(1.2);
     const Vec3 lastSeen = brain ? brain->_enemyLastSeenPoint : Vec3{_groundx, _groundy, _groundz};
     Vec3 target = Add(lastSeen, {0, deltaY, 0});
@@ -171,7 +167,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
     S.E.entity->PO_Enable(obj->_Entity, true);
     obj->SetField("_enabled", true);
 
-    // 4. The limits.
+    // The limits.
     const GunRecord* gun = ai->weapon ? &*ai->weapon : nullptr;
     const double yawLimit = ai->throwMaxAngleYawDiff.value_or(gun && gun->maxYaw ? *gun->maxYaw : 30) * kDeg;
     const Vec3 facing{std::sin(angle), 0, std::cos(angle)};
@@ -180,7 +176,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
     const double spin = ai->throwAngularVelocitySpeed.value_or(0);
 
     if (straight) {
-        // 5. Straight at the target, within the limits; a yaw grows from +Z towards +X.
+        // Straight at the target, within the limits; a yaw grows from +Z towards +X.
         const double pitchLimit =
             ai->throwMaxAnglePitchDiff.value_or(gun && gun->maxPitch ? *gun->maxPitch : 30) * kDeg;
         double yaw = std::atan2(v.x, v.z);
@@ -201,7 +197,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
         }
         if (rebuild) v = {std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
         if (!ai->throwVelocity) S.E.sys->Log("CActor '" + _Name + "': a straight throw without throwVelocity");
-        v = attack::Scale(v, ai->throwVelocity.value_or(0));
+        v = grim::Scale(v, ai->throwVelocity.value_or(0));
         if (spin != 0) {
             const double w = -spin * S.FRand(0.8, 1.2);
             S.E.impact->SetAngularVelocity(obj->_Entity, {std::cos(yaw) * w, 0, -std::sin(yaw) * w});
@@ -214,7 +210,7 @@ double CActor::ThrowTaken(std::optional<double> forceYaw, bool straight, std::op
         throwAngle = yaw;
         if (ActorHooks().OnThrow) ActorHooks().OnThrow(*this, v, yaw, pitch);
     } else {
-        // 6. Ballistic; a plane angle grows from +X towards +Z.
+        // Ballistic; a plane angle grows from +X towards +Z.
         const double pitchLimit = ai->throwMaxAnglePitchDiff.value_or(45) * kDeg;
         const double dist = std::max(4.0, std::hypot(target.x - start.x, target.z - start.z));
         double plane;

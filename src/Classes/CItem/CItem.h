@@ -1,11 +1,6 @@
 // CItem: the base class of every world item (pick-ups, souls, breakable props, thrown-out
-// items). An item is a copy of its template; the template's class defines the hooks the base
-// calls. The class is split by concern: CItem.cpp (record, fields, entity build, life cycle,
-// AddItem, DropOut), PickUp.cpp (the pick-up test, the respawn count, the per-step work),
-// Damage.cpp (damage, the break, death zones), Collisions.cpp (collision handlers),
-// Effects.cpp (placed and bound effects and named sounds), Gib.cpp (the gib of a model item and
-// its bone collisions), Look.cpp (materials and texture maps), AnimActions.cpp (the idle
-// animation's actions), Network.cpp (the network methods).
+// items). An item is a copy of its template; the template's class declares the hooks the base
+// calls.
 // Every member that is a field of the item in the data model is declared in its field list, so
 // that the host, saves and the console see it.
 #pragma once
@@ -21,6 +16,7 @@
 
 #include "Classes/CItem/ItemData.h"
 #include "stock/CObject.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -28,32 +24,28 @@ class CItem;
 class CPlayer;
 class GameContext;
 
-// The hooks the item base calls when an item's template class defines them, as members of the
-// template's class named like the hook.
+// The hooks the item base calls when an item's template class declares them.
 struct CItemHooks : ObjectHooks {
-    void (*PreApply)(CItem&) = nullptr;
-    void (*OnCreateEntity)(CItem&) = nullptr;
-    void (*OnApply)(CItem&, const CItem* old) = nullptr;
-    void (*OnRelease)(CItem&) = nullptr;
-    void (*OnUpdate)(CItem&) = nullptr;
+    Hook<void(CItem&)> PreApply{};
+    Hook<void(CItem&)> OnCreateEntity{};
+    Hook<void(CItem&, const CItem* old)> OnApply{};
+    Hook<void(CItem&)> OnRelease{};
+    Hook<void(CItem&)> OnUpdate{};
     // True: the item stays where it is; false: taken. `delta` is the second value of the
     // single-game test (absent from Update).
-    bool (*OnTake)(CItem&, CPlayer& player, std::optional<double> delta) = nullptr;
+    Hook<bool(CItem&, CPlayer& player, std::optional<double> delta)> OnTake{};
     // Replaces the default respawn effect (the network method "CItem.OnRespawn").
-    void (*OnRespawn)(CItem&, EntityHandle e) = nullptr;
+    Hook<void(CItem&, EntityHandle e)> OnRespawn{};
     // True swallows the damage, an out-of-level one too.
-    bool (*CustomOnDamage)(CItem&, const DamageCall& hit) = nullptr;
-    void (*CustomOnDeath)(CItem&, Vec3 at) = nullptr;
+    Hook<bool(CItem&, const DamageCall& hit)> CustomOnDamage{};
+    Hook<void(CItem&, Vec3 at)> CustomOnDeath{};
     // After the item was swapped for its gib.
-    void (*CustomOnGib)(CItem&) = nullptr;
-    void (*OnDestroy)(CItem&) = nullptr;
-    void (*CustomOnDeathAfterDestroy)(CItem&) = nullptr;
+    Hook<void(CItem&)> CustomOnGib{};
+    Hook<void(CItem&)> OnDestroy{};
+    Hook<void(CItem&)> CustomOnDeathAfterDestroy{};
     // True swallows the collision.
-    bool (*CustomOnCollision)(CItem&, const CollisionReport& r) = nullptr;
-    void (*UnbindItem)(CItem&) = nullptr;
-
-    template <class Self>
-    void Fill();
+    Hook<bool(CItem&, const CollisionReport& r)> CustomOnCollision{};
+    Hook<void(CItem&)> UnbindItem{};
 };
 
 // The break data of an item (`Destroy`), kept only by items that can break.
@@ -300,42 +292,5 @@ void CItem_ApplyTextures(GameContext& S, EntityHandle e, const CItem& obj);
 
 // A template name from the network ("Coin" of "Coin.CItem"): letters, digits and "_" only.
 bool IsTemplateName(std::string_view name);
-
-template <class Self>
-void CItemHooks::Fill() {
-    ObjectHooks::Fill<Self>();
-    if constexpr (requires(Self & s) { s.PreApply(); }) PreApply = [](CItem& i) { static_cast<Self&>(i).PreApply(); };
-    if constexpr (requires(Self & s) { s.OnCreateEntity(); })
-        OnCreateEntity = [](CItem& i) { static_cast<Self&>(i).OnCreateEntity(); };
-    if constexpr (requires(Self & s, const CItem* o) { s.OnApply(o); })
-        OnApply = [](CItem& i, const CItem* o) { static_cast<Self&>(i).OnApply(o); };
-    if constexpr (requires(Self & s) { s.OnRelease(); })
-        OnRelease = [](CItem& i) { static_cast<Self&>(i).OnRelease(); };
-    if constexpr (requires(Self & s) { s.OnUpdate(); }) OnUpdate = [](CItem& i) { static_cast<Self&>(i).OnUpdate(); };
-    if constexpr (requires(Self & s, CPlayer & p) { s.OnTake(p, std::optional<double>{}); })
-        OnTake = [](CItem& i, CPlayer& p, std::optional<double> d) {
-            return static_cast<bool>(static_cast<Self&>(i).OnTake(p, d));
-        };
-    if constexpr (requires(Self & s) { s.OnRespawn(EntityHandle{}); })
-        OnRespawn = [](CItem& i, EntityHandle e) { static_cast<Self&>(i).OnRespawn(e); };
-    if constexpr (requires(Self & s, const DamageCall& h) { s.CustomOnDamage(h); })
-        CustomOnDamage = [](CItem& i, const DamageCall& h) {
-            return static_cast<bool>(static_cast<Self&>(i).CustomOnDamage(h));
-        };
-    if constexpr (requires(Self & s) { s.CustomOnDeath(Vec3{}); })
-        CustomOnDeath = [](CItem& i, Vec3 at) { static_cast<Self&>(i).CustomOnDeath(at); };
-    if constexpr (requires(Self & s) { s.CustomOnGib(); })
-        CustomOnGib = [](CItem& i) { static_cast<Self&>(i).CustomOnGib(); };
-    if constexpr (requires(Self & s) { s.OnDestroy(); })
-        OnDestroy = [](CItem& i) { static_cast<Self&>(i).OnDestroy(); };
-    if constexpr (requires(Self & s) { s.CustomOnDeathAfterDestroy(); })
-        CustomOnDeathAfterDestroy = [](CItem& i) { static_cast<Self&>(i).CustomOnDeathAfterDestroy(); };
-    if constexpr (requires(Self & s, const CollisionReport& r) { s.CustomOnCollision(r); })
-        CustomOnCollision = [](CItem& i, const CollisionReport& r) {
-            return static_cast<bool>(static_cast<Self&>(i).CustomOnCollision(r));
-        };
-    if constexpr (requires(Self & s) { s.UnbindItem(); })
-        UnbindItem = [](CItem& i) { static_cast<Self&>(i).UnbindItem(); };
-}
 
 }  // namespace grim

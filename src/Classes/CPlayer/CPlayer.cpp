@@ -244,7 +244,7 @@ void CPlayer::SndEnt(const std::string& id, EntityHandle e) {
     if (it == s_SubClass().SoundsDefinitions.end() || it->second.samples.empty()) return;
     const PlayerSound& snd = it->second;
     const std::size_t n = snd.samples.size();
-    const std::size_t pick = std::min(n - 1, static_cast<std::size_t>(s.Rng.Uniform01() * static_cast<double>(n)));
+    const std::size_t pick = PickIndex(s.Rng, n);
     const std::string& sample = snd.samples[pick];
     const std::string path = sample.rfind("$/", 0) == 0 ? sample.substr(2) : folder + "/" + sample;
     s.E.sound->Play3D(path, s.E.entity->GetPosition(e), snd.near, snd.far);

@@ -1,8 +1,5 @@
 // CPlayer: the player object, local or remote. The frame loop drives its client and server
-// ticks; the game makes it (AddPlayer, CreatePlayerSP). The class is split by concern:
-// CPlayer.cpp (record, fields, life cycle, sounds), Weapons.cpp (weapon objects, selection,
-// ammunition caps, weapon change), Input.cpp (the local input and its decoding), Tick.cpp (the
-// server tick and the per-frame and per-step rules), Render.cpp (overlays and flashes).
+// ticks; the game makes it (AddPlayer, CreatePlayerSP).
 // Every member that is a field of the player in the data model is declared in its field list, so
 // that the host, saves and the console see it.
 #pragma once
@@ -148,7 +145,6 @@ public:
     WORLD::TraceHit TraceToPoint(Vec3 to) const;
     // Footsteps and head bob of the local player, after physics.
     virtual void Steps(double delta);
-    void EditTick(double delta) {}
 
     // ---- drawing (Render.cpp) ----
     virtual void ClientRender(double delta);

@@ -65,7 +65,7 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         return refuse();
     }
     double damage = hit.damage;
-    // 1. Outside the match's play only a fall out of the level does anything: straight back.
+    // Outside the match's play only a fall out of the level does anything: straight back.
     if (s.MPCfg.GameState != GameStates::Playing) {
         if (type == AttackTypes::OutOfLevel && s.MPCfg.GameState != GameStates::Finished) {
             const RespawnPoint p = FindFreeRespawnPoint(_lastRespawnPoint, true);
@@ -82,7 +82,7 @@ void CPlayer::OnDamage(const DamageCall& hit) {
     // 2.
     const auto* killer = dynamic_cast<const CPlayer*>(hit.attacker);
     const int killerID = killer ? killer->ClientID : kNoKiller;
-    // 3. Pentagram.
+    // Pentagram.
     if (HasPentagram && type != AttackTypes::OutOfLevel && type != AttackTypes::ConsoleKill) {
         if (!single) {
             const Value args[] = {static_cast<int>(ClientID), static_cast<double>(_Entity), Health,  Armor,
@@ -91,7 +91,7 @@ void CPlayer::OnDamage(const DamageCall& hit) {
         }
         return refuse();
     }
-    // 4. Immunities.
+    // Immunities.
     if (type != AttackTypes::OutOfLevel &&
         (s.GOD || (g.IsDemon && !s.GObjects.Find("Lucifer_001")) || g.PlayerNoDamage))
         return refuse();
@@ -111,12 +111,12 @@ void CPlayer::OnDamage(const DamageCall& hit) {
     }
     // 8.
     if (_died) return;
-    // 9. Self-damage.
+    // Self-damage.
     if (hit.attacker == this) {
         if (mode == "Ember Rush" && !single) return refuse();
         damage /= 2;
     }
-    // 10. Armour.
+    // Armour.
     if (!FrozenArmor) {
         double saved = ArmorRescueFactor * damage;
         if (!single) saved = std::ceil(saved);
@@ -160,7 +160,7 @@ void CPlayer::OnDamage(const DamageCall& hit) {
             static_cast<int>(ClientID), static_cast<double>(pawn), Health, Armor, type, damage, killerID};
         s.Net.Call("CPlayer.Client_OnDamage", args);
     } else {
-        // 16. The death.
+        // The death.
         _timeToRespawn = TweakNumber(s, "Multiplayer", "PlayerAutorespawnTime", kAutorespawnTime);
         double score = _score.value_or(1);
         _score.reset();
@@ -195,13 +195,13 @@ void CPlayer::OnDamage(const DamageCall& hit) {
             s.EntityToObject.Erase(pawn);
         }
     }
-    // 17. Hit memory and blood.
+    // Hit memory and blood.
     if (!single) return;
     if (hit.normal && hit.at) {
         _lastPosHit = *hit.at;
         _lastTimeHit = g.currentTime;
         _lastTimeHitInc = s.E.inp->GetTime();
-        if (g.currentTime - _lastBlood > 2 && std::floor(s.Rng.Uniform01() * 100) + 1 < 15) {
+        if (g.currentTime - _lastBlood > 2 && Below(s.Rng, 15)) {
             BloodFX(*hit.at, hit.normal);
             _lastBlood = g.currentTime;
         }

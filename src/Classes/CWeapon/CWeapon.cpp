@@ -42,8 +42,12 @@ void CWeapon::DeclareFields(FieldList<CWeapon>& f) {
         .Add("_CurAnimIndex", &CWeapon::_CurAnimIndex)
         .Add("_zoom", &CWeapon::_zoom)
         .Add("_lastTime", &CWeapon::_lastTime)
-        .Add("s_SubClass", &CWeapon::s_SubClass)
-        .Add("s_MPSubClass", &CWeapon::s_MPSubClass);
+        .Custom(
+            "s_SubClass", [](const CWeapon& w) { return w.s_SubClass; },
+            [](CWeapon& w, const Value& v) { return SetTunables(w, v, false); })
+        .Custom(
+            "s_MPSubClass", [](const CWeapon& w) { return w.s_MPSubClass; },
+            [](CWeapon& w, const Value& v) { return SetTunables(w, v, true); });
 }
 
 CPlayer* CWeapon::Owner() const {
@@ -79,19 +83,61 @@ void CWeapon::RestoreFromSave() {
     _lastTime.reset();
 }
 
-const Value& CWeapon::GetSubClass() const {
+std::shared_ptr<const WeaponTunables> WeaponTunables::Read(const Value& v) {
+    auto r = std::make_shared<WeaponTunables>();
+    const Table* t = v.AsTable();
+    if (!t) return r;
+    auto finite = [&](std::string_view key) -> std::optional<double> {
+        const Value& n = t->Get(key);
+        if (n.IsNumber() && std::isfinite(n.AsNumber())) return n.AsNumber();
+        return std::nullopt;
+    };
+    auto text = [&](std::string_view key) -> std::optional<std::string> {
+        const Value& s = t->Get(key);
+        if (s.IsString()) return s.AsString();
+        return std::nullopt;
+    };
+    r->FrozenTime = finite("FrozenTime");
+    r->FrozenFadeInTime = finite("FrozenFadeInTime");
+    r->FrozenFadeOutTime = finite("FrozenFadeOutTime");
+    r->ragdollShockTime = finite("ragdollShockTime");
+    r->impulseAfterDeathXZ = finite("impulseAfterDeathXZ");
+    r->impulseAfterDeathY = finite("impulseAfterDeathY");
+    r->ragdollShockStren = finite("ragdollShockStren");
+    r->ragdoll_fxscale = finite("ragdoll_fxscale");
+    r->ragdoll_fx = text("ragdoll_fx");
+    r->ragdoll_sound = text("ragdoll_sound");
+    const Table* anims = t->Get("Animations").AsTable();
+    if (!anims) return r;
+    auto number = [](const Value& n) -> std::optional<double> {
+        if (n.IsNumber()) return n.AsNumber();
+        return std::nullopt;
+    };
+    for (const auto& [name, entry] : anims->fields) {
+        if (const Table* e = entry.AsTable()) r->Animations[name] = {number(e->At(1)), number(e->At(2))};
+    }
+    return r;
+}
+
+bool CWeapon::SetTunables(CWeapon& w, const Value& v, bool mp) {
+    if (!v.IsNil() && !v.IsTable()) return false;
+    (mp ? w.s_MPSubClass : w.s_SubClass) = v;
+    (mp ? w.mpSub_ : w.sub_) = WeaponTunables::Read(v);
+    return true;
+}
+
+const WeaponTunables& CWeapon::GetSubClass() const {
     const bool single = !HasContext() || GameCtx(*this).Game.GMode == GModes::SingleGame;
-    return single ? s_SubClass : s_MPSubClass;
+    return single ? *sub_ : *mpSub_;
 }
 
 void CWeapon::SetAnim(const std::string& name, std::optional<bool> loop, std::optional<double> speed,
                       std::optional<double> blend) {
     if (name == Animation) return;
-    if (const Table* anims = GetSubClass().IsTable() ? GetSubClass().AsTable()->Get("Animations").AsTable() : nullptr) {
-        if (const Table* entry = anims->Get(name).AsTable()) {
-            if (!speed && entry->At(1).IsNumber()) speed = entry->At(1).AsNumber();
-            if (!blend && entry->At(2).IsNumber()) blend = entry->At(2).AsNumber();
-        }
+    const auto& anims = GetSubClass().Animations;
+    if (auto it = anims.find(name); it != anims.end()) {
+        if (!speed) speed = it->second.speed;
+        if (!blend) blend = it->second.blend;
     }
     double s = speed.value_or(1), b = blend.value_or(0.5);
     if (!HasContext()) return;

@@ -1,45 +1,60 @@
 // CWeapon: the weapon base class of every weapon template ("MiniGunRL.CWeapon"). A player holds
-// its weapons in its `Weapons` and drives them; they are no objects of the registry. The class is
-// split by concern: CWeapon.cpp (fields, view model, animation, ticks), Actions.cpp (the action
-// state machine of fire, alternative fire and combination fire).
+// its weapons in its `Weapons` and drives them; they are no objects of the registry.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 
 #include "stock/CObject.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
 class CWeapon;
 class CPlayer;
 
-// The hooks the weapon base calls when a weapon template defines them, as members of the
-// template's class named like the hook.
+// The hooks the weapon base calls when a weapon template's class declares them; a template binds
+// its own members to them, so that none of them needs the name of an operation of the base.
 struct CWeaponHooks : ObjectHooks {
-    void (*OnCreateEntity)(CWeapon&, EntityHandle) = nullptr;
-    void (*OnReleaseEntity)(CWeapon&) = nullptr;
-    void (*ComboCheck)(CWeapon&) = nullptr;
+    Hook<void(CWeapon&, EntityHandle)> OnCreateEntity{};
+    Hook<void(CWeapon&)> OnReleaseEntity{};
+    Hook<void(CWeapon&)> ComboCheck{};
     // The flag is true on a fresh press, false while the button stays held.
-    void (*Fire)(CWeapon&, bool first) = nullptr;
-    void (*AltFire)(CWeapon&, bool first) = nullptr;
+    Hook<void(CWeapon&, bool first)> Fire{};
+    Hook<void(CWeapon&, bool first)> AltFire{};
     // The action state before the release.
-    void (*OnFinishFire)(CWeapon&, const std::string& state) = nullptr;
-    void (*OnFinishAltFire)(CWeapon&, const std::string& state) = nullptr;
-    void (*Client_FirePrediction)(CWeapon&, bool first) = nullptr;
-    void (*Client_AltFirePrediction)(CWeapon&, bool first) = nullptr;
-    void (*OnTick)(CWeapon&, double delta) = nullptr;
-    void (*OnFinishAnim)(CWeapon&, const std::string& anim) = nullptr;
-    void (*OnUpdate)(CWeapon&) = nullptr;
-    void (*OnClientTick)(CWeapon&, double delta) = nullptr;
-    void (*OnTick2)(CWeapon&, double delta) = nullptr;
-    void (*Render)(CWeapon&, double delta) = nullptr;
-    void (*OnPrecache)(CWeapon&) = nullptr;
-    void (*ReloadTextures)(CWeapon&) = nullptr;
+    Hook<void(CWeapon&, const std::string& state)> OnFinishFire{};
+    Hook<void(CWeapon&, const std::string& state)> OnFinishAltFire{};
+    Hook<void(CWeapon&, bool first)> Client_FirePrediction{};
+    Hook<void(CWeapon&, bool first)> Client_AltFirePrediction{};
+    Hook<void(CWeapon&, double delta)> OnTick{};
+    Hook<void(CWeapon&, const std::string& anim)> OnFinishAnim{};
+    Hook<void(CWeapon&)> OnUpdate{};
+    Hook<void(CWeapon&, double delta)> OnClientTick{};
+    Hook<void(CWeapon&, double delta)> OnTick2{};
+    Hook<void(CWeapon&, double delta)> Render{};
+    Hook<void(CWeapon&)> OnPrecache{};
+    Hook<void(CWeapon&)> ReloadTextures{};
+};
 
-    template <class Self>
-    void Fill();
+// A weapon's tunables (`s_SubClass`, `s_MPSubClass`) as a typed record, read once when the data
+// sets them. `Animations`: by animation name, its speed and blend time; an entry that is no
+// number is absent.
+struct WeaponTunables {
+    struct Anim {
+        std::optional<double> speed, blend;
+    };
+    std::map<std::string, Anim, std::less<>> Animations;
+    // Entries of particular weapons that other classes read, finite numbers only: the freeze of
+    // the freezing shot, and what the electro does to a dead body.
+    std::optional<double> FrozenTime, FrozenFadeInTime, FrozenFadeOutTime;
+    std::optional<double> ragdollShockTime, impulseAfterDeathXZ, impulseAfterDeathY, ragdollShockStren, ragdoll_fxscale;
+    std::optional<std::string> ragdoll_fx, ragdoll_sound;
+    // The record of a tunables table; an absent or malformed one reads as empty.
+    static std::shared_ptr<const WeaponTunables> Read(const Value& v);
 };
 
 class CWeapon : public Derived<CWeapon, CObject> {
@@ -62,7 +77,7 @@ public:
     // After a restored game: the animation's length again, and the cool-down counts afresh.
     void RestoreFromSave();
     // The active tunables: `s_MPSubClass` in any mode but single game, else `s_SubClass`.
-    const Value& GetSubClass() const;
+    const WeaponTunables& GetSubClass() const;
 
     // ---- animation ----
     // Starts an animation of the view model unless it is the current one; absent speed and blend
@@ -122,49 +137,14 @@ public:
     std::optional<double> _zoom;      // absent for weapons that do not zoom
     std::optional<double> _lastTime;  // real time of the last Tick; none counts afresh
     EntityHandle _pfx = NoEntity;     // a particle a template may keep
-    // Template data: the single-game and the multiplayer tunables.
+
+private:
+    // Template data: the single-game and the multiplayer tunables, as the data gave them; their
+    // fields set them, and read them into the typed records.
     Value s_SubClass = Value::NewTable();
     Value s_MPSubClass;
+    std::shared_ptr<const WeaponTunables> sub_ = WeaponTunables::Read(Value()), mpSub_ = sub_;
+    static bool SetTunables(CWeapon& w, const Value& v, bool mp);
 };
-
-template <class Self>
-void CWeaponHooks::Fill() {
-    ObjectHooks::Fill<Self>();
-    using S = const std::string&;
-    if constexpr (requires(Self & s) { s.OnCreateEntity(EntityHandle{}); })
-        OnCreateEntity = [](CWeapon& w, EntityHandle e) { static_cast<Self&>(w).OnCreateEntity(e); };
-    if constexpr (requires(Self & s) { s.OnReleaseEntity(); })
-        OnReleaseEntity = [](CWeapon& w) { static_cast<Self&>(w).OnReleaseEntity(); };
-    if constexpr (requires(Self & s) { s.ComboCheck(); })
-        ComboCheck = [](CWeapon& w) { static_cast<Self&>(w).ComboCheck(); };
-    if constexpr (requires(Self & s) { s.Fire(true); })
-        Fire = [](CWeapon& w, bool f) { static_cast<Self&>(w).Fire(f); };
-    if constexpr (requires(Self & s) { s.AltFire(true); })
-        AltFire = [](CWeapon& w, bool f) { static_cast<Self&>(w).AltFire(f); };
-    if constexpr (requires(Self & s, S st) { s.OnFinishFire(st); })
-        OnFinishFire = [](CWeapon& w, S st) { static_cast<Self&>(w).OnFinishFire(st); };
-    if constexpr (requires(Self & s, S st) { s.OnFinishAltFire(st); })
-        OnFinishAltFire = [](CWeapon& w, S st) { static_cast<Self&>(w).OnFinishAltFire(st); };
-    if constexpr (requires(Self & s) { s.Client_FirePrediction(true); })
-        Client_FirePrediction = [](CWeapon& w, bool f) { static_cast<Self&>(w).Client_FirePrediction(f); };
-    if constexpr (requires(Self & s) { s.Client_AltFirePrediction(true); })
-        Client_AltFirePrediction = [](CWeapon& w, bool f) { static_cast<Self&>(w).Client_AltFirePrediction(f); };
-    if constexpr (requires(Self & s) { s.OnTick(0.0); })
-        OnTick = [](CWeapon& w, double d) { static_cast<Self&>(w).OnTick(d); };
-    if constexpr (requires(Self & s, S a) { s.OnFinishAnim(a); })
-        OnFinishAnim = [](CWeapon& w, S a) { static_cast<Self&>(w).OnFinishAnim(a); };
-    if constexpr (requires(Self & s) { s.OnUpdate(); }) OnUpdate = [](CWeapon& w) { static_cast<Self&>(w).OnUpdate(); };
-    if constexpr (requires(Self & s) { s.OnClientTick(0.0); })
-        OnClientTick = [](CWeapon& w, double d) { static_cast<Self&>(w).OnClientTick(d); };
-    if constexpr (requires(Self & s) { s.OnTick2(0.0); })
-        OnTick2 = [](CWeapon& w, double d) { static_cast<Self&>(w).OnTick2(d); };
-    // The object base has a Render of its own: only a template's override counts.
-    if constexpr (!std::is_same_v<decltype(&Self::Render), void (CObject::*)(double)>)
-        Render = [](CWeapon& w, double d) { static_cast<Self&>(w).Render(d); };
-    if constexpr (requires(Self & s) { s.OnPrecache(); })
-        OnPrecache = [](CWeapon& w) { static_cast<Self&>(w).OnPrecache(); };
-    if constexpr (requires(Self & s) { s.ReloadTextures(); })
-        ReloadTextures = [](CWeapon& w) { static_cast<Self&>(w).ReloadTextures(); };
-}
 
 }  // namespace grim

@@ -9,20 +9,15 @@ namespace grim {
 
 namespace {
 constexpr double kStartHealth = 100;
+}  // namespace
 
-void OnPlay(CLevel& lev, bool firstTime) {
+void C1L4_Cemetery::OnPlay(CLevel& lev, bool firstTime) {
     if (!firstTime || !lev.HasContext()) return;
     CPlayer* p = GameCtx(lev).Player.get();
     if (!p) return;
     p->EnabledWeapons = {{1, "GrimVane"}};
     p->Ammo = CPlayer::s_SubClass().MPAmmo;  // every kind, all empty
     p->Health = kStartHealth;
-}
-}  // namespace
-
-const LevelHooks& C1L4_CemeteryHooks() {
-    static const LevelHooks hooks{.OnPlay = OnPlay};
-    return hooks;
 }
 
 }  // namespace grim

@@ -5,6 +5,12 @@
 
 namespace grim {
 
-const LevelHooks& C1L4_CemeteryHooks();
+// The script: its hooks are the functions it declares.
+struct C1L4_Cemetery {
+    static void OnPlay(CLevel& lev, bool firstTime);
+    static void DeclareHooks(HookList<C1L4_Cemetery, LevelHooks>& h) {
+        h.Add(&LevelHooks::OnPlay, &C1L4_Cemetery::OnPlay);
+    }
+};
 
 }  // namespace grim

@@ -94,13 +94,6 @@ private:
     std::span<const EventArg> a_;
 };
 
-double Length(Vec3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-bool Finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A template key as a server may name one: "Name.CClass", letters, digits and "_" only.
 bool IsTemplateKeyForm(std::string_view key) {
     const std::size_t dot = key.find('.');

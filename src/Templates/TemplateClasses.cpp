@@ -1,0 +1,54 @@
+// The table of template classes, one line each: the template key and its class.
+#include "Templates/TemplateClasses.h"
+
+#include <memory>
+#include <string_view>
+
+#include "Main/Game/CardProcesses.h"
+#include "Templates/Items/Pickups.h"
+#include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "stock/Classes.h"
+#include "stock/EarthQuake.h"
+#include "stock/StockClasses.h"
+
+namespace grim {
+
+namespace {
+
+template <class T>
+std::unique_ptr<CObject> Make() {
+    return std::make_unique<T>();
+}
+
+struct TemplateClass {
+    std::string_view key;
+    std::unique_ptr<CObject> (*make)();
+};
+
+// clang-format off
+constexpr TemplateClass kTemplateClasses[] = {
+    {"FadeInOut.CProcess",            &Make<FadeInOut>},
+    {"CryptGhoul.CActor",             &Make<CryptGhoul>},
+    {"TStomp.CProcess",               &Make<EarthQuake>},
+    {"GoldCoin.CItem",                &Make<MoneyItem>},
+    {"HolyRelic.CItem",               &Make<MoneyItem>},
+    {"TreasureGold.CItem",            &Make<MoneyItem>},
+    {"TreasureSilver.CItem",          &Make<MoneyItem>},
+    {"Energy.CItem",                  &Make<HealthItem>},
+    {"Shells.CItem",                  &Make<AmmoItem>},
+    {"MegaPack.CItem",                &Make<AmmoItem>},
+    {"ArmorWeak.CItem",               &Make<ArmorItem>},
+    {"ArmorMedium.CItem",             &Make<ArmorItem>},
+    {"ArmorStrong.CItem",             &Make<ArmorItem>},
+    {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
+    {"DemonFX.CProcess",              &Make<DemonFX>},
+};
+// clang-format on
+
+}  // namespace
+
+void AddTemplateClasses(ClassRegistry& classes) {
+    for (const TemplateClass& t : kTemplateClasses) classes.AddTemplateClass(std::string(t.key), t.make);
+}
+
+}  // namespace grim

@@ -1,0 +1,31 @@
+# Compiles tests/compile_checks/HookChecks.cc for one case (CASE) with the compiler CXX against
+# the sources SRC: the case `ok` must compile; every other must fail with its own message, so
+# that a source broken for some other reason does not pass for a refused hook.
+set(expected_ok "")
+set(expected_misspelt_hook "OnTic")
+set(expected_wrong_parameter "not the hook's")
+set(expected_wrong_result "not the hook's")
+set(expected_other_hook_set "another class's hook set")
+set(expected_member_of_another_class "not the hook's")
+set(expected_level_misspelt_hook "OnPlai")
+set(expected_level_wrong_parameter "not the hook's")
+if(NOT DEFINED expected_${CASE})
+  message(FATAL_ERROR "no such case: ${CASE}")
+endif()
+execute_process(
+  COMMAND ${CXX} -std=c++20 -fsyntax-only -I${SRC}/src -DCHECK_${CASE} ${SRC}/tests/compile_checks/HookChecks.cc
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(CASE STREQUAL "ok")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the well-formed hooks do not compile:\n${err}")
+  endif()
+  return()
+endif()
+if(rc EQUAL 0)
+  message(FATAL_ERROR "case ${CASE} compiled, but its hook must be refused")
+endif()
+string(FIND "${err}" "${expected_${CASE}}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "case ${CASE} failed without \"${expected_${CASE}}\":\n${err}")
+endif()
+message(STATUS "case ${CASE} is refused: ${expected_${CASE}}")
