@@ -341,6 +341,8 @@ TEST(ActorData, BadTemplateDataIsLoggedAndTheRestLoads) {
     for (const std::string& l : w.eng.LogLines()) log += l + "\n";
     EXPECT_THAT(log, HasSubstr("Bad.CActor:2"));
     EXPECT_THAT(log, HasSubstr("Bad.CActor:3: Health"));
+    // An event method that the template's class does not have is told at load, with the animation.
+    EXPECT_THAT(log, HasSubstr("Bad.CActor:2: s_SubClass: animation idle: the event method Nowhere exists nowhere"));
     // Copies share the template's records.
     auto copy = w.s->Templates.CloneTemplate("Bad.CActor");
     EXPECT_EQ(static_cast<CActor&>(*copy).s_SubClass.get(), bad.s_SubClass.get());
