@@ -27,6 +27,7 @@ Lists Less(Lists l) {
 // A monster with a brain, and so with its drawn walking and turning speeds.
 class Monster : public Derived<Monster, CActor> {
 public:
+    static void DeclareHooks(HookList<Monster>& h) { h.Add(&ObjectHooks::OnInitTemplate, &Monster::OnInitTemplate); }
     void OnInitTemplate() { SetAIBrain(); }
 };
 

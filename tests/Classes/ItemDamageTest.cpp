@@ -166,6 +166,7 @@ TEST(ItemDeathZone, ABrokenItemFallingIntoADeathZoneIsNotCountedTwice) {
 // An urn that its template's own damage rule keeps whole.
 class KeptUrn : public Derived<KeptUrn, CItem> {
 public:
+    static void DeclareHooks(HookList<KeptUrn>& h) { h.Add(&CItemHooks::CustomOnDamage, &KeptUrn::CustomOnDamage); }
     bool CustomOnDamage(const DamageCall&) { return true; }
 };
 

@@ -13,6 +13,7 @@ namespace {
 using ::testing::IsEmpty;
 
 struct Clawer : Derived<Clawer, CActor> {
+    static void DeclareHooks(HookList<Clawer>& h) { h.Add(&ObjectHooks::OnInitTemplate, &Clawer::OnInitTemplate); }
     void OnInitTemplate() { SetAIBrain(); }
 };
 

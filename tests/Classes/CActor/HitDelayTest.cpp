@@ -12,6 +12,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 struct Thinker : Derived<Thinker, CActor> {
+    static void DeclareHooks(HookList<Thinker>& h) { h.Add(&ObjectHooks::OnInitTemplate, &Thinker::OnInitTemplate); }
     void OnInitTemplate() { SetAIBrain(); }
 };
 

@@ -26,6 +26,7 @@ public:
 // An item a player holds: it notes each release and whether its holder was dead by then.
 class TestHeld : public Derived<TestHeld, CItem> {
 public:
+    static void DeclareHooks(HookList<TestHeld>& h) { h.Add(&CItemHooks::UnbindItem, &TestHeld::UnbindItem); }
     void UnbindItem() {
         const auto* holder = dynamic_cast<const CPlayer*>(_blockedBy.get());
         releases.push_back(holder ? (holder->_died ? "dead holder" : "living holder") : "gone holder");
