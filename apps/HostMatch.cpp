@@ -162,8 +162,10 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
         const Vec3 at = server_->eng.GetPosition(body);
         const Vec3 from = start[k++];
         const double moved = std::hypot(at.x - from.x, at.z - from.z);
+        // Whether the player stands in the match at its end: a player killed and back reads alive.
+        const std::string state = p && !p->_died ? "alive with health " + FormatNumber(p->Health) : "dead";
         out << "client " << static_cast<int>(id) << ": walked " << FormatNumber(std::round(moved * 100) / 100)
-            << " on the server\n";
+            << " on the server, " << state << "\n";
     }
     out << ScoreTable();
     return true;

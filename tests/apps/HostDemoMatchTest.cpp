@@ -247,6 +247,7 @@ TEST(HostMatch, AServerWithTwoScriptedClientsPlaysAShortMatch) {
     for (std::size_t i = 0; i < m.ClientCount(); ++i) EXPECT_EQ(m.ScoreTable(*m.Client(i).s), table) << i;
     EXPECT_EQ(m.Server().eng.Scores().Rows().size(), 2u);
     EXPECT_TRUE(m.Server().s->Game.FindPlayerByClientID(1)->_died);
+    EXPECT_THAT(out.str(), ::testing::ContainsRegex("client 1: walked [0-9.]+ on the server, dead\n"));
     // Each client's input moved its own pawn on the server.
     for (std::uint8_t id : {1, 2}) {
         const CPlayer* p = m.Server().s->Game.FindPlayerByClientID(id);

@@ -22,6 +22,8 @@ TEST(HostMatchRespawn, TheKilledPlayerIsBackOnEveryMachineBeforeTheMatchEnds) {
     ASSERT_TRUE(m.RunScripted(std::string(LevelsMain().chapters[0][0].folder), 5, opt.fps, out));
     // The second client killed the first: the death still counts after the return.
     EXPECT_THAT(out.str(), ::testing::HasSubstr("1 Player1 0 0 1\n2 Player2 1 1 0\n"));
+    // The program's own lines say it: the player who died once stands in the match again.
+    EXPECT_THAT(out.str(), ::testing::ContainsRegex("client 1: walked [0-9.]+ on the server, alive with health 100\n"));
     Session& server = *m.Server().s;
     const CPlayer* back = server.Game.FindPlayerByClientID(1);
     ASSERT_NE(back, nullptr);
