@@ -433,7 +433,7 @@ void CItem::StdOnInitTemplate() {
 void CItem::DropOut() {
     if (!HasContext()) return;
     GameContext& s = S();
-    const double a = std::floor(s.Rng.Uniform01() * 361);
+    const double a = DrawWhole(s.Rng, 0, 360);
     const double up = s.FRand(1.5, 2.0);
     const Table* force = this->force.AsTable();
     const Table* rotate = this->rotate.AsTable();
