@@ -56,7 +56,7 @@ TEST(KitFinite, TheGroundPlaneCheckLeavesTheHeightAndTheFullCheckDoesNot) {
         bool xz, all;
     };
     const Case cases[] = {
-        {{1, 2, 3}, true, true},     {{1, nan, 3}, true, false}, {{1, inf, 3}, true, false},
+        {{1, 2, 3}, true, true},     {{1, nan, 3}, true, false},  {{1, inf, 3}, true, false},
         {{inf, 2, 3}, false, false}, {{1, 2, nan}, false, false}, {{-inf, 0, 0}, false, false},
     };
     for (const Case& c : cases) {
