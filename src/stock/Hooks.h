@@ -68,6 +68,10 @@ public:
 
     explicit operator bool() const { return call_ != nullptr; }
     bool operator==(std::nullptr_t) const { return call_ == nullptr; }
+    // Whether both run the same function or the same member (or both are empty).
+    bool operator==(const Hook& o) const {
+        return call_ == o.call_ && fn_ == o.fn_ && std::memcmp(member_, o.member_, sizeof(member_)) == 0;
+    }
     R operator()(Obj& o, A... a) const { return call_(*this, o, std::forward<A>(a)...); }
 
 private:

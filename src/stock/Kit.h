@@ -35,6 +35,10 @@ inline double Length(Vec3 a) {
 inline bool Finite(Vec3 a) {
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
 }
+// Whether the parts on the ground plane (x and z) are finite numbers, whatever the height.
+inline bool FiniteXZ(Vec3 a) {
+    return std::isfinite(a.x) && std::isfinite(a.z);
+}
 
 // ---- the stock random draws, from the session's generator ----
 // A real drawn evenly from a to b.
@@ -44,6 +48,15 @@ inline double FRand(Random& r, double a, double b) {
 // A real drawn evenly from 0 to `sum` (a weighted roulette's draw).
 inline double FRand(Random& r, double sum) {
     return FRand(r, 0, sum);
+}
+// A whole number drawn evenly from lo to hi, both included; hi, after its draw, for hi below lo.
+inline int DrawWhole(Random& r, int lo, int hi) {
+    const double span = static_cast<double>(hi) - lo + 1;
+    return static_cast<int>(std::min<double>(hi, lo + std::floor(r.Uniform01() * span)));
+}
+// Heads or tails, with even chances.
+inline bool CoinFlip(Random& r) {
+    return r.Uniform01() < 0.5;
 }
 // A whole number drawn from 1 to 100.
 inline int Draw100(Random& r) {

@@ -165,7 +165,7 @@ TEST(ItemGib, ContactReportsOfANamedJointComeFromThatBoneAndOthersFromTheWholeBo
         const headless::RagdollState* r = w.eng.Bodies().Ragdoll(urn._Entity);
         EXPECT_EQ(r != nullptr && r->boneReports.contains(1), joint);
         EXPECT_EQ(w.eng.ItemBodies().CollisionsEnabled(urn._Entity), !joint);
-        EXPECT_EQ(urn.OnCollisionSlot, CItem::CollisionSlot::Std);
+        EXPECT_TRUE(urn.OnCollisionSlot == CItem::CollisionHook::Member<CItem>(&CItem::StdOnCollision));
     }
 }
 
@@ -339,7 +339,7 @@ TEST(ItemActions, TheIdleActionsRunAtTheFirstTickAndAtEachLoop) {
         "\"Light:1,2,nan,1,1,1,1,1,1,1,1,1\", "
         "\"Light:1,2\", \"Boom:1\", 42}}}";
     auto& urn = w.Add("Urn.CItem", "Urn", {0, 0, 0}, {{"s_SubClass", LookWorld::Data(sub)}});
-    EXPECT_EQ(urn.TickSlot_, CItem::TickSlot::AnimActions);
+    EXPECT_TRUE(urn.TickSlot == CItem::TickHook::Member<CItem>(&CItem::AnimActionTick));
     w.s->Game.Active = true;
     w.Frames(1);
     EXPECT_EQ(lights.size(), 1u) << "the first tick";
@@ -357,9 +357,9 @@ TEST(ItemActions, TheIdleActionsRunAtTheFirstTickAndAtEachLoop) {
 TEST(ItemActions, AnItemWithoutActionsOrWithActionsOfAWrongKindDoesNotTick) {
     LookWorld w;
     auto& plain = w.Add("Urn.CItem", "Plain", {0, 0, 0});
-    EXPECT_EQ(plain.TickSlot_, CItem::TickSlot::Empty);
+    EXPECT_FALSE(plain.TickSlot);
     auto& wrong = w.Add("Urn.CItem", "Wrong", {0, 0, 0}, {{"s_SubClass", LookWorld::Data("{AnimActions = 5}")}});
-    EXPECT_EQ(wrong.TickSlot_, CItem::TickSlot::Empty);
+    EXPECT_FALSE(wrong.TickSlot);
     EXPECT_TRUE(w.Logged("AnimActions is no table"));
 }
 

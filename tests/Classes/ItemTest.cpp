@@ -151,6 +151,21 @@ TEST(ItemLife, ItemsThatNeverUpdateLeaveTheStep) {
     EXPECT_EQ(w.s->GObjects.WorkListSize(WorkUpdate), before - 1);
 }
 
+TEST(ItemLife, ATemplateRunsNoStepOrSynchronizationOfItsOwn) {
+    ItemWorld w;
+    auto& still = w.Add("Urn.CItem", "Still", {0, 0, 0});
+    still.TimeToLive = 5;
+    const std::size_t synced = w.s->GObjects.WorkListSize(WorkSynchronize);
+    still.StdOnInitTemplate();
+    w.Steps(1);
+    EXPECT_EQ(w.s->GObjects.WorkListSize(WorkSynchronize), synced - 1);
+    still.Update();
+    EXPECT_EQ(still.TimeToLive, 5) << "an emptied step slot runs nothing, even when called";
+    EXPECT_FALSE(still.SynchronizeSlot);
+    EXPECT_TRUE(still._SynchronizeSlot == CItem::UpdateHook::Member<CItem>(&CItem::SyncPose))
+        << "the pose reads of the break and the body keep the synchronization";
+}
+
 TEST(AddItem, WithoutCollectTheCallerOwnsTheItemAndItsEntityAnswersNothing) {
     ItemWorld w;
     AddedItem free = AddItem(*w.s, "Urn.CItem", 2, Vec3{1, 2, 3}, false);

@@ -97,5 +97,28 @@ TEST(HooksByDeclaration, AGoalHasTheOperationsItsClassDeclaresAndNoOthers) {
     EXPECT_FALSE(AiGoal().Ops().Evaluate) << "a goal of no class never wins";
 }
 
+TEST(HooksByDeclaration, HooksAreEqualWhenTheyRunTheSameMemberOrFunction) {
+    using TickHook = Hook<void(Howler&, double)>;
+    void (*const plain)(Howler&, double) = [](Howler&, double) {};
+    const TickHook tock = TickHook::Member<Howler>(&Howler::Tock);
+    struct Case {
+        const char* what;
+        TickHook a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"two empty hooks", {}, nullptr, true},
+        {"the same member", tock, TickHook::Member<Howler>(&Howler::Tock), true},
+        {"the same function", plain, plain, true},
+        {"another member", tock, TickHook::Member<Alpha>(&Alpha::Lead), false},
+        {"a member and an empty hook", tock, {}, false},
+        {"a member and a function", tock, plain, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+        EXPECT_EQ(c.b == c.a, c.equal) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace grim::test

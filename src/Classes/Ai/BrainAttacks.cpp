@@ -13,6 +13,7 @@
 #include "Main/Definitions.h"
 #include "Main/GameContext.h"
 #include "Main/LogicSounds.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -24,11 +25,6 @@ constexpr std::array<std::string_view, 8> kBulletHitWallSnd = {
     "impacts/bullet-stone", "impacts/bullet-stone2", "impacts/bullet-stone3", "impacts/bullet-stone4",
     "impacts/ricochet1",    "impacts/ricochet2",     "impacts/ricochet3",     "impacts/ricochet4",
 };
-
-// A uniform index below n from the session's generator.
-std::size_t DrawIndex(StockContext& S, std::size_t n) {
-    return PickIndex(S.Rng, n);
-}
 
 // A direction turned by two independent draws in [-spread, spread], about y and then about z.
 Vec3 Spread(StockContext& S, Vec3 v, double spread) {
@@ -160,7 +156,7 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
             const Table* t = list.AsTable();
             if (t && !t->Sequence().empty() && HealthOf(*obj) > 0) {
                 const std::span<const Value> samples = t->Sequence();
-                const Value& sample = samples[DrawIndex(S, samples.size())];
+                const Value& sample = samples[PickIndex(S.Rng, samples.size())];
                 if (sample.IsString() && !sample.AsString().empty()) {
                     S.E.sound->Play3D("impacts/" + sample.AsString(), hit.point, 15, 40);
                     objectSound = true;
@@ -184,8 +180,8 @@ void CAiBrain::WeaponFire(std::optional<double> yDest, std::optional<double> lrS
     if (wallImpact) {
         if (Below(S.Rng, 50)) PlayLogicSound(S, "RICOCHET", soundPoint, 5, 10, S.Player.get());
         if (!objectSound) {
-            S.E.sound->Play3D(std::string(kBulletHitWallSnd[DrawIndex(S, kBulletHitWallSnd.size())]), soundPoint, 22,
-                              52);
+            S.E.sound->Play3D(std::string(kBulletHitWallSnd[PickIndex(S.Rng, kBulletHitWallSnd.size())]), soundPoint,
+                              22, 52);
         }
     }
     if (pushEntity != NoEntity) S.E.impact->PO_Hit(pushEntity, pushPoint, Scale(pushDir, pushFactor));

@@ -11,6 +11,7 @@
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Definitions.h"
 #include "Main/GameContext.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -33,11 +34,6 @@ std::optional<double> NumberOf(const Table* t, std::string_view key) {
     const Value& v = t->Get(key);
     if (v.IsNumber() && std::isfinite(v.AsNumber())) return v.AsNumber();
     return std::nullopt;
-}
-
-// A whole number drawn from a to b.
-int DrawWhole(GameContext& S, int a, int b) {
-    return std::min(b, a + static_cast<int>(S.Rng.Uniform01() * (b - a + 1)));
 }
 
 }  // namespace
@@ -238,7 +234,7 @@ void CActor::HitReaction(const DamageCall& hit, double damage) {
     if (!_hitDelay) _lastHitAnim.reset();
     const ActorSubClass& sub = *s_SubClass;
     if (sub.SoundsDefinitions.contains("hurt") &&
-        (!_hitDelaySND || *_hitDelaySND + DrawWhole(S, 8, 12) < S.Game.currentTime)) {
+        (!_hitDelaySND || *_hitDelaySND + DrawWhole(S.Rng, 8, 12) < S.Game.currentTime)) {
         PlaySoundHit("hurt");
         _hitDelaySND = S.Game.currentTime;
     }
@@ -282,7 +278,7 @@ void CActor::RingDrop() {
     const Vec3 p = S.E.mdl->GetJointPos(_Entity, joint);
     if (S.E.world->LineTraceFixedGeom(p, {p.x, p.y - 1.5, p.z}).hit) return;  // the body lies on the ground
     static constexpr const char* kRings[] = {"RingR.CItem", "RingG.CItem", "RingB.CItem"};
-    const char* key = kRings[DrawWhole(S, 0, 2)];
+    const char* key = kRings[DrawWhole(S.Rng, 0, 2)];
     const Vec3 at{p.x + S.FRand(-0.2, 0.2), p.y, p.z + S.FRand(-0.2, 0.2)};
     const Vec3 rot{S.FRand(-3.14, 3.14), S.FRand(-3.14, 3.14), S.FRand(-3.14, 3.14)};
     if (CObject* ring = S.AddObject(key, 1, at, rot, true)) ring->Synchronize(0);

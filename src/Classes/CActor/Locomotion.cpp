@@ -9,6 +9,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Main/GameContext.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -18,10 +19,6 @@ constexpr double kPi = std::numbers::pi;
 // rounding of 60 degrees).
 constexpr double kStartTurnLimit = 60 * 3.14 / 180;
 constexpr double kBrainStep = 1.0 / 30;
-
-bool Finite(double x, double y, double z) {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-}
 
 std::optional<double> Number(const Value& v) {
     if (v.IsNumber() && std::isfinite(v.AsNumber())) return v.AsNumber();
@@ -91,7 +88,7 @@ void CActor::EndWalk() {
 
 void CActor::ApplyMove(Vec3 move, double delta, bool flight) {
     // Settings from data may be anything: a move that is not finite is no move.
-    if (!Finite(move.x, move.y, move.z)) move = {};
+    if (!Finite(move)) move = {};
     ENTITY& ent = *Ctx().E.entity;
     if (_Entity == NoEntity || !ent.PO_Exist(_Entity)) {
         Pos = {Pos.x + move.x, Pos.y + move.y, Pos.z + move.z};
@@ -110,7 +107,7 @@ bool CActor::WalkTo(double destx, double desty, double destz, bool run, std::opt
     _walkWithAngle = walkWithAngle;
     _state = "PREWALK";
     _isWalking.reset();
-    if (!Finite(destx, desty, destz) || (maxDist && !std::isfinite(*maxDist))) return false;
+    if (!Finite(Vec3{destx, desty, destz}) || (maxDist && !std::isfinite(*maxDist))) return false;
     if (NeverMove) return true;
     if (flyingMode.value_or(false)) return FlyTo(destx, desty, destz, run);
     if (!HasContext() || Dist3D(_groundx, _groundy, _groundz, destx, desty, destz) < 0.04) return false;
@@ -212,7 +209,7 @@ bool CActor::FloorAtDestination(bool both) {
 
 bool CActor::CheckYLevel(double x, double y, double z) {
     if (!HasContext() || _Entity == NoEntity || !Ctx().E.entity->PO_Exist(_Entity)) return true;
-    if (!Finite(x, y, z)) return false;
+    if (!Finite(Vec3{x, y, z})) return false;
     const double s = _SphereSize.value_or(0.8);
     const WORLD::TraceHit hit = Ctx().E.world->LineTraceFixedGeom({x, y + 3 * s, z}, {x, y - 3 * s, z});
     return hit.hit && hit.distance > 1.5 * s && hit.distance < 4.5 * s;

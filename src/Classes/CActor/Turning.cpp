@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Classes/CActor/CActor.h"
+#include "stock/Kit.h"
 #include "stock/StockContext.h"
 
 namespace grim {
@@ -18,11 +19,6 @@ constexpr double kStepPi = 3.1415;    // the turning step's own value of pi
 // The remainder of a division by 2π with the sign of the dividend: headings stay in (−2π, 2π).
 double Mod2Pi(double a) {
     return std::fmod(a, 2 * kPi);
-}
-
-// A point to turn toward: a part at infinity would give a direction that no point has.
-bool IsFinitePoint(Vec3 t) {
-    return std::isfinite(t.x) && std::isfinite(t.z);
 }
 
 // Starts a turn by animation toward the heading `dest` (radians) from where the actor faces, or,
@@ -62,7 +58,7 @@ void CActor::Rotate(double angDegrees) {
 }
 
 void CActor::RotateToVector(Vec3 t) {
-    if (_rotatingWithAnim.value_or(false) || !IsFinitePoint(t)) return;
+    if (_rotatingWithAnim.value_or(false) || !FiniteXZ(t)) return;
     _angleDest = std::atan2(t.x - _groundx, t.z - _groundz);
     _isRotating = true;
     WorkMaskChanged();
@@ -103,7 +99,7 @@ bool CActor::RotateWithAnim(double angDegrees) {
 }
 
 bool CActor::RotateToVectorWithAnim(Vec3 t) {
-    if (!IsFinitePoint(t)) return false;
+    if (!FiniteXZ(t)) return false;
     return RotateToWithAnim(std::atan2(t.x - _groundx, t.z - _groundz) / kDeg);
 }
 

@@ -7,7 +7,7 @@
 namespace grim {
 
 void CItem::Tick(double delta) {
-    if (TickSlot_ == TickSlot::AnimActions) AnimActionTick(delta);
+    if (TickSlot) TickSlot(*this, delta);
 }
 
 void CItem::AnimActionTick(double) {

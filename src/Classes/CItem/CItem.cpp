@@ -255,7 +255,7 @@ std::optional<double> CItem::RespawnSteps() const {
 unsigned CItem::WorkMask() const {
     unsigned m = ~0u;
     if (!UpdateSlot) m &= ~static_cast<unsigned>(WorkUpdate);
-    if (TickSlot_ == TickSlot::Empty) m &= ~static_cast<unsigned>(WorkTick);
+    if (!TickSlot) m &= ~static_cast<unsigned>(WorkTick);
     if (!SynchronizeSlot) m &= ~static_cast<unsigned>(WorkSynchronize);
     return m;
 }
@@ -264,7 +264,7 @@ unsigned CItem::Answers() const {
     unsigned a = AnswersDeathZone;
     // A thrown-out item has lost its damage operation.
     if (!droppedOut_) a |= AnswersDamage;
-    if (OnCollisionSlot != CollisionSlot::Empty || ItemHooks().CustomOnCollision) a |= AnswersCollision;
+    if (OnCollisionSlot || ItemHooks().CustomOnCollision) a |= AnswersCollision;
     return a;
 }
 
@@ -300,15 +300,15 @@ void CItem::Apply(const CItem* old) {
     ApplySpecular();
     ApplyFresnel();
     if (TestDeathZone) s.E.entity->EnableDeathZoneTest(_Entity, true);
-    if (SynchronizeSlot || _SynchronizeSlot) SyncPose();
+    SyncBySlot();
     if (auto h = ItemHooks().OnApply) h(*this, old);
     if (HasSound("SoundImpact")) {
         _lastPlayedImpactSound = NoSound;
         _lastPlayedImpactSoundDelay.reset();
     }
     if (!DefaultMaterial.empty()) s.E.mdl->SetMaterial(_Entity, DefaultMaterial);
-    if (sub_->hasAnimActions && TickSlot_ == TickSlot::Empty) {
-        TickSlot_ = TickSlot::AnimActions;
+    if (sub_->hasAnimActions && !TickSlot) {
+        TickSlot = TickHook::Member<CItem>(&CItem::AnimActionTick);
         WorkMaskChanged();
     }
 }
@@ -371,7 +371,7 @@ void CItem::SetUpCollisions() {
         } else {
             s.E.bodies->EnableCollisions(_Entity, true, CollisionDetect->MinTime, CollisionDetect->MinStren);
         }
-        OnCollisionSlot = CollisionSlot::Std;
+        OnCollisionSlot = CollisionHook::Member<CItem>(&CItem::StdOnCollision);
         return;
     }
     // A rebuilt item whose slot already holds the base handler from its earlier build needs the
@@ -379,13 +379,13 @@ void CItem::SetUpCollisions() {
     if (Destroy && Destroy->MinSpeedOnCollision) {
         const double m = *Destroy->MinSpeedOnCollision;
         s.E.bodies->EnableCollisions(_Entity, true, 0.5, HasSound("SoundImpact") ? m * 0.2 : m);
-        OnCollisionSlot = CollisionSlot::Std;
+        OnCollisionSlot = CollisionHook::Member<CItem>(&CItem::StdOnCollision);
     }
 }
 
 void CItem::PO_Create(int bodyType, std::optional<double> bodyScale, int collisionGroup) {
     if (!HasContext()) return;
-    if (SynchronizeSlot || _SynchronizeSlot) SyncPose();
+    SyncBySlot();
     const double scale = bodyScale.value_or(Scale);
     if (_Entity != NoEntity && !S().E.entity->PO_Exist(_Entity)) {
         S().E.entity->PO_Create(_Entity, bodyType, scale, collisionGroup);
@@ -394,7 +394,11 @@ void CItem::PO_Create(int bodyType, std::optional<double> bodyScale, int collisi
 }
 
 void CItem::Synchronize(double) {
-    if (SynchronizeSlot) SyncPose();
+    if (SynchronizeSlot) SynchronizeSlot(*this);
+}
+
+void CItem::SyncBySlot() {
+    if (const UpdateHook& h = SynchronizeSlot ? SynchronizeSlot : _SynchronizeSlot) h(*this);
 }
 
 void CItem::SyncPose() {
@@ -420,16 +424,16 @@ void CItem::Delete() {
 }
 
 void CItem::StdOnInitTemplate() {
-    UpdateSlot = false;
+    UpdateSlot = nullptr;
     _SynchronizeSlot = SynchronizeSlot;
-    SynchronizeSlot = false;
+    SynchronizeSlot = nullptr;
     WorkMaskChanged();
 }
 
 void CItem::DropOut() {
     if (!HasContext()) return;
     GameContext& s = S();
-    const double a = std::floor(s.Rng.Uniform01() * 361);
+    const double a = DrawWhole(s.Rng, 0, 360);
     const double up = s.FRand(1.5, 2.0);
     const Table* force = this->force.AsTable();
     const Table* rotate = this->rotate.AsTable();

@@ -128,6 +128,8 @@ public:
 
     // ---- pick-up and respawn (PickUp.cpp) ----
     void Update() override;
+    // The base's work of a step: the pick-up test, the respawn and the time to live.
+    void StdUpdate();
     // The pick-up test; -2 after a test that ran to its end.
     std::optional<int> CheckDistFromPlayers(std::optional<double> dist, std::optional<double> delta);
     void TryToRespawn(bool force = false);
@@ -247,17 +249,23 @@ public:
     std::map<int, std::pair<std::optional<std::string>, bool>> _raggDollPrecomputedCollData;
     std::optional<double> _lastPlayedImpactSoundDelay;
 
-    // The operation slots, filled by the base (ReplaceFunction of the object base).
-    enum class CollisionSlot { Empty, Std, Ragdoll };
-    CollisionSlot OnCollisionSlot = CollisionSlot::Empty;
-    bool UpdateSlot = true;
-    enum class TickSlot { Empty, AnimActions };
-    TickSlot TickSlot_ = TickSlot::Empty;
-    bool SynchronizeSlot = true, _SynchronizeSlot = false;
+    // The operation slots: each holds the base member that the item's operation runs, or is
+    // empty, and an empty one drops its operation (and its work) from the item. A template keeps
+    // its synchronization in `_SynchronizeSlot`, which the pose reads of the break and the body
+    // still honour.
+    using CollisionHook = Hook<void(CItem&, const CollisionReport&)>;
+    using UpdateHook = Hook<void(CItem&)>;
+    using TickHook = Hook<void(CItem&, double)>;
+    CollisionHook OnCollisionSlot{};
+    UpdateHook UpdateSlot = UpdateHook::Member<CItem>(&CItem::StdUpdate);
+    TickHook TickSlot{};
+    UpdateHook SynchronizeSlot = UpdateHook::Member<CItem>(&CItem::SyncPose), _SynchronizeSlot{};
 
 private:
     static Value DefaultMap(const char* flag, bool on);
     void BuildEntity();
+    // Reads the pose when either synchronization slot is set.
+    void SyncBySlot();
     // Swaps a model item for its gib; false when the engine gives none.
     bool MakeGib();
     void BindTemplateFX();

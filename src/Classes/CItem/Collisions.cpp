@@ -9,8 +9,7 @@
 namespace grim {
 
 void CItem::OnCollision(const CollisionReport& r) {
-    if (OnCollisionSlot == CollisionSlot::Std) StdOnCollision(r);
-    if (OnCollisionSlot == CollisionSlot::Ragdoll) StdRagdollOnCollision(r);
+    if (OnCollisionSlot) OnCollisionSlot(*this, r);
 }
 
 void CItem::StdOnCollision(const CollisionReport& r) {

@@ -73,7 +73,7 @@ void CItem::DestroyMe() {
     RemoveTimer("DestroyMe");
     if (!Destroy || !HasContext() || Killed()) return;
     GameContext& s = S();
-    if (SynchronizeSlot || _SynchronizeSlot) SyncPose();
+    SyncBySlot();
     DestroyRecord& d = *Destroy;
     double radius = 0;
     if (d.ExplosionStrength > 0) {

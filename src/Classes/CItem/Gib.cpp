@@ -40,7 +40,7 @@ bool CItem::MakeGib() {
             _raggDollPrecomputedCollData[j] = {bone.sound, bone.bleeds};
         }
     }
-    OnCollisionSlot = CollisionSlot::Ragdoll;
+    OnCollisionSlot = CollisionHook::Member<CItem>(&CItem::StdRagdollOnCollision);
     return true;
 }
 

@@ -103,7 +103,7 @@ void DestroyItemFX(GameContext& S, std::span<const Value> a) {
     for (EntityHandle p : S.E.bodies->GetLastExplodedEntities()) CItem_ApplyTextures(S, p, *data);
     if (data->_burning || d.BurningParts) {
         for (EntityHandle p : S.E.bodies->GetLastExplodedEntities()) {
-            if (S.Rng.Uniform01() >= 0.5) continue;
+            if (!CoinFlip(S.Rng)) continue;
             const EntityHandle fx = S.AddPFX("barrel_part_FX", S.FRand(0.15, 0.2), S.E.entity->GetPosition(p));
             if (fx != NoEntity) S.E.entity->RegisterChild(p, fx, true, -1);
         }

@@ -28,6 +28,10 @@ void Show(GameContext& S, EntityHandle e, bool show) {
 }  // namespace
 
 void CItem::Update() {
+    if (UpdateSlot) UpdateSlot(*this);
+}
+
+void CItem::StdUpdate() {
     if (!HasContext()) return;
     if (auto h = ItemHooks().OnUpdate) h(*this);
     if (Killed()) return;

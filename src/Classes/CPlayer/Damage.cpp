@@ -8,6 +8,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/GameContext.h"
 #include "Main/MatchRules.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -244,7 +245,7 @@ CPlayer::RespawnPoint CPlayer::FindFreeRespawnPoint(std::optional<int> last, boo
     const int count = static_cast<int>(points.size());
     if (count == 0) return none;
     if (count == 1) last.reset();
-    const int start = std::min(count, static_cast<int>(std::floor(s.Rng.Uniform01() * count)) + 1);
+    const int start = DrawWhole(s.Rng, 1, count);
     for (int k = 0; k < count; ++k) {
         const int i = (start - 1 + k) % count + 1;
         CObject& p = *points[static_cast<std::size_t>(i - 1)];
@@ -354,7 +355,7 @@ void CPlayer::InDeathZone(Vec3 at, const std::string& zone) {
     GameContext& s = S();
     if (zone.find("wat") != std::string::npos) {
         s.AddObject("FX_splash.CActor", 1, {at.x, at.y + 0.5, at.z}, {}, true);
-        const int n = static_cast<int>(std::floor(s.Rng.Uniform01() * 3)) + 1;
+        const int n = DrawWhole(s.Rng, 1, 3);
         s.E.sound->Play3D("impacts/water-splash" + std::to_string(n), at, 20, 40);
     }
     if (_died) return;

@@ -7,6 +7,7 @@
 #include "Main/GameContext.h"
 #include "Main/MatchRules.h"
 #include "stock/Explosion.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -102,18 +103,18 @@ void Announce(GameContext& S, int deadID, int killerID) {
         if (streak > 0) streak = 0;
         --streak;
         if (streak == -kStreakGood) {
-            sound = "multiplayer/lucifer/Lucifer_bad0" + std::to_string(DrawWhole(S, 1, 4));
+            sound = "multiplayer/lucifer/Lucifer_bad0" + std::to_string(DrawWhole(S.Rng, 1, 4));
         } else if (streak == -kStreakExcellent) {
-            sound = "multiplayer/lucifer/Lucifer_verybad0" + std::to_string(DrawWhole(S, 1, 2));
+            sound = "multiplayer/lucifer/Lucifer_verybad0" + std::to_string(DrawWhole(S.Rng, 1, 2));
             streak = -kStreakGood;
         }
     } else if (killerID == local->ClientID) {
         if (streak < 0) streak = 0;
         ++streak;
         if (streak == kStreakGood) {
-            sound = "multiplayer/lucifer/Lucifer_good0" + std::to_string(DrawWhole(S, 1, 5));
+            sound = "multiplayer/lucifer/Lucifer_good0" + std::to_string(DrawWhole(S.Rng, 1, 5));
         } else if (streak == kStreakExcellent) {
-            sound = "multiplayer/lucifer/Lucifer_excellent0" + std::to_string(DrawWhole(S, 1, 2));
+            sound = "multiplayer/lucifer/Lucifer_excellent0" + std::to_string(DrawWhole(S.Rng, 1, 2));
             streak = kStreakGood;
         }
     }
@@ -154,7 +155,7 @@ void ClientOnDeath(GameContext& S, std::span<const Value> a) {
         if (CObject* anim = S.GObjects.Find(proc.AsString())) anim->CallMethod("Reset");
     }
     if (single) {
-        S.E.sound->Play2D("hero/hero_death" + std::to_string(DrawWhole(S, 1, 2)), 100, true);
+        S.E.sound->Play2D("hero/hero_death" + std::to_string(DrawWhole(S.Rng, 1, 2)), 100, true);
     } else if (corpse) {
         PlayerSoundAt(S, p, gib ? "Death_Gib" : type == AttackTypes::TeleFrag ? "Death_Telefrag" : "Death", dead);
     }

@@ -8,6 +8,7 @@
 #include "Classes/CPlayer/PlayerNet.h"
 #include "Main/GameContext.h"
 #include "Main/MatchRules.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -19,10 +20,6 @@ CPlayer* PlayerOfArg(StockContext& ctx, const Value& v) {
 int ByteArg(const Value& v) {
     const double n = v.AsNumber(0);
     return std::isfinite(n) ? static_cast<int>(std::clamp(std::round(n), 0.0, 255.0)) : 0;
-}
-
-int DrawWhole(GameContext& S, int lo, int hi) {
-    return std::min(hi, lo + static_cast<int>(std::floor(S.Rng.Uniform01() * (hi - lo + 1))));
 }
 
 void PlayerSoundAt(GameContext& S, CPlayer* p, const std::string& id, EntityHandle e) {
@@ -51,8 +48,8 @@ void LocalPlayerHit(GameContext& S, CPlayer& p, int type) {
             shake = static_cast<TPlayerHit*>(S.AddObject(std::make_unique<TPlayerHit>(), 1, {}, {}, true));
             p._procHit = Ref<CObject>(shake);
         }
-        const int x = DrawWhole(S, -5, 5);
-        if (shake) shake->Add(1, x, DrawWhole(S, -3, 3));
+        const int x = DrawWhole(S.Rng, -5, 5);
+        if (shake) shake->Add(1, x, DrawWhole(S.Rng, -3, 3));
     }
     if (type == AttackTypes::Lava) S.E.sound->Play2D("actor/evilmonkv3/evil-fire-hit", 100, true);
     // The damage flash brightens again from where it stands.
@@ -65,10 +62,10 @@ void LocalPlayerHit(GameContext& S, CPlayer& p, int type) {
     if (!single || (p._oldSND && now - *p._oldSND < kHurtSoundLength)) return;
     const int step = S.Game.currentTime;
     if (type == AttackTypes::AIFar && p._lastTimePlayedSoundHit + p.minTimeBetweenHit < step) {
-        S.E.sound->Play2D(S.Rng.Uniform01() < 0.5 ? "impacts/bullet-body" : "impacts/bullet-body2", 100, true);
+        S.E.sound->Play2D(CoinFlip(S.Rng) ? "impacts/bullet-body" : "impacts/bullet-body2", 100, true);
         p._lastTimePlayedSoundHit = step;
     }
-    S.E.sound->Play2D("hero/hero_hurt_" + std::to_string(DrawWhole(S, 1, 4)), 100, true);
+    S.E.sound->Play2D("hero/hero_hurt_" + std::to_string(DrawWhole(S.Rng, 1, 4)), 100, true);
     p._oldSND = now;
 }
 
@@ -98,7 +95,7 @@ void ClientOnDamage(GameContext& S, std::span<const Value> a) {
     if (type == AttackTypes::Lava && !local) S.E.sound->Play3D("actor/evilmonkv3/evil-fire-hit", at, 20, 40);
     if (single) return;
     const bool lowFX = S.Cfg.Get("LowQualityMultiplayerSFX").Truthy();
-    if (!lowFX || DrawWhole(S, 0, 100) > 30) {
+    if (!lowFX || DrawWhole(S.Rng, 0, 100) > 30) {
         const double nx = S.FRand(-1, 1);
         const Vec3 normal{nx, 0, S.FRand(-1, 1)};
         if (CActor* blood = p ? p : S.Player.get()) blood->BloodFX({at.x, at.y + 1.7, at.z}, normal);

@@ -13,8 +13,6 @@ CPlayer* PlayerOfArg(StockContext& ctx, const Value& v);
 // A byte argument as the signature carries it: rounded and held to 0..255 (the server's own run
 // of a body gets the caller's values).
 int ByteArg(const Value& v);
-// A whole number drawn from lo to hi, both included, with equal chances.
-int DrawWhole(GameContext& S, int lo, int hi);
 // The player sound `id` at an entity, voiced by the player or, for an entity without one, by the
 // local player's class record; silent with neither.
 void PlayerSoundAt(GameContext& S, CPlayer* p, const std::string& id, EntityHandle e);

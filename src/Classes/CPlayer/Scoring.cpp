@@ -11,6 +11,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/GameContext.h"
 #include "Main/MatchRules.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -94,9 +95,7 @@ void ShowDeathComment(GameContext& S, bool checkOnly, const Table& D, const Tabl
     const std::vector<std::string> comments =
         S.Languages.TXT->List("Multiplayer.PlayerDeathComments." + std::to_string(attackType));
     if (comments.empty()) return;
-    const auto n = static_cast<int>(comments.size());
-    const int pick = std::min(n - 1, static_cast<int>(std::floor(S.Rng.Uniform01() * n)));
-    const std::string text = FillComment(comments[static_cast<std::size_t>(pick)], NameOf(D),
+    const std::string text = FillComment(comments[PickIndex(S.Rng, comments.size())], NameOf(D),
                                          K ? std::optional<std::string>(NameOf(*K)) : std::nullopt);
     if (checkOnly) return;
     S.E.console->AddMessage(text);

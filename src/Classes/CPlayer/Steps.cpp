@@ -5,6 +5,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/GameContext.h"
 #include "Main/LogicSounds.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -59,7 +60,7 @@ void CPlayer::Steps(double delta) {
                 const Value& ground = player ? player->Get("_GroundName") : NilValue();
                 if (ground.IsString()) s.E.sound->Play2D(ground.AsString() + (_Leg == 1 ? "_R" : "_L"), 100, true);
                 if (e->Get("Spurs").Truthy()) {
-                    const int n = static_cast<int>(std::floor(s.Rng.Uniform01() * 7)) + 1;
+                    const int n = DrawWhole(s.Rng, 1, 7);
                     s.E.sound->Play2D("MOVEMENT/ostrogi/ostroga" + std::to_string(n), 100, true);
                 }
             }

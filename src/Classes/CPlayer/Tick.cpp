@@ -7,6 +7,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/GameContext.h"
 #include "stock/EarthQuake.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -114,7 +115,7 @@ void CPlayer::Tick(double delta) {
         _groundy = f.y;
         _groundz = f.z;
         if (s.E.player->PO_JumpedInLastAction(_Entity) && _JumpSndDelay <= 0) {
-            const int n = s.Rng.Uniform01() < 0.5 ? 1 : 2;
+            const int n = CoinFlip(s.Rng) ? 1 : 2;
             s.E.sound->Play2D("hero/hero_jump_" + std::to_string(n), 100, false);
             _JumpSndDelay = 0.5;
         }

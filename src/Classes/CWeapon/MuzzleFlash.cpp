@@ -6,6 +6,7 @@
 
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/GameContext.h"
+#include "stock/Kit.h"
 
 namespace grim {
 
@@ -13,11 +14,6 @@ namespace {
 
 constexpr double kSpriteSize = 0.6;
 constexpr int kShade = 150;
-
-// A whole number from `lo` to `hi`, from the session's generator.
-int RandomWhole(StockContext& ctx, int lo, int hi) {
-    return std::clamp(static_cast<int>(std::floor(ctx.FRand(lo, hi + 1))), lo, hi);
-}
 
 }  // namespace
 
@@ -40,9 +36,9 @@ void MuzzleFlashProcess::Render(double delta) {
     }
     const Vec3 at = ctx.E.mdl->TransformPointByJoint(_Obj, _Joint, Pos);
     if (_tex) {
-        texture_.assign(*_tex).append("_0").push_back(static_cast<char>('0' + RandomWhole(ctx, 0, 4)));
+        texture_.assign(*_tex).append("_0").push_back(static_cast<char>('0' + DrawWhole(ctx.Rng, 0, 4)));
     } else {
-        texture_.assign("Items/").push_back(static_cast<char>('0' + RandomWhole(ctx, 1, 3)));
+        texture_.assign("Items/").push_back(static_cast<char>('0' + DrawWhole(ctx.Rng, 1, 3)));
     }
     const double rot = _rot ? *_rot : ctx.FRand(0, 6.28);
     ctx.E.r3d->DrawSprite(texture_, at, kSpriteSize * Size, rot, kShade, kShade, kShade, 255);
