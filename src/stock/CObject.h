@@ -209,6 +209,8 @@ private:
         bool killed = false, deleted = false;
         unsigned listed = 0;   // the registry lists it is in (work bits, WorkTimers)
         bool changed = false;  // waiting to be moved between the lists
+        // The step of its wake with the registry; 0: none.
+        std::uint64_t wakeStep = 0;
     };
     const Method* ResolveMethod(std::string_view name) const;
     std::string RefusalText(std::string_view name, const Value& v) const;

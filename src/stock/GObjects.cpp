@@ -70,6 +70,44 @@ void GObjectsRegistry::WorkChanged(CObject& o) {
     changed_.push_back(&o);
 }
 
+namespace {
+// The heap's order puts the earliest step on top, and of one step the object added first.
+bool LaterWake(std::uint64_t stepA, std::uint64_t orderA, std::uint64_t stepB, std::uint64_t orderB) {
+    return stepA != stepB ? stepA > stepB : orderA > orderB;
+}
+}  // namespace
+
+void GObjectsRegistry::WakeAt(CObject& o, std::uint64_t step) {
+    if (o.reg_.registry != this || o.reg_.killed) return;
+    if (step <= step_) step = step_ + 1;  // a step begun or past wakes at the next one
+    o.reg_.wakeStep = step;
+    auto later = [](const Wake& a, const Wake& b) { return LaterWake(a.step, a.order, b.step, b.order); };
+    // Replaced and dead wakes stay until their step; when they outnumber the live objects, they
+    // go, so that an object rescheduled again and again does not grow the heap.
+    if (wakes_.size() >= 2 * (order_.size() + 8)) {
+        std::erase_if(wakes_, [this](const Wake& w) {
+            const CObject* x = Resolve(w.slot, w.serial);
+            return !x || x->reg_.wakeStep != w.step;
+        });
+        std::make_heap(wakes_.begin(), wakes_.end(), later);
+    }
+    wakes_.push_back({step, o.reg_.order, o.reg_.slot, o.reg_.serial});
+    std::push_heap(wakes_.begin(), wakes_.end(), later);
+}
+
+void GObjectsRegistry::RunWakes() {
+    auto later = [](const Wake& a, const Wake& b) { return LaterWake(a.step, a.order, b.step, b.order); };
+    while (!wakes_.empty() && wakes_.front().step <= step_) {
+        const Wake w = wakes_.front();
+        std::pop_heap(wakes_.begin(), wakes_.end(), later);
+        wakes_.pop_back();
+        CObject* o = Resolve(w.slot, w.serial);
+        if (!o || o->reg_.wakeStep != w.step) continue;
+        o->reg_.wakeStep = 0;
+        WorkChanged(*o);
+    }
+}
+
 void GObjectsRegistry::MoveChanged() {
     // The moves of all changed objects go list by list: one pass drops the leavers, one merge by
     // the registry's order takes the joiners, so many moves cost one pass of each list touched.
@@ -136,6 +174,7 @@ void GObjectsRegistry::Reserve(std::size_t n) {
     moves_.reserve(n);
     joining_.reserve(n);
     merged_.reserve(n);
+    wakes_.reserve(2 * (n + 8) + 1);
     for (auto& l : lists_) l.reserve(n);
 }
 
@@ -163,7 +202,10 @@ void GObjectsRegistry::Tick(double delta) {
 }
 
 void GObjectsRegistry::Update() {
+    ++step_;
+    RunWakes();
     Walk(WorkPreUpdate, [](CObject& o) { o.PreUpdate(); });
+    ++updateWalks_;
     Walk(WorkUpdate, [](CObject& o) { o.Update(); });
     // The run point of object timers: once per logic step, after every object's Update, so that
     // what a step's updates started (a break, a count) fires in the same order on every machine.
@@ -235,6 +277,7 @@ void GObjectsRegistry::Clear() {
     }
     byName_.clear();
     DeleteKilled();
+    wakes_.clear();
 }
 
 }  // namespace grim

@@ -38,8 +38,9 @@ public:
 
     // Per frame: the Tick of every live object with work in it.
     void Tick(double delta);
-    // Per logic step: every live object's PreUpdate, then every live object's Update, then the
-    // timers of every live object with timers, advanced by the step's 1/30 s of game time.
+    // Per logic step: the wakes due (see WakeAt), every live object's PreUpdate, then every live
+    // object's Update, then the timers of every live object with timers, advanced by the step's
+    // 1/30 s of game time.
     void Update();
     void Synchronize(double delta);
     void Tick2(double delta);
@@ -55,6 +56,15 @@ public:
     void AfterLoad();
     // The object's work mask or timers changed: it joins or leaves the lists before the next walk.
     void WorkChanged(CObject& o);
+    // The logic steps begun so far: the first Update is step 1.
+    std::uint64_t Step() const { return step_; }
+    // The logic steps whose Update walk has begun: an object that joins the list now has its
+    // next Update in the step after the last of these.
+    std::uint64_t UpdateWalks() const { return updateWalks_; }
+    // At the start of logic step `step` the object is told that its work changed (as by
+    // WorkChanged), before any of the step's walks; a later call for the object replaces this one.
+    // An object that sleeps until a step asks for it here, and its work mask reads the step.
+    void WakeAt(CObject& o, std::uint64_t step);
 
     // Live objects in the order added.
     template <class F>
@@ -92,6 +102,13 @@ private:
     template <class F>
     void WalkList(const std::vector<CObject*>& list, F&& f);
 
+    struct Wake {
+        std::uint64_t step, order;
+        std::uint32_t slot, serial;
+    };
+    // Tells the objects whose wake step has come; drops replaced and dead wakes.
+    void RunWakes();
+
     StockContext& ctx_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
@@ -103,8 +120,10 @@ private:
     std::vector<CObject*> joining_, merged_;
     std::unordered_map<std::string, CObject*> byName_;
     std::vector<std::unique_ptr<CObject>> dead_;  // the objects being deleted
+    std::vector<Wake> wakes_;                     // a min-heap by step, then by the registry's order
     std::size_t killedCount_ = 0;
     std::uint64_t nextOrder_ = 0;
+    std::uint64_t step_ = 0, updateWalks_ = 0;
     int walking_ = 0;
     bool deleting_ = false;
 };

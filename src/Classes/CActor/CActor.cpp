@@ -601,7 +601,7 @@ bool CActor::Idle() const {
 }
 
 unsigned CActor::WorkMask() const {
-    return Idle() ? ~static_cast<unsigned>(WorkTick | WorkPreUpdate | WorkUpdate) : ~0u;
+    return Idle() || CorpseAsleep() ? ~static_cast<unsigned>(WorkTick | WorkPreUpdate | WorkUpdate) : ~0u;
 }
 
 void CActor::TrackHead(double delta) {
@@ -639,6 +639,7 @@ void CActor::PreUpdate() {
 }
 
 void CActor::Update() {
+    WakeCorpse();  // its wake step has come: the count it would have had
     if (AiParams) {
         if (enableAIin && SaneSteps(*enableAIin)) {
             enableAIin = *enableAIin - 1;

@@ -159,6 +159,12 @@ public:
     void InDeathZone(Vec3 at, const std::string& zone) override;
     // One logic step of a dead actor, until its body ends.
     virtual void OnDeathUpdate();
+    // The steps left of the death timer (`_deathTimer` by name), also while the body sleeps it out.
+    std::optional<double> DeathTimerLeft() const;
+    // A body sleeping out its death timer takes its count back and returns to the step calls.
+    void WakeCorpse();
+    // The body is off the frame and step calls until its death timer runs out.
+    bool CorpseAsleep() const;
     void ThrowHeart();
     void ExplodeBody();
     void Freeze();
@@ -281,6 +287,15 @@ public:
     const std::vector<ActorAnimEvent>* AnimationEvents();
 
 private:
+    // A body with nothing to do but wait out its death timer sleeps: `_deathTimer` keeps the count
+    // of the step it fell asleep in (`slept`, of the registry's Update walks), and the registry
+    // wakes it at step `wake` (0: awake), the step at which the count has run out.
+    struct CorpseSleep {
+        std::uint64_t slept = 0, wake = 0;
+    };
+    Transient<CorpseSleep> corpseSleep_;
+    bool CorpseCanSleep() const;
+    void SleepOutDeathTimer();
     // The current list, found once per start (a copy of the actor finds its own).
     Transient<const std::vector<ActorAnimEvent>*> eventsCache_;
     // The time of the event at the cursor of a list (infinite past its end), so that a step with

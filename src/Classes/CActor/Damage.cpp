@@ -2,7 +2,9 @@
 // template's hooks, infighting, the hit reaction and blood; the death sequence with the body
 // count; damage to a dead body and the rings it drops; the dead actor's steps until its body
 // ends with its soul and its burst; death zones and freezing.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "Classes/CActor/CActor.h"
@@ -53,7 +55,12 @@ void CActor::DeclareDamageFields(FieldList<CActor>& f) {
         .Add("_forceGibFX", &CActor::_forceGibFX)
         .Add("_gibbedByDemon", &CActor::_gibbedByDemon)
         .Add("_diedByAttackType", &CActor::_diedByAttackType)
-        .Add("_deathTimer", &CActor::_deathTimer)
+        .Custom(
+            "_deathTimer", [](const CActor& a) { return ToValue(a.DeathTimerLeft()); },
+            [](CActor& a, const Value& v) {
+                a.WakeCorpse();
+                return FromValue(v, a._deathTimer);
+            })
         .Add("_hitDelaySND", &CActor::_hitDelaySND)
         .Add("_inertiaTensorDelayedEnable", &CActor::_inertiaTensorDelayedEnable)
         .Add("_ragdollShockTime", &CActor::_ragdollShockTime)
@@ -71,6 +78,7 @@ void CActor::OnDamage(const DamageCall& call) {
     // A damage that is no number, or a hit point that is none, must not reach health or effects.
     if (!std::isfinite(call.damage) || !HasContext()) return;
     WorkMaskChanged();  // a hit wakes an idle actor: it may die, be stunned or turn on its attacker
+    WakeCorpse();       // and a body: it may shake, burst or turn into gibs
     DamageCall hit = call;
     if (hit.at && !Finite(*hit.at)) hit.at.reset();
     if (hit.normal && !Finite(*hit.normal)) hit.normal.reset();
@@ -304,6 +312,7 @@ void CActor::OnDeathUpdate() {
                 _inertiaTensorDelayedEnable.reset();
             }
         }
+        SleepOutDeathTimer();
         return;
     }
     // The body ends, once: the registry gives a killed actor no further step.
@@ -319,6 +328,60 @@ void CActor::OnDeathUpdate() {
         S.EntityToObject.Erase(_Entity);
         _Entity = NoEntity;
     }
+}
+
+bool CActor::CorpseCanSleep() const {
+    if (!HasContext() || !_died || !AiParams || Killed() || !_deathTimer || !(*_deathTimer > 0)) return false;
+    const CActorHooks& hooks = ActorHooks();
+    if (hooks.CustomOnDeathUpdate || hooks.OnTick || hooks.CustomUpdate) return false;
+    if (GameCtx(*this).Game.Cheat_KeepBodies) return false;
+    // Nothing else of the step call: no shaking, burst, inertia or AI countdown, no end by time.
+    if ((_ragdollShockTime && !_gibbed.value_or(false)) || _enableMovedByExplosions || _inertiaTensorDelayedEnable ||
+        enableAIin || TimeToDelete || _angleAttackX != 0 || _angleAttackY != 0)
+        return false;
+    // Nothing of the frame call: no animation clock, no walk ramp still running down.
+    if (!_enabledRD && !_gibbed.value_or(false)) return false;
+    if (_LastAnimTime != _CurAnimTime) return false;
+    if (_walkAnimSpeed && _walkAnimSpeedMax &&
+        (_isWalking.value_or(false) || *_walkAnimSpeed != 0.1 * *_walkAnimSpeedMax))
+        return false;
+    return true;
+}
+
+void CActor::SleepOutDeathTimer() {
+    if (!CorpseCanSleep()) return;
+    GObjectsRegistry& reg = Ctx().GObjects;
+    // It counted this step; each further step counts one, and the step after the last count
+    // finds it run out. A count too large for the steps of any game sleeps for good.
+    const double count = std::ceil(*_deathTimer);
+    const std::uint64_t slept = reg.UpdateWalks();
+    const std::uint64_t steps = count < 1e15 ? static_cast<std::uint64_t>(count) : std::uint64_t{1} << 50;
+    corpseSleep_.value = {slept, slept + steps + 1};
+    // A class that keeps its step calls whatever it does (the player) stays awake.
+    if (WorkMask() & WorkUpdate) {
+        corpseSleep_.value = {};
+        return;
+    }
+    reg.WakeAt(*this, corpseSleep_.value.wake);
+    WorkMaskChanged();
+}
+
+bool CActor::CorpseAsleep() const {
+    return corpseSleep_.value.wake != 0 && HasContext() && Ctx().GObjects.Step() < corpseSleep_.value.wake;
+}
+
+std::optional<double> CActor::DeathTimerLeft() const {
+    const CorpseSleep& z = corpseSleep_.value;
+    if (z.wake == 0 || !_deathTimer || !HasContext()) return _deathTimer;
+    const std::uint64_t counted = std::min(Ctx().GObjects.UpdateWalks() - z.slept, z.wake - 1 - z.slept);
+    return *_deathTimer - static_cast<double>(counted);
+}
+
+void CActor::WakeCorpse() {
+    if (corpseSleep_.value.wake == 0) return;
+    _deathTimer = DeathTimerLeft();
+    corpseSleep_.value = {};
+    WorkMaskChanged();
 }
 
 void CActor::ThrowHeart() {
@@ -373,6 +436,7 @@ void CActor::InDeathZone(Vec3 at, const std::string& zone) {
         S.E.sound->Play3D("waterSplash", at, 10, 50);
     }
     if (_Entity != NoEntity) S.E.entity->RemoveFromIntersectionSolver(_Entity);
+    WakeCorpse();
     if (!_died) {
         Immortal = false;
         Health = 1;
