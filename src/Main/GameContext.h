@@ -24,6 +24,7 @@ namespace grim {
 
 class CActor;
 class CAiBrain;
+class CHud;
 class CPlayer;
 class Session;
 
@@ -61,6 +62,9 @@ public:
 
     // Whether the HUD draws this frame.
     virtual bool HudEnabled() const = 0;
+    // The HUD, whose drawing helpers (Quad, DrawDigitsText) and pictures (_matHUDLeft) the weapon
+    // templates draw their panels with.
+    virtual CHud& GetHud() = 0;
     // Ends the match: the game state becomes finished, and the next tick shows the end of match.
     virtual void FinishMatch() = 0;
 

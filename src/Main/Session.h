@@ -88,6 +88,7 @@ public:
 
     // ---- the game context ----
     bool HudEnabled() const override { return Hud.Enabled; }
+    CHud& GetHud() override { return Hud; }
     void FinishMatch() override;
 
     CHud Hud;

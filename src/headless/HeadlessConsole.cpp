@@ -29,8 +29,8 @@ void HeadlessConsole::SetMPMsgColor(int r, int g, int b) {
 void HeadlessConsole::SetMPMsgPosition(int x, int y) {
     mpMsgPos_ = {x, y};
 }
-void HeadlessConsole::SetMPMsgFont(const std::string& font, int size) {
-    mpMsgFont_ = font, mpMsgFontSize_ = size;
+void HeadlessConsole::SetMPMsgFont(const std::string& font, const std::string& fontTexture, int size) {
+    mpMsgFont_ = font, mpMsgFontTexture_ = fontTexture, mpMsgFontSize_ = size;
 }
 
 }  // namespace grim::headless

@@ -27,7 +27,7 @@ public:
     bool DemoIsPlaying() const override;
     void SetMPMsgColor(int r, int g, int b) override;
     void SetMPMsgPosition(int x, int y) override;
-    void SetMPMsgFont(const std::string& font, int size) override;
+    void SetMPMsgFont(const std::string& font, const std::string& fontTexture, int size) override;
     void DemoRecordPlayer(std::int64_t entity, double angleCode, double health, double armor) override {
         demoRecord_ = DemoRecord{entity, angleCode, health, armor};
     }
@@ -46,6 +46,7 @@ public:
     std::tuple<int, int, int> MPMsgColor() const { return mpMsgColor_; }
     std::pair<int, int> MPMsgPosition() const { return mpMsgPos_; }
     std::pair<std::string, int> MPMsgFont() const { return {mpMsgFont_, mpMsgFontSize_}; }
+    const std::string& MPMsgFontTexture() const { return mpMsgFontTexture_; }
 
 private:
     const std::function<void(const std::string&)>& onMessage_;
@@ -57,7 +58,7 @@ private:
     std::vector<std::string> demosPlayed_;
     std::tuple<int, int, int> mpMsgColor_{255, 255, 255};
     std::pair<int, int> mpMsgPos_{0, 0};
-    std::string mpMsgFont_;
+    std::string mpMsgFont_, mpMsgFontTexture_ = "(unset)";
     int mpMsgFontSize_ = 0;
     std::optional<DemoRecord> demoRecord_;
 };

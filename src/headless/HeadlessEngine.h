@@ -160,7 +160,8 @@ public:
     void SetRegistryBonuses(bool b1, bool b2, bool b3) { menus_.SetRegistryBonuses(b1, b2, b3); }
 
     // ---- what happened, for tests ----
-    const std::vector<DrawCall>& FrameDrawCalls() const { return hud_.DrawCalls(); }
+    // A copy of the frame's HUD calls (the live records are HeadlessHud's DrawCalls).
+    std::vector<DrawCall> FrameDrawCalls() const { return {hud_.DrawCalls().begin(), hud_.DrawCalls().end()}; }
     const std::vector<PlayedSound>& Sounds() const { return sound_.Played(); }
     const std::vector<std::string>& ConsoleMessages() const { return console_.Messages(); }
     const std::vector<std::string>& LogLines() const { return system_.LogLines(); }

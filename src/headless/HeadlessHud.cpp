@@ -1,45 +1,183 @@
-// HUD of the headless engine: a material handle is never given again once released.
+// HUD of the headless engine: a material handle is never given again once released, and the
+// frame's records are reused from frame to frame, so that a steady frame records without
+// allocating.
 #include "headless/HeadlessHud.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <tuple>
 #include <utility>
 
 namespace grim::headless {
 
+namespace {
+const std::string kNoPath;
+}
+
 MaterialHandle HeadlessHud::GetMaterial(const std::string& texture) {
+    return CreateMaterial(texture, 0);
+}
+
+MaterialHandle HeadlessHud::CreateMaterial(const std::string& texture, int flags) {
     if (texture.empty()) return NoMaterial;
     auto [it, added] = materials_.try_emplace(texture, NoMaterial);
     if (added) {
         it->second = nextMaterial_++;
-        liveMaterials_.insert(it->second);
+        paths_[it->second] = {&it->first, flags};
+    } else {
+        paths_[it->second].second = flags;
     }
     return it->second;
 }
 
+void HeadlessHud::MaterialSize(MaterialHandle m, int& w, int& h) const {
+    w = h = -1;
+    auto p = paths_.find(m);
+    if (p == paths_.end()) return;
+    auto s = sizes_.find(*p->second.first);
+    std::tie(w, h) = s == sizes_.end() ? defaultSize_ : s->second;
+    if (w < 0 || h < 0) w = h = -1;
+}
+
 void HeadlessHud::ReleaseMaterial(MaterialHandle m) {
-    if (m == NoMaterial || !liveMaterials_.erase(m)) return;
-    std::erase_if(materials_, [m](const auto& kv) { return kv.second == m; });
+    auto p = paths_.find(m);
+    if (p == paths_.end()) return;
+    const std::string path = *p->second.first;
+    paths_.erase(p);
+    materials_.erase(path);
+}
+
+const std::string& HeadlessHud::TexturePath(MaterialHandle m) const {
+    auto p = paths_.find(m);
+    return p == paths_.end() ? kNoPath : *p->second.first;
+}
+
+int HeadlessHud::CreateFlags(MaterialHandle m) const {
+    auto p = paths_.find(m);
+    return p == paths_.end() ? -1 : p->second.second;
+}
+
+DrawCall& HeadlessHud::Next(DrawCall::Kind kind, const char* call, int argc, MaterialHandle m) {
+    if (count_ == calls_.size()) calls_.emplace_back();
+    DrawCall& d = calls_[count_++];
+    d.kind = kind, d.call = call, d.argc = argc, d.material = m;
+    d.texture.assign(TexturePath(m));
+    d.x = d.y = d.w = d.h = 0;
+    d.r = d.g = d.b = d.a = 0;
+    d.window = {};
+    d.angle = d.px = d.py = d.percent = 0;
+    d.text.clear(), d.font.clear();
+    d.size = 0;
+    return d;
+}
+
+void HeadlessHud::CheckFinite(std::initializer_list<double> values) {
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            ++nonFinite_;
+            return;
+        }
+    }
+}
+
+void HeadlessHud::DrawQuad(MaterialHandle m, double x, double y, double w, double h) {
+    DrawCall& d = Next(DrawCall::Quad, "DrawQuad", 5, m);
+    d.x = x, d.y = y, d.w = w, d.h = h;
+    CheckFinite({x, y, w, h});
+}
+
+void HeadlessHud::DrawQuad(MaterialHandle m, double x, double y, double w, double h, PackedColour colour,
+                           const UVWindow& window) {
+    DrawCall& d = Next(DrawCall::Quad, "DrawQuad", 10, m);
+    d.x = x, d.y = y, d.w = w, d.h = h;
+    d.r = static_cast<int>((colour >> 16) & 0xff), d.g = static_cast<int>((colour >> 8) & 0xff),
+    d.b = static_cast<int>(colour & 0xff), d.a = 255;
+    d.window = window;
+    CheckFinite({x, y, w, h, window.u1, window.v1, window.u2, window.v2});
+}
+
+void HeadlessHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b) {
+    DrawCall& d = Next(DrawCall::Quad, "DrawQuadRGBA", 8, m);
+    d.x = x, d.y = y, d.w = w, d.h = h, d.r = r, d.g = g, d.b = b, d.a = 255;
+    CheckFinite({x, y, w, h});
 }
 
 void HeadlessHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a) {
-    DrawCall d;
-    d.kind = DrawCall::Quad;
-    d.material = m, d.x = x, d.y = y, d.w = w, d.h = h, d.r = r, d.g = g, d.b = b, d.a = a;
-    draws_.push_back(std::move(d));
+    DrawCall& d = Next(DrawCall::Quad, "DrawQuadRGBA", 9, m);
+    d.x = x, d.y = y, d.w = w, d.h = h, d.r = r, d.g = g, d.b = b, d.a = a;
+    CheckFinite({x, y, w, h});
+}
+
+void HeadlessHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a,
+                               const UVWindow& window) {
+    DrawCall& d = Next(DrawCall::Quad, "DrawQuadRGBA", 13, m);
+    d.x = x, d.y = y, d.w = w, d.h = h, d.r = r, d.g = g, d.b = b, d.a = a;
+    d.window = window;
+    CheckFinite({x, y, w, h, window.u1, window.v1, window.u2, window.v2});
+}
+
+void HeadlessHud::DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px,
+                                  double py) {
+    DrawCall& d = Next(DrawCall::Quad, "DrawQuadRotated", 8, m);
+    d.x = x, d.y = y, d.w = w, d.h = h, d.angle = angle, d.px = px, d.py = py;
+    d.r = d.g = d.b = d.a = 255;
+    CheckFinite({x, y, w, h, angle, px, py});
+}
+
+void HeadlessHud::DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px,
+                                  double py, int r, int g, int b, int a) {
+    DrawCall& d = Next(DrawCall::Quad, "DrawQuadRotated", 12, m);
+    d.x = x, d.y = y, d.w = w, d.h = h, d.angle = angle, d.px = px, d.py = py;
+    d.r = r, d.g = g, d.b = b, d.a = a;
+    CheckFinite({x, y, w, h, angle, px, py});
 }
 
 void HeadlessHud::DrawBorder(double x, double y, double w, double h) {
-    DrawCall d;
-    d.kind = DrawCall::Border;
+    DrawCall& d = Next(DrawCall::Border, "DrawBorder", 4, NoMaterial);
     d.x = x, d.y = y, d.w = w, d.h = h;
-    draws_.push_back(std::move(d));
+    CheckFinite({x, y, w, h});
+}
+
+void HeadlessHud::DrawBossHealth(double percent) {
+    DrawCall& d = Next(DrawCall::BossHealth, "DrawBossHealth", 1, NoMaterial);
+    d.percent = percent;
+    CheckFinite({percent});
+}
+
+void HeadlessHud::PrintXY(double x, double y, const std::string& text) {
+    DrawCall& d = Next(DrawCall::Text, "PrintXY", 3, NoMaterial);
+    d.x = x, d.y = y, d.text.assign(text);
+    CheckFinite({x, y});
 }
 
 void HeadlessHud::PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b,
                           int size) {
-    DrawCall d;
-    d.kind = DrawCall::Text;
-    d.x = x, d.y = y, d.text = text, d.font = font, d.r = r, d.g = g, d.b = b, d.size = size;
-    draws_.push_back(std::move(d));
+    DrawCall& d = Next(DrawCall::Text, "PrintXY", 8, NoMaterial);
+    d.x = x, d.y = y, d.text.assign(text), d.font.assign(font), d.r = r, d.g = g, d.b = b, d.size = size;
+    CheckFinite({x, y});
+}
+
+void HeadlessHud::SetFont(const std::string& font, int size) {
+    DrawCall& d = Next(DrawCall::Font, "SetFont", 2, NoMaterial);
+    d.font.assign(font), d.size = size;
+    font_.first.assign(font), font_.second = size;
+}
+
+double HeadlessHud::GetTextWidth(const std::string& text) const {
+    return static_cast<double>(text.size()) * font_.second / 2;
+}
+
+double HeadlessHud::GetTextHeight() const {
+    return font_.second;
+}
+
+void HeadlessHud::SetTransparency(double percent) {
+    transparency_ = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0;
+}
+
+int HeadlessHud::GetTransparency() const {
+    return static_cast<int>(std::lround((100 - transparency_) * 255 / 100));
 }
 
 std::string HeadlessHud::ColorSubstr(const std::string& text, int n) const {
@@ -55,6 +193,48 @@ std::string HeadlessHud::ColorSubstr(const std::string& text, int n) const {
         if (visible >= n) break;
         out.push_back(text[i]);
         ++visible;
+    }
+    return out;
+}
+
+std::vector<DrawArg> DrawArguments(const DrawCall& d) {
+    std::vector<DrawArg> out;
+    auto num = [&](double v) { out.push_back({DrawArg::Number, v, {}}); };
+    auto text = [&](const std::string& t) { out.push_back({DrawArg::Text, 0, t}); };
+    auto picture = [&] {
+        if (d.texture.empty()) {
+            out.push_back({DrawArg::Nil, 0, {}});
+        } else {
+            text(d.texture);
+        }
+    };
+    auto rect = [&] {
+        picture();
+        num(d.x), num(d.y), num(d.w), num(d.h);
+    };
+    auto window = [&] { num(d.window.u1), num(d.window.v1), num(d.window.u2), num(d.window.v2); };
+    const std::string call = d.call;
+    if (call == "DrawQuad") {
+        rect();
+        if (d.argc == 10) num(static_cast<double>(RGB(d.r, d.g, d.b))), window();
+    } else if (call == "DrawQuadRGBA") {
+        rect();
+        num(d.r), num(d.g), num(d.b);
+        if (d.argc >= 9) num(d.a);
+        if (d.argc == 13) window();
+    } else if (call == "DrawQuadRotated") {
+        rect();
+        num(d.angle), num(d.px), num(d.py);
+        if (d.argc == 12) num(d.r), num(d.g), num(d.b), num(d.a);
+    } else if (call == "DrawBorder") {
+        num(d.x), num(d.y), num(d.w), num(d.h);
+    } else if (call == "DrawBossHealth") {
+        num(d.percent);
+    } else if (call == "PrintXY") {
+        num(d.x), num(d.y), text(d.text);
+        if (d.argc == 8) text(d.font), num(d.r), num(d.g), num(d.b), num(d.size);
+    } else if (call == "SetFont") {
+        text(d.font), num(d.size);
     }
     return out;
 }

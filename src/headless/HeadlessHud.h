@@ -1,47 +1,111 @@
-// HUD of the headless engine: materials by texture name, and the drawing calls of the running
-// frame, recorded in order.
+// HUD of the headless engine: materials by texture path with the texel sizes the driver gives
+// them, text metrics of a fixed-width font, and every drawing call of the running frame, recorded
+// in order with its argument count and its picture's path.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <map>
-#include <set>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/HUD.h"
 
 namespace grim::headless {
 
-// One HUD drawing call of a frame, with its arguments.
+// One HUD drawing call of a frame, with its arguments. `call` is the engine's name of the call
+// and `argc` its argument count, which tells the variant apart (DrawQuad 5 or 10, ...).
 struct DrawCall {
-    enum Kind { Quad, Border, Text } kind = Quad;
+    enum Kind { Quad, Border, Text, BossHealth, Font } kind = Quad;
+    const char* call = "";
+    int argc = 0;
     MaterialHandle material = NoMaterial;
+    std::string texture;  // the material's texture path, "" for none
     double x = 0, y = 0, w = 0, h = 0;
-    int r = 0, g = 0, b = 0, a = 0;
+    int r = 0, g = 0, b = 0, a = 0;  // the colour of DrawQuad (10) unpacked, alpha 255
+    UVWindow window;
+    double angle = 0, px = 0, py = 0;  // DrawQuadRotated
+    double percent = 0;                // DrawBossHealth
     std::string text, font;
     int size = 0;
 };
 
+// One argument of a recorded call as the engine got it: a number, or a text (a picture is its
+// texture path, a missing one nil).
+struct DrawArg {
+    enum Kind { Number, Text, Nil } kind = Number;
+    double number = 0;
+    std::string text;
+};
+// The arguments of a call in their order, `argc` of them.
+std::vector<DrawArg> DrawArguments(const DrawCall& d);
+
 class HeadlessHud final : public HUD {
 public:
     MaterialHandle GetMaterial(const std::string& texture) override;
+    MaterialHandle CreateMaterial(const std::string& texture, int flags) override;
+    void MaterialSize(MaterialHandle m, int& w, int& h) const override;
     void ReleaseMaterial(MaterialHandle m) override;
+
+    void DrawQuad(MaterialHandle m, double x, double y, double w, double h) override;
+    void DrawQuad(MaterialHandle m, double x, double y, double w, double h, PackedColour colour,
+                  const UVWindow& window) override;
+    void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b) override;
     void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a) override;
+    void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a,
+                      const UVWindow& window) override;
+    void DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px,
+                         double py) override;
+    void DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px, double py,
+                         int r, int g, int b, int a) override;
     void DrawBorder(double x, double y, double w, double h) override;
+    void DrawBossHealth(double percent) override;
+    void PrintXY(double x, double y, const std::string& text) override;
     void PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b,
                  int size) override;
+    void SetFont(const std::string& font, int size) override;
+    // A fixed-width font: a text is its characters × size / 2 wide, a line `size` high.
+    double GetTextWidth(const std::string& text) const override;
+    double GetTextHeight() const override;
+    void SetTransparency(double percent) override;
+    // 255 at 0 % down to 0 at 100 %.
+    int GetTransparency() const override;
     std::string ColorSubstr(const std::string& text, int n) const override;
 
-    // A new frame draws on an empty screen.
-    void BeginFrame() { draws_.clear(); }
-    const std::vector<DrawCall>& DrawCalls() const { return draws_; }
-    std::size_t LiveMaterialCount() const { return liveMaterials_.size(); }
+    // ---- the driver's side ----
+    // The texel size of a texture path; -1 by -1 marks it missing. A path given no size has the
+    // default size, which is missing until set.
+    void SetTextureSize(const std::string& texture, int w, int h) { sizes_[texture] = {w, h}; }
+    void SetDefaultTextureSize(int w, int h) { defaultSize_ = {w, h}; }
+    // A new frame draws on an empty screen; the records' storage is kept for the next frame.
+    void BeginFrame() { count_ = 0, nonFinite_ = 0; }
+    std::span<const DrawCall> DrawCalls() const { return {calls_.data(), count_}; }
+    // Calls of this frame that had a coordinate, size, angle or percentage that is no finite number.
+    int NonFiniteArguments() const { return nonFinite_; }
+    std::size_t LiveMaterialCount() const { return paths_.size(); }
+    const std::string& TexturePath(MaterialHandle m) const;
+    int CreateFlags(MaterialHandle m) const;
+    double TransparencyPercent() const { return transparency_; }
+    const std::pair<std::string, int>& Font() const { return font_; }
 
 private:
+    // The next record of the frame, its fields reset but its texts' storage kept.
+    DrawCall& Next(DrawCall::Kind kind, const char* call, int argc, MaterialHandle m);
+    void CheckFinite(std::initializer_list<double> values);
+
     std::map<std::string, MaterialHandle> materials_;
-    std::set<MaterialHandle> liveMaterials_;
+    std::unordered_map<MaterialHandle, std::pair<const std::string*, int>> paths_;  // path and flags
+    std::map<std::string, std::pair<int, int>> sizes_;
+    std::pair<int, int> defaultSize_{-1, -1};
     MaterialHandle nextMaterial_ = 1;
-    std::vector<DrawCall> draws_;
+    std::vector<DrawCall> calls_;
+    std::size_t count_ = 0;
+    int nonFinite_ = 0;
+    double transparency_ = 0;
+    std::pair<std::string, int> font_{"", 0};
 };
 
 }  // namespace grim::headless

@@ -125,7 +125,7 @@ int HeadlessInput::Key(int code) const {
 }
 
 double HeadlessInput::GetTime() const {
-    return realTime_;
+    return timeSource_ ? timeSource_() : realTime_;
 }
 double HeadlessInput::GetTimeMultiplier() const {
     return timeMultiplier_;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/INP.h"
@@ -53,6 +55,9 @@ public:
     void AddKeyName(const std::string& shortName, const std::string& engName);
     // At the start of a frame: what is held becomes what the frame reports, and real time advances.
     void BeginFrame(double realDelta);
+    // Real time from a source of the driver's instead of the frames run; an empty one restores the
+    // frames' clock.
+    void SetTimeSource(std::function<double()> source) { timeSource_ = std::move(source); }
 
     const std::map<std::string, std::string>& KeyBinds() const { return keyBinds_; }
     int Screenshots() const { return screenshots_; }
@@ -63,6 +68,7 @@ public:
 
 private:
     double realTime_ = 0;
+    std::function<double()> timeSource_;
     double timeMultiplier_ = 1;
     // What the driver holds, and what the running frame reports.
     std::uint32_t heldActions_ = 0, frameActions_ = 0;

@@ -56,6 +56,8 @@ public:
     void SetHandlers(Handlers handlers) override { handlers_ = std::move(handlers); }
     bool IsConnected() const override { return hub_ != nullptr; }
     std::uint8_t GetClientID() const override { return id_; }
+    // The loss that SetPacketLoss gave a client, 0 for any other.
+    double GetClientPacketLoss(std::uint8_t clientID) const override { return packetLoss_[clientID]; }
     std::span<const std::uint8_t> GetClients() const override;
     bool Send(std::uint8_t to, std::span<const std::uint8_t> message, bool reliable) override;
     NetworkID GetNetworkID(EntityHandle e) override;
@@ -78,6 +80,7 @@ public:
     // While set, every unreliable message and input this endpoint sends is lost.
     void SetLoseUnreliable(bool on) { loseUnreliable_ = on; }
     void SetPlayingRecording(bool on) { playingRecording_ = on; }
+    void SetPacketLoss(std::uint8_t clientID, double percent) { packetLoss_[clientID] = percent; }
 
     // What this endpoint sent, for tests and benchmarks.
     std::uint64_t BytesSent() const { return bytesSent_; }
@@ -110,6 +113,7 @@ private:
     std::vector<std::vector<std::uint8_t>> spareBytes_;  // of delivered messages
     std::array<std::uint32_t, 256> waitingFrom_{};
     std::array<bool, 256> floodLogged_{};
+    std::array<double, 256> packetLoss_{};
     std::unordered_map<EntityHandle, NetworkID> idOf_;
     std::unordered_map<NetworkID, EntityHandle> entityOf_;
     NetworkID nextNetworkID_ = 1;

@@ -12,6 +12,8 @@ namespace grim::headless {
 class HeadlessRenderer final : public R3D {
 public:
     void ScreenSize(int& w, int& h) const override;
+    double GetFPS() const override { return fps_; }
+    void SetFPS(double fps) { fps_ = fps; }
     void SetCameraFOV(double degrees) override;
     void KeepDecals(bool on) override;
     void DrawSprite(const std::string& texture, Vec3 at, double size, double rotation, int r, int g, int b,
@@ -35,6 +37,7 @@ public:
 
 private:
     int w_ = 1024, h_ = 768;
+    double fps_ = 30;
     double fov_ = 90;
     bool keepDecals_ = false;
     std::vector<Sprite> sprites_;

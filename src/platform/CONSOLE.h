@@ -19,7 +19,8 @@ public:
     virtual bool DemoIsPlaying() const = 0;
     virtual void SetMPMsgColor(int r, int g, int b) = 0;
     virtual void SetMPMsgPosition(int x, int y) = 0;
-    virtual void SetMPMsgFont(const std::string& font, int size) = 0;
+    // The multiplayer message line's font, its font texture ("" for none) and size.
+    virtual void SetMPMsgFont(const std::string& font, const std::string& fontTexture, int size) = 0;
     // The demo recorder's record of a player in this frame: its entity (-1 for none), its vertical
     // view angle as the demo code (0..65535 over a half turn), its health and armour.
     virtual void DemoRecordPlayer(std::int64_t entity, double angleCode, double health, double armor) = 0;

@@ -42,6 +42,8 @@ public:
     virtual bool IsConnected() const = 0;
     // 255 on the server and with no network game; a client's own id otherwise.
     virtual std::uint8_t GetClientID() const = 0;
+    // The packet loss of a client's connection, in percent.
+    virtual double GetClientPacketLoss(std::uint8_t clientID) const = 0;
     // The ids of the connected clients (on the server), in the order they joined.
     virtual std::span<const std::uint8_t> GetClients() const = 0;
     // Queues a message for one machine (a client id, or 255 for the server). An unreliable

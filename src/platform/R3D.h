@@ -11,6 +11,8 @@ class R3D {
 public:
     virtual ~R3D() = default;
     virtual void ScreenSize(int& w, int& h) const = 0;
+    // The frames drawn per second.
+    virtual double GetFPS() const = 0;
     // Camera field of view in degrees.
     virtual void SetCameraFOV(double degrees) = 0;
     // Whether decals stay for good.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -593,8 +594,14 @@ TEST(PostRender, UnlockedMouseDrawsTheEditorInsteadOfTheHud) {
 TEST(HudRender, PauseNoticeCheckPointBoxAndDemoView) {
     World w;
     w.s->Languages.Texts = {{647, "Saving"}, {648, "Please wait"}, {709, "Paused"}};
+    w.s->Hud.LoadData();
     w.s->Game.Paused = true;
-    auto calls = Frame(w);
+    // The boxes come after the HUD's frames (the three bottom and top frame pictures).
+    auto boxes = [&w] {
+        auto all = Frame(w);
+        return std::vector<headless::DrawCall>(all.end() - std::min<std::ptrdiff_t>(3, std::ssize(all)), all.end());
+    };
+    auto calls = boxes();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, headless::DrawCall::Quad);
     EXPECT_EQ(std::tie(calls[0].w, calls[0].h), std::make_tuple(1024.0, 768.0));
@@ -606,7 +613,7 @@ TEST(HudRender, PauseNoticeCheckPointBoxAndDemoView) {
     w.s->Game.Paused = false;
     w.s->Hud._showCheckPointInfo = true;
     w.s->Game.GMode = GModes::SingleGame;
-    calls = Frame(w);
+    calls = boxes();
     // The save request served this frame clears the flag only with a request present.
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, headless::DrawCall::Border);
@@ -615,9 +622,11 @@ TEST(HudRender, PauseNoticeCheckPointBoxAndDemoView) {
 
     w.eng.SetDemoPlaying(true);
     w.s->Game.Paused = true;
+    w.s->Hud._showFPS = true;
     calls = Frame(w);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, headless::DrawCall::Text);
+    ASSERT_EQ(calls.size(), 3u);  // the frame-rate line alone: its font, its dark copy and itself
+    EXPECT_EQ(calls[2].kind, headless::DrawCall::Text);
+    EXPECT_EQ(calls[2].text, "FPS: 30");
 }
 
 TEST(HudTick, AnimationClockRunsAtTenTimesFrameTime) {

@@ -31,7 +31,9 @@ public:
     bool DemoIsPlaying() const override { return engine_.DemoIsPlaying(); }
     void SetMPMsgColor(int r, int g, int b) override { engine_.SetMPMsgColor(r, g, b); }
     void SetMPMsgPosition(int x, int y) override { engine_.SetMPMsgPosition(x, y); }
-    void SetMPMsgFont(const std::string& font, int size) override { engine_.SetMPMsgFont(font, size); }
+    void SetMPMsgFont(const std::string& font, const std::string& tex, int size) override {
+        engine_.SetMPMsgFont(font, tex, size);
+    }
     void DemoRecordPlayer(std::int64_t e, double code, double health, double armor) override {
         engine_.DemoRecordPlayer(e, code, health, armor);
     }
