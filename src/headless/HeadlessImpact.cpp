@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "headless/Geometry.h"
 
@@ -40,17 +41,34 @@ WORLD::TraceHit HeadlessImpact::LineTraceHitPlayerBalls(Vec3 from, Vec3 to) {
     };
     const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
     const Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
-    // Only bodies have spheres: the store's list of them, not every entity (effects and sounds).
-    for (const ListedEntity& listed : store_.Listed(WorkList::Bodies)) {
-        const EntityHandle e = listed.handle;
-        const EntityState& s = *listed.state;
-        if (!s.po) continue;
-        const double r = s.po->sphereRay;
-        // A sphere wholly outside the segment's box is passed at the cost of six comparisons.
-        const Vec3 c = s.pos;
-        if (c.x + r < lo.x || c.x - r > hi.x || c.z + r < lo.z || c.z - r > hi.z || c.y + r < lo.y || c.y - r > hi.y)
-            continue;
-        if (!s.inWorld || !(s.inTracer || s.pawn)) continue;
+    // Only bodies have spheres: the store's compact copy of them, not every entity's state. A first
+    // pass without branches marks the spheres that reach into the segment's box (a sphere at a
+    // position that is not a number is marked, and the exact test below refuses it); the exact
+    // test runs on the marked ones only.
+    const BodySpheres& sp = store_.Spheres();
+    const std::span<const ListedEntity> listed = store_.Listed(WorkList::Bodies);
+    const std::size_t n = listed.size();
+    marks_.resize(n);
+    const double* xs = sp.x.data();
+    const double* ys = sp.y.data();
+    const double* zs = sp.z.data();
+    const double* rs = sp.r.data();
+    const std::uint8_t* flags = sp.flags.data();
+    std::uint8_t* marks = marks_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = xs[i], y = ys[i], z = zs[i], r = rs[i];
+        const bool away =
+            (x + r < lo.x) | (x - r > hi.x) | (z + r < lo.z) | (z - r > hi.z) | (y + r < lo.y) | (y - r > hi.y);
+        const std::uint8_t f = flags[i];
+        constexpr unsigned kMust = BodySpheres::HasPawn | BodySpheres::InWorld;
+        const bool traced = ((f & kMust) == kMust) & ((f & (BodySpheres::InTracer | BodySpheres::PlayerPawn)) != 0);
+        marks[i] = static_cast<std::uint8_t>(!away & traced);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!marks[i]) continue;
+        const EntityHandle e = listed[i].handle;
+        const double r = rs[i];
+        const Vec3 c{xs[i], ys[i], zs[i]};
         const Vec3 m = from - c;
         const double b = Dot(m, d);
         const double disc = b * b - len2 * (Dot(m, m) - r * r);
