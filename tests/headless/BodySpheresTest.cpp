@@ -58,8 +58,8 @@ TEST(BodySpheres, TracesAgreeWithTheStatesThroughEveryChangeOfTheBodies) {
 
     std::vector<Segment> segments;
     for (int k = -1; k <= 1; ++k) {
-        segments.push_back({{k * 0.5, 0.5, -5}, {k * 0.5, 0.5, 60}});  // along the low row
-        segments.push_back({{k * 0.5, 3, 60}, {k * 0.5, 3, -5}});      // along the high row, back
+        segments.push_back({{k * 0.5, 0.5, -5}, {k * 0.5, 0.5, 60}});             // along the low row
+        segments.push_back({{k * 0.5, 3, 60}, {k * 0.5, 3, -5}});                 // along the high row, back
         segments.push_back({{-5, 0.5, 8.0 * (k + 2)}, {5, 0.5, 8.0 * (k + 2)}});  // across
         segments.push_back({{0, 10, 2.0 * (k + 6)}, {0, -10, 2.0 * (k + 6)}});    // down
     }
@@ -80,9 +80,8 @@ TEST(BodySpheres, TracesAgreeWithTheStatesThroughEveryChangeOfTheBodies) {
             if (got.hit && balls.hit) {
                 EXPECT_EQ(got.distance, balls.distance);
             }
-            const auto plain = BruteTrace(store, sg.from, sg.to, [](const headless::EntityState& s) {
-                return s.inWorld && s.inTracer;
-            });
+            const auto plain = BruteTrace(store, sg.from, sg.to,
+                                          [](const headless::EntityState& s) { return s.inWorld && s.inTracer; });
             const WORLD::TraceHit line = eng.World().LineTrace(sg.from, sg.to);
             EXPECT_EQ(line.hit, plain.hit);
             EXPECT_EQ(line.entity, plain.entity);
