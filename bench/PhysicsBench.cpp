@@ -1,5 +1,6 @@
-// Benchmark of the headless engine's physics step: 500 pawns walking among 100 boxes (an outer
-// wall and a field of pillars) on a floor, one frame per iteration.
+// Benchmarks of the headless engine's physics: 500 pawns walking among 100 boxes (an outer wall
+// and a field of pillars) on a floor, one frame per iteration; and the trace of players' balls
+// alone, 1,000 segments among 400 bodies in the same yard.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "headless/HeadlessEngine.h"
@@ -78,5 +80,47 @@ void BM_PhysicsStep500PawnsAmong100Boxes(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhysicsStep500PawnsAmong100Boxes)->Unit(benchmark::kMicrosecond);
+
+// 400 bodies spread over the yard and 1,000 segments of 10 to 40 units from points among them,
+// traced by the players' balls trace (the map's boxes, the bodies' spheres): the time per trace.
+void BM_BallTraces1000Among400Bodies(benchmark::State& state) {
+    PillarYard data;
+    grim::headless::HeadlessEngine engine(data.path());
+    if (!engine.World().LoadMap("../Data/Maps/yard.map")) {
+        state.SkipWithError("the yard's map did not load");
+        return;
+    }
+    grim::headless::HeadlessEntity& ent = engine.Entity();
+    std::uint32_t seed = 7;
+    auto draw = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 400; ++i) {
+        const grim::EntityHandle e = ent.Create(grim::ETypes::Model, "m", "m", 1);
+        ent.SetPosition(e, {-48 + 96 * draw(), 0.5 + 2 * draw(), -48 + 96 * draw()});
+        ent.PO_Create(e, i % 2 ? grim::BodyTypes::Fatter : grim::BodyTypes::Simple, 1, grim::ECollisionGroups::Normal);
+        engine.World().AddEntity(e);
+    }
+    struct Segment {
+        grim::Vec3 from, to;
+    };
+    std::vector<Segment> segments;
+    for (int i = 0; i < 1000; ++i) {
+        const grim::Vec3 from{-45 + 90 * draw(), 1 + draw(), -45 + 90 * draw()};
+        const double a = draw() * 6.283185307179586, len = 10 + 30 * draw();
+        segments.push_back({from, {from.x + len * std::sin(a), from.y - 0.5 + draw(), from.z + len * std::cos(a)}});
+    }
+    long long hits = 0, traces = 0;
+    for (auto _ : state) {
+        for (const Segment& s : segments) hits += engine.Impact().LineTraceHitPlayerBalls(s.from, s.to).hit;
+        traces += static_cast<long long>(segments.size());
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["ns_per_trace"] =
+        benchmark::Counter(static_cast<double>(traces), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["hits_per_trace"] = static_cast<double>(hits) / static_cast<double>(traces ? traces : 1);
+}
+BENCHMARK(BM_BallTraces1000Among400Bodies)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,17 +2,20 @@
 #include "headless/EntityStore.h"
 
 #include <algorithm>
-#include <bit>
+#include <initializer_list>
+#include <memory>
 
 namespace grim::headless {
 
 namespace {
 
-// A used entity's state made new, keeping the capacity of its texts and children.
+// A used entity's state made new, keeping the capacity of its texts and children. Made anew in
+// place: no whole second state is built and moved over it.
 void Renew(EntityState& s) {
     std::string resource = std::move(s.resource), name = std::move(s.name), anim = std::move(s.anim);
     std::vector<EntityHandle> children = std::move(s.children);
-    s = EntityState{};
+    std::destroy_at(&s);
+    std::construct_at(&s);
     resource.clear(), name.clear(), anim.clear(), children.clear();
     s.resource = std::move(resource), s.name = std::move(name), s.anim = std::move(anim);
     s.children = std::move(children);
@@ -47,58 +50,30 @@ EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
     return {e, s};
 }
 
-std::uint32_t EntityStore::SlotOf(EntityHandle e) const {
-    if (index_.empty() || e == NoEntity) return kNoSlot;
-    const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = Home(e);; i = (i + 1) & mask) {
-        const Bucket& b = index_[i];
-        if (b.handle == e) return b.slot;
-        if (b.handle == NoEntity) return kNoSlot;
-    }
-}
-
 void EntityStore::IndexInsert(EntityHandle e, std::uint32_t slot) {
-    if (2 * (live_ + 1) > index_.size()) IndexGrow();
-    const std::size_t mask = index_.size() - 1;
-    std::size_t i = Home(e);
-    while (index_[i].handle != NoEntity) i = (i + 1) & mask;
-    index_[i] = {e, slot};
+    const EntityHandle page = e >> kPageBits;
+    // Handles come in order: a new one is in the last page or opens the next.
+    while (pages_.size() <= page) {
+        Page p;
+        if (sparePages_.empty()) {
+            p = std::make_unique<std::uint32_t[]>(std::size_t{1} << kPageBits);
+        } else {
+            p = std::move(sparePages_.back());
+            sparePages_.pop_back();
+        }
+        std::fill_n(p.get(), std::size_t{1} << kPageBits, kNoSlot);
+        pages_.push_back(std::move(p));
+        pageLive_.push_back(0);
+    }
+    pages_[page][e & kPageMask] = slot;
+    ++pageLive_[page];
 }
 
 void EntityStore::IndexErase(EntityHandle e) {
-    const std::size_t mask = index_.size() - 1;
-    std::size_t i = Home(e);
-    while (index_[i].handle != e) {
-        if (index_[i].handle == NoEntity) return;
-        i = (i + 1) & mask;
-    }
-    // Backward shift: each later bucket of the run whose probe would pass the hole moves into it,
-    // so that no probe ever stops short of its handle.
-    for (std::size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
-        if (index_[j].handle == NoEntity) break;
-        const std::size_t home = Home(index_[j].handle);
-        // j's probe walked home .. j (cyclically); it passes i when i lies in that stretch.
-        const bool passes = i <= j ? (home <= i || home > j) : (home <= i && home > j);
-        if (passes) {
-            index_[i] = index_[j];
-            i = j;
-        }
-    }
-    index_[i] = Bucket{};
-}
-
-void EntityStore::IndexGrow() {
-    const std::size_t size = index_.empty() ? 64 : index_.size() * 2;
-    std::vector<Bucket> old = std::move(index_);
-    index_.assign(size, Bucket{});
-    shift_ = 64 - std::countr_zero(size);
-    const std::size_t mask = size - 1;
-    for (const Bucket& b : old) {
-        if (b.handle == NoEntity) continue;
-        std::size_t i = Home(b.handle);
-        while (index_[i].handle != NoEntity) i = (i + 1) & mask;
-        index_[i] = b;
-    }
+    const EntityHandle page = e >> kPageBits;
+    pages_[page][e & kPageMask] = kNoSlot;
+    // A page is handed on once all its handles were given (the next handle lies past it) and went.
+    if (--pageLive_[page] == 0 && ((page + 1) << kPageBits) <= next_) sparePages_.push_back(std::move(pages_[page]));
 }
 
 void EntityStore::Remove(EntityHandle e) {
@@ -142,6 +117,21 @@ void EntityStore::List(EntityHandle e, WorkList list, bool in) {
     if (s->listed[l] != 0) return;
     lists_[l].push_back({e, s});
     s->listed[l] = static_cast<std::uint32_t>(lists_[l].size());
+    if (list == WorkList::Bodies) {
+        BodySpheres& b = spheres_;
+        for (auto* v : {&b.x, &b.y, &b.z, &b.r}) v->emplace_back();
+        b.flags.emplace_back();
+        CopySphere(*s, lists_[l].size() - 1);
+    }
+}
+
+void EntityStore::CopySphere(const EntityState& s, std::size_t at) {
+    BodySpheres& b = spheres_;
+    b.x[at] = s.pos.x, b.y[at] = s.pos.y, b.z[at] = s.pos.z;
+    b.r[at] = s.po ? s.po->sphereRay : 0;
+    b.flags[at] =
+        static_cast<std::uint8_t>((s.po ? BodySpheres::HasPawn : 0) | (s.inWorld ? BodySpheres::InWorld : 0) |
+                                  (s.inTracer ? BodySpheres::InTracer : 0) | (s.pawn ? BodySpheres::PlayerPawn : 0));
 }
 
 void EntityStore::Unlist(EntityState& s, std::size_t l) {
@@ -153,6 +143,15 @@ void EntityStore::Unlist(EntityState& s, std::size_t l) {
     list[at].state->listed[l] = static_cast<std::uint32_t>(at + 1);
     list.pop_back();
     s.listed[l] = 0;
+    if (l == static_cast<std::size_t>(WorkList::Bodies)) {
+        BodySpheres& b = spheres_;
+        for (auto* v : {&b.x, &b.y, &b.z, &b.r}) {
+            (*v)[at] = v->back();
+            v->pop_back();
+        }
+        b.flags[at] = b.flags.back();
+        b.flags.pop_back();
+    }
 }
 
 }  // namespace grim::headless

@@ -1,7 +1,7 @@
 // The headless engine's one store of entities, shared by every library that reads or changes an
 // entity (ENTITY, WORLD, MDL, SOUND, SYSTEM's pawns). Handles are never reused within a run; a
 // child bound to a parent goes with the parent's removal. States live in fixed blocks of slots
-// that removed entities hand on to new ones; a flat index of handles finds a handle's slot, and
+// that removed entities hand on to new ones; a table indexed by handle finds a handle's slot, and
 // refuses a handle whose entity went even when its slot holds another now.
 #pragma once
 
@@ -54,6 +54,16 @@ struct ModelInfo;
 struct ListedEntity {
     EntityHandle handle;
     EntityState* state;  // at one address while the entity lives
+};
+
+// The fields that line traces read of every body, side by side in the order of the Bodies work
+// list (entry i is the body Listed(WorkList::Bodies)[i]), so that a trace over the bodies reads a
+// few cache lines instead of one state each. The store copies them from the state when the
+// entity joins the list and at each SyncBody.
+struct BodySpheres {
+    enum Flag : std::uint8_t { HasPawn = 1, InWorld = 2, InTracer = 4, PlayerPawn = 8 };
+    std::vector<double> x, y, z, r;  // the position and the physics object's sphere ray (0 without one)
+    std::vector<std::uint8_t> flags;
 };
 
 // What the engine knows of one entity. A library that needs more per entity adds a field here
@@ -144,6 +154,13 @@ public:
     // entity leaves every list. The lists keep no order.
     void List(EntityHandle e, WorkList list, bool in);
     std::span<const ListedEntity> Listed(WorkList list) const { return lists_[static_cast<std::size_t>(list)]; }
+    // The bodies' traced fields (see BodySpheres). Whoever changes a body's position, physics
+    // object, world or tracer flag, or pawn flag calls SyncBody with it after; for an entity that
+    // is no body it does nothing.
+    const BodySpheres& Spheres() const { return spheres_; }
+    void SyncBody(const EntityState& s) {
+        if (const std::uint32_t at = s.listed[static_cast<std::size_t>(WorkList::Bodies)]) CopySphere(s, at - 1);
+    }
 
     // Called with each entity as it is removed, while its state can still be read.
     void OnRelease(ReleaseListener listener) { listeners_.push_back(std::move(listener)); }
@@ -157,16 +174,15 @@ private:
     // The blocks' states are the store's own; a const store hands them out as const.
     EntityState& SlotAt(std::size_t slot) const { return blocks_[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)]; }
     // The slot of a live entity's handle; kNoSlot for any other.
-    std::uint32_t SlotOf(EntityHandle e) const;
+    std::uint32_t SlotOf(EntityHandle e) const {
+        const EntityHandle page = e >> kPageBits;
+        if (page >= pages_.size() || !pages_[page]) return kNoSlot;
+        return pages_[page][e & kPageMask];
+    }
     EntityState* FindLive(EntityHandle e) const {
         const std::uint32_t slot = SlotOf(e);
         return slot == kNoSlot ? nullptr : &SlotAt(slot);
     }
-    // The index's bucket where a probe for `e` starts.
-    std::size_t Home(EntityHandle e) const { return static_cast<std::size_t>((e * 0x9E3779B97F4A7C15ull) >> shift_); }
-    void IndexInsert(EntityHandle e, std::uint32_t slot);
-    void IndexErase(EntityHandle e);
-    void IndexGrow();
 
     EntityHandle next_ = 1;
     std::size_t live_ = 0;
@@ -174,15 +190,20 @@ private:
     std::vector<std::unique_ptr<EntityState[]>> blocks_;
     std::vector<EntityHandle> slotHandle_;  // the handle in each slot; NoEntity when free
     std::vector<std::uint32_t> freeSlots_;  // the last freed is taken first, while its lines are warm
-    // Open addressing with linear probing over a power-of-two table kept at most half full; an
-    // empty bucket holds NoEntity.
-    struct Bucket {
-        EntityHandle handle = NoEntity;
-        std::uint32_t slot = kNoSlot;
-    };
-    std::vector<Bucket> index_;
-    int shift_ = 64;
+    // The index: handles in pages of consecutive handles, each entry the handle's slot (kNoSlot
+    // once it went). A page whose handles have all been given and have all gone is handed on to
+    // the handles to come, so that the index holds no more pages than the live handles spread over.
+    static constexpr std::uint32_t kPageBits = 10;
+    static constexpr EntityHandle kPageMask = (EntityHandle{1} << kPageBits) - 1;
+    using Page = std::unique_ptr<std::uint32_t[]>;
+    std::vector<Page> pages_;              // by handle >> kPageBits; null once handed on
+    std::vector<std::uint32_t> pageLive_;  // the live handles of each page
+    std::vector<Page> sparePages_;
+    void IndexInsert(EntityHandle e, std::uint32_t slot);
+    void IndexErase(EntityHandle e);
     void Unlist(EntityState& s, std::size_t list);
+    void CopySphere(const EntityState& s, std::size_t at);
+    BodySpheres spheres_;
     std::array<std::vector<ListedEntity>, kWorkLists> lists_;
     std::vector<ReleaseListener> listeners_;
     std::vector<AddListener> addListeners_;

@@ -93,7 +93,10 @@ void HeadlessBodies::PO_ScaleInertiaTensor(EntityHandle e, double factor) {
 }
 
 void HeadlessBodies::AddRagdollToIntersectionSolver(EntityHandle e) {
-    if (auto* s = store_.Find(e)) s->inTracer = true;
+    if (auto* s = store_.Find(e)) {
+        s->inTracer = true;
+        store_.SyncBody(*s);
+    }
 }
 
 void HeadlessBodies::SetTimeToDie(EntityHandle e, double seconds) {

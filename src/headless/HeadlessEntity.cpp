@@ -58,7 +58,10 @@ bool HeadlessEntity::Exists(EntityHandle e) const {
 }
 
 void HeadlessEntity::SetPosition(EntityHandle e, Vec3 p) {
-    if (auto* s = store_.Find(e); s && IsFinite(p)) s->pos = p;
+    if (auto* s = store_.Find(e); s && IsFinite(p)) {
+        s->pos = p;
+        store_.SyncBody(*s);
+    }
 }
 Vec3 HeadlessEntity::GetPosition(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -125,13 +128,19 @@ void HeadlessEntity::EnableGunPass(EntityHandle e, bool on) {
     if (auto* s = store_.Find(e)) s->gunPass = on;
 }
 void HeadlessEntity::RemoveFromIntersectionSolver(EntityHandle e) {
-    if (auto* s = store_.Find(e)) s->inTracer = false;
+    SetInTracer(e, false);
 }
 void HeadlessEntity::RemoveRagdollFromIntersectionSolver(EntityHandle e) {
-    if (auto* s = store_.Find(e)) s->inTracer = false;
+    SetInTracer(e, false);
 }
 void HeadlessEntity::AddToIntersectionSolver(EntityHandle e) {
-    if (auto* s = store_.Find(e)) s->inTracer = true;
+    SetInTracer(e, true);
+}
+void HeadlessEntity::SetInTracer(EntityHandle e, bool on) {
+    if (auto* s = store_.Find(e)) {
+        s->inTracer = on;
+        store_.SyncBody(*s);
+    }
 }
 bool HeadlessEntity::IsInIntersectionSolver(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -177,6 +186,7 @@ void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool
     if (!keep) c->childOffset = {};
     p->children.push_back(child);
     c->pos = ChildPosition(*p, parent, *c);
+    store_.SyncBody(*c);
 }
 
 void HeadlessEntity::UnregisterChild(EntityHandle parent, EntityHandle child) {
@@ -226,8 +236,10 @@ void HeadlessEntity::Step(double delta) {
     if (moves) {
         for (const ListedEntity& b : store_.Listed(WorkList::Bodies)) {
             EntityState& s = *b.state;
-            if (s.po && s.bodyEnabled && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity)
+            if (s.po && s.bodyEnabled && s.inWorld && !s.pawn && !s.po->pinned && s.parent == NoEntity) {
                 physics_.Move(s, *s.po, delta);
+                store_.SyncBody(s);
+            }
         }
     }
     // The children of the roots follow them; a child's own children are walked after, top down,
@@ -237,6 +249,7 @@ void HeadlessEntity::Step(double delta) {
         const EntityState* p = s.parentState;
         if (!p || p->parent != NoEntity) continue;
         s.pos = ChildPosition(*p, s.parent, s);
+        store_.SyncBody(s);
         if (!s.children.empty()) work.push_back(c.handle);
     }
     while (!work.empty()) {
@@ -247,6 +260,7 @@ void HeadlessEntity::Step(double delta) {
         for (EntityHandle ch : p->children) {
             if (EntityState* c = store_.Find(ch)) {
                 c->pos = ChildPosition(*p, e, *c);
+                store_.SyncBody(*c);
                 if (!c->children.empty()) work.push_back(ch);
             }
         }
@@ -287,6 +301,7 @@ void HeadlessEntity::PO_Create(EntityHandle e, int bodyType, double scale, int c
         s->po = MakePawn(bodyType, scale, collisionGroup);
         s->bodyEnabled = true;  // a new body starts on
         store_.List(e, WorkList::Bodies, true);
+        store_.SyncBody(*s);  // a body made again keeps its place in the list
     }
 }
 
@@ -392,6 +407,7 @@ void HeadlessEntity::PO_SetPawnHeadPos(EntityHandle e, Vec3 head) {
     auto* s = store_.Find(e);
     if (!s || !std::isfinite(head.x) || !std::isfinite(head.y) || !std::isfinite(head.z)) return;
     s->pos = {head.x, head.y - kHeadHeight, head.z};
+    store_.SyncBody(*s);
 }
 
 void HeadlessEntity::KillAllChildren(EntityHandle e, std::optional<int> type) {

@@ -107,6 +107,7 @@ public:
 
 private:
     PhysicsPawn* FindPawn(EntityHandle e);
+    void SetInTracer(EntityHandle e, bool on);
     // Where the child stands bound to its parent's joint.
     Vec3 ChildPosition(const EntityState& parent, EntityHandle parentHandle, const EntityState& child) const;
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 
 #include "headless/Geometry.h"
 
@@ -17,6 +19,40 @@ void Mark(std::vector<T>& list, const T& value, bool in) {
     if (in && it == list.end()) list.push_back(value);
     if (!in && it != list.end()) list.erase(it);
 }
+
+// Whether the body is one that the trace of players' balls strikes: with a physics object, in
+// the world, and in the tracer or a player's pawn.
+bool Traced(std::uint8_t f) {
+    constexpr unsigned kMust = BodySpheres::HasPawn | BodySpheres::InWorld;
+    return ((f & kMust) == kMust) & ((f & (BodySpheres::InTracer | BodySpheres::PlayerPawn)) != 0);
+}
+
+// Marks (1) each traced sphere that is not wholly outside the box lo..hi, two spheres a step.
+// A sphere at a position that is not a number is marked: the exact test refuses it.
+void MarkNear(const double* xs, const double* ys, const double* zs, const double* rs, const std::uint8_t* flags,
+              std::size_t n, Vec3 lo, Vec3 hi, std::uint8_t* marks) {
+    using V2 = double __attribute__((vector_size(16)));
+    const V2 lx = {lo.x, lo.x}, ly = {lo.y, lo.y}, lz = {lo.z, lo.z};
+    const V2 hx = {hi.x, hi.x}, hy = {hi.y, hi.y}, hz = {hi.z, hi.z};
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        V2 x, y, z, r;
+        std::memcpy(&x, xs + i, sizeof x);
+        std::memcpy(&y, ys + i, sizeof y);
+        std::memcpy(&z, zs + i, sizeof z);
+        std::memcpy(&r, rs + i, sizeof r);
+        const auto away = (x + r < lx) | (x - r > hx) | (z + r < lz) | (z - r > hz) | (y + r < ly) | (y - r > hy);
+        marks[i] = static_cast<std::uint8_t>((away[0] == 0) & Traced(flags[i]));
+        marks[i + 1] = static_cast<std::uint8_t>((away[1] == 0) & Traced(flags[i + 1]));
+    }
+    for (; i < n; ++i) {
+        const double x = xs[i], y = ys[i], z = zs[i], r = rs[i];
+        const bool away =
+            (x + r < lo.x) | (x - r > hi.x) | (z + r < lo.z) | (z - r > hi.z) | (y + r < lo.y) | (y - r > hi.y);
+        marks[i] = static_cast<std::uint8_t>(!away & Traced(flags[i]));
+    }
+}
+
 }  // namespace
 
 HeadlessImpact::HeadlessImpact(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {
@@ -40,17 +76,34 @@ WORLD::TraceHit HeadlessImpact::LineTraceHitPlayerBalls(Vec3 from, Vec3 to) {
     };
     const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
     const Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
-    // Only bodies have spheres: the store's list of them, not every entity (effects and sounds).
-    for (const ListedEntity& listed : store_.Listed(WorkList::Bodies)) {
-        const EntityHandle e = listed.handle;
-        const EntityState& s = *listed.state;
-        if (!s.po) continue;
-        const double r = s.po->sphereRay;
-        // A sphere wholly outside the segment's box is passed at the cost of six comparisons.
-        const Vec3 c = s.pos;
-        if (c.x + r < lo.x || c.x - r > hi.x || c.z + r < lo.z || c.z - r > hi.z || c.y + r < lo.y || c.y - r > hi.y)
-            continue;
-        if (!s.inWorld || !(s.inTracer || s.pawn)) continue;
+    // Only bodies have spheres: the store's compact copy of them, not every entity's state. A first
+    // pass without branches marks the spheres that reach into the segment's box (a sphere at a
+    // position that is not a number is marked, and the exact test below refuses it); the exact
+    // test runs on the marked ones only.
+    const BodySpheres& sp = store_.Spheres();
+    const std::span<const ListedEntity> listed = store_.Listed(WorkList::Bodies);
+    const std::size_t n = listed.size();
+    marks_.resize(n);
+    const double* xs = sp.x.data();
+    const double* ys = sp.y.data();
+    const double* zs = sp.z.data();
+    const double* rs = sp.r.data();
+    MarkNear(xs, ys, zs, rs, sp.flags.data(), n, lo, hi, marks_.data());
+    const std::uint8_t* marks = marks_.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Eight marks at a time: most spheres are away from a segment.
+        if (i % 8 == 0 && i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, marks + i, sizeof word);
+            if (word == 0) {
+                i += 7;
+                continue;
+            }
+        }
+        if (!marks[i]) continue;
+        const EntityHandle e = listed[i].handle;
+        const double r = rs[i];
+        const Vec3 c{xs[i], ys[i], zs[i]};
         const Vec3 m = from - c;
         const double b = Dot(m, d);
         const double disc = b * b - len2 * (Dot(m, m) - r * r);

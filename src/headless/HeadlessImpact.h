@@ -5,6 +5,7 @@
 // store's (EntityState::angularVelocity), shared with BODIES.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +86,7 @@ private:
     std::vector<Decal> decals_;
     std::vector<Glass> glass_;
     std::vector<JointVelocity> jointVelocities_;
+    std::vector<std::uint8_t> marks_;  // the trace's spheres near the segment, kept between traces
 };
 
 }  // namespace grim::headless

@@ -123,6 +123,7 @@ void HeadlessPlayer::Step(double delta) {
         s->pos = s->pos + Vec3{s->vel.x, 0, s->vel.z} * delta;
         if (geometry_.OnLadder(s->pos)) {
             s->pos.y = std::max(p.floorY, s->pos.y + s->vel.y * delta);
+            store_.SyncBody(*s);
             continue;
         }
         if (s->pos.y > p.floorY + kFloorSlack || s->vel.y > 0) {
@@ -133,6 +134,7 @@ void HeadlessPlayer::Step(double delta) {
             s->pos.y = p.floorY;
             if (s->vel.y < 0) s->vel.y = 0;
         }
+        store_.SyncBody(*s);
     }
 }
 

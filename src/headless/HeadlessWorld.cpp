@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "headless/Geometry.h"
@@ -26,9 +27,13 @@ void HeadlessWorld::AddEntity(EntityHandle e, bool flag) {
     if (!s) return;
     s->inWorld = true;
     s->addFlag = flag;
+    store_.SyncBody(*s);
 }
 void HeadlessWorld::RemoveEntity(EntityHandle e) {
-    if (auto* s = store_.Find(e)) s->inWorld = false;
+    if (auto* s = store_.Find(e)) {
+        s->inWorld = false;
+        store_.SyncBody(*s);
+    }
 }
 bool HeadlessWorld::IsInWorld(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -129,13 +134,16 @@ WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
     const double len2 = Dot(d, d);
     if (!IsFinite(from) || !IsFinite(to) || !(len2 > 0) || !std::isfinite(len2)) return best;
     const double len = std::sqrt(len2);
-    // Only bodies have spheres: the store's list of them, not every entity.
-    for (const ListedEntity& listed : store_.Listed(WorkList::Bodies)) {
-        const EntityHandle e = listed.handle;
-        const EntityState& s = *listed.state;
-        if (!s.po || !s.inTracer || !s.inWorld) continue;
-        const double r = s.po->sphereRay;
-        const Vec3 m = from - s.pos;
+    // Only bodies have spheres: the store's compact copy of them, not every entity's state.
+    const BodySpheres& sp = store_.Spheres();
+    const std::span<const ListedEntity> listed = store_.Listed(WorkList::Bodies);
+    constexpr unsigned kMust = BodySpheres::HasPawn | BodySpheres::InTracer | BodySpheres::InWorld;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if ((sp.flags[i] & kMust) != kMust) continue;
+        const EntityHandle e = listed[i].handle;
+        const double r = sp.r[i];
+        const Vec3 pos{sp.x[i], sp.y[i], sp.z[i]};
+        const Vec3 m = from - pos;
         const double c = Dot(m, m) - r * r;
         const double b = Dot(m, d);
         const double disc = b * b - len2 * c;
@@ -147,7 +155,7 @@ WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
         // Equal distances go to the older entity, so that the answer never hangs on the store's order.
         if (best.hit && (dist > best.distance || (dist == best.distance && e > best.entity))) continue;
         const Vec3 p = from + d * t;
-        best = {true, dist, p, (p - s.pos) * (1 / r), e};
+        best = {true, dist, p, (p - pos) * (1 / r), e};
     }
     return best;
 }
