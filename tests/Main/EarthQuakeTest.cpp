@@ -32,13 +32,26 @@ TEST(EarthQuake, EachFormTakesTheProcesssOwnAmountsForWhatItLeavesOut) {
         double timeOut, move, rot, factor, rate;
     };
     const Case cases[] = {
-        {"six values (an item's explosion)", [](EarthQuake& q) { q.Add({1, 2, 3}, 6, 4, false); }, 6,
-         EarthQuake::kCamMove, EarthQuake::kCamRot, 1, EarthQuake::kRate},
+        {"six values (an item's explosion)",
+         [](EarthQuake& q) {
+             q.Add({1, 2, 3}, 6, 4, false);
+         },
+         6, EarthQuake::kCamMove, EarthQuake::kCamRot, 1, EarthQuake::kRate},
         {"eight, false last (a weapon)",
-         [](EarthQuake& q) { q.Add({1, 2, 3}, 15, 4, 0.3, 0.2, std::nullopt); }, 15, 0.3, 0.2, 1, EarthQuake::kRate},
-        {"eight, a factor last (a boss)", [](EarthQuake& q) { q.Add({1, 2, 3}, 20, 4, 0.25, 0.25, 2.0); }, 20, 0.25,
-         0.25, 2, EarthQuake::kRate},
-        {"nine values", [](EarthQuake& q) { q.Add({1, 2, 3}, 100, 4, 0.3, 0.3, 2.5, 20); }, 100, 0.3, 0.3, 2.5, 20},
+         [](EarthQuake& q) {
+             q.Add({1, 2, 3}, 15, 4, 0.3, 0.2, std::nullopt);
+         },
+         15, 0.3, 0.2, 1, EarthQuake::kRate},
+        {"eight, a factor last (a boss)",
+         [](EarthQuake& q) {
+             q.Add({1, 2, 3}, 20, 4, 0.25, 0.25, 2.0);
+         },
+         20, 0.25, 0.25, 2, EarthQuake::kRate},
+        {"nine values",
+         [](EarthQuake& q) {
+             q.Add({1, 2, 3}, 100, 4, 0.3, 0.3, 2.5, 20);
+         },
+         100, 0.3, 0.3, 2.5, 20},
     };
     for (const Case& c : cases) {
         QuakeWorld qw;
