@@ -85,6 +85,7 @@ public:
     void Game_GC() override;
     // The engine's events (Main/Game/Events.cpp).
     void Game_GetMsg(std::string_view kind, std::span<const EventArg> args) override;
+    void ReportEngineEvent(std::string_view kind, std::span<const EventArg> args) override { Game_GetMsg(kind, args); }
 
     // ---- the game context ----
     bool HudEnabled() const override { return Hud.Enabled; }

@@ -57,6 +57,8 @@ const ClassInfo& CObject::StaticInfo() {
             .Add("_Exploded", &CObject::_Exploded)
             .Add("_GotInstantExplosion", &CObject::_GotInstantExplosion)
             .Add("_OnBreakRemoved", &CObject::_OnBreakRemoved)
+            // Set once the registry marks the object for killing; only the registry sets it.
+            .Custom("_ToKill", [](const CObject& o) { return o.Killed() ? Value(true) : Value(); })
             // The engine gives entities; data may read the handle but never forge one.
             .Custom("_Entity", [](const CObject& o) { return Value(static_cast<double>(o._Entity)); })
             .Custom("ObjOwner", [](const CObject& o) {

@@ -37,4 +37,41 @@ void Explosion(StockContext& ctx, Vec3 at, double strength, double radius, CObje
     }
 }
 
+void Explosion2(StockContext& ctx, Vec3 at, double strength, double range, std::optional<double> attacker,
+                int attackType, double damage) {
+    if (!std::isfinite(at.x + at.y + at.z) || !std::isfinite(strength) || !std::isfinite(range) || range <= 0 ||
+        strength < 0) {
+        ctx.E.sys->Log("Explosion2 with strength " + FormatNumber(strength) + " and range " + FormatNumber(range) +
+                       " ignored\n");
+        return;
+    }
+    if (!std::isfinite(damage) || damage < 0) {
+        ctx.E.sys->Log("Explosion2 damage " + FormatNumber(damage) + " counts as 0\n");
+        damage = 0;
+    }
+    if (attacker && !std::isfinite(*attacker)) attacker.reset();
+    range = std::min(range, kMaxExplosionRadius);
+    if (strength > 0) ctx.E.bodies->Explosion(at, strength, range);
+    // The entities are taken before any report: what the damage starts (a death, a break) cannot
+    // bring an entity into this explosion twice or end the walk.
+    std::vector<std::pair<EntityHandle, Vec3>> reached;
+    ctx.GObjects.Elements([&](CObject& o) {
+        if (o._Entity == NoEntity || !ctx.E.entity->Exists(o._Entity)) return;
+        const Vec3 p = ctx.E.entity->GetPosition(o._Entity);
+        if (Dist3D(p.x, p.y, p.z, at.x, at.y, at.z) < range) reached.emplace_back(o._Entity, p);
+    });
+    const double id = ctx.NextExplosionId();
+    for (const auto& [e, p] : reached) {
+        const EventArg args[] = {EventArg::Number(static_cast<double>(e)),
+                                 EventArg::Number(p.x),
+                                 EventArg::Number(p.y),
+                                 EventArg::Number(p.z),
+                                 EventArg::Number(id),
+                                 attacker ? EventArg::Number(*attacker) : EventArg::Absent(),
+                                 EventArg::Number(attackType),
+                                 EventArg::Number(damage)};
+        ctx.ReportEngineEvent("EXPLOSION", args);
+    }
+}
+
 }  // namespace grim

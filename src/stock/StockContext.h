@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "platform/EVENTS.h"
 #include "platform/Engine.h"
 #include "stock/Editor.h"
 #include "stock/EntityToObject.h"
@@ -39,6 +42,11 @@ public:
     virtual bool CanRestore(const SaveData& save, std::string& why) const { return true; }
     virtual void BeforeRestore(const SaveData& save) {}
     virtual void AfterRestore(const SaveData& save) {}
+    // An engine event that a stock call reports at once, as the engine would (an explosion's):
+    // handed to the game's event door; nothing without a game.
+    virtual void ReportEngineEvent(std::string_view kind, std::span<const EventArg> args) {}
+    // A fresh explosion id of the session.
+    double NextExplosionId() { return static_cast<double>(++explosionIds_); }
 
     Engine& E;
     EntityMap EntityToObject;
@@ -69,6 +77,7 @@ public:
 
 private:
     std::uint64_t tempNames_ = 0;
+    std::uint64_t explosionIds_ = 0;
 };
 
 double Dist2D(double x1, double z1, double x2, double z2);

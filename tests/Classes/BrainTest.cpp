@@ -120,19 +120,32 @@ TEST(BrainGoals, GoalSourcesAnswerWhereTheGoalCameFrom) {
         std::optional<int> answer;
     };
     const Case cases[] = {
-        {&mover, "hunt", 1},
-        {&mover, "guardCrypt", 2},
-        {&still, "hunt", 3},
-        {&still, "flee", 3},
-        {&still, "nosuchgoal", std::nullopt},
-        {&still, "idle", 1},
-        {&mover, "../../Templates/x", std::nullopt},
+        {&mover, "hunt", 1},        {&mover, "guardCrypt", 2},
+        {&still, "hunt", 3},        {&still, "flee", 3},
+        {&still, "runToPlayer", 3}, {&still, "nosuchgoal", std::nullopt},
+        {&still, "idle", 1},        {&mover, "../../Templates/x", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(c.actor->Brain()->AddState(c.name), c.answer) << c.name;
     EXPECT_EQ(mover.Brain()->_goals.size(), 2u);
     EXPECT_EQ(mover.Brain()->_goals[1]->name, "guardCrypt");
     EXPECT_EQ(still.Brain()->_goals.size(), 1u);
     EXPECT_THAT(w.Boxes(), ElementsAre("still %ERROR: no goal nosuchgoal", "brute %ERROR: no goal ../../Templates/x"));
+}
+
+TEST(BrainClock, TheBrainTimeStandsStillWhileTheAiIsOff) {
+    BrainWorld w;
+    Brute& a = w.Make();
+    a.AIenabled = true;
+    a.enableAIin.reset();
+    w.Steps(30);
+    const double on = a.Brain()->_currentTime;
+    EXPECT_NEAR(on, 1, 1e-9);
+    a.AIenabled = false;
+    w.Steps(30);
+    EXPECT_EQ(a.Brain()->_currentTime, on);
+    a.AIenabled = true;
+    w.Steps(3);
+    EXPECT_NEAR(a.Brain()->_currentTime, on + 0.1, 1e-9);
 }
 
 TEST(BrainGoals, AGoalListNamingUnknownGoalsKeepsTheOthers) {

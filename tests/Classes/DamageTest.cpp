@@ -305,6 +305,21 @@ TEST(ActorDeath, ADeathZoneKillsALiveActorAtOnceAndShortensADeadOnesTimer) {
     EXPECT_FALSE(body) << "the body ends on the second following step";
 }
 
+TEST(ActorDeath, ADeathZoneKillsEvenATemplateWhoseHooksRefuseDamageAndDeath) {
+    BrainWorld w;
+    Warden& a = w.Make<Warden>("warden");
+    a.hook = [](double) { return DamageOverride{true, std::nullopt}; };
+    a.refuseDeath = true;
+    a.OnDamage(Hit(500));
+    ASSERT_FALSE(a._died) << "the hooks hold back an ordinary hit";
+    a.InDeathZone({0, -5, 0}, "pit");
+    EXPECT_TRUE(a._died);
+    EXPECT_EQ(a.Health, 0);
+    EXPECT_EQ(a._diedByAttackType, AttackTypes::OutOfLevel);
+    EXPECT_TRUE(a.Killed()) << "handed to the registry's kill list";
+    EXPECT_EQ(a.GetField("_ToKill"), Value(true));
+}
+
 TEST(ActorDamage, ANonLethalHitPlaysTheHitAnimationAndHoldsTheBrain) {
     BrainWorld w;
     Brute& a = w.Make("brute",

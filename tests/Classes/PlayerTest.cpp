@@ -126,6 +126,44 @@ TEST(AddWeapon, AMissingTemplateShowsTheBoxAndStoresNothing) {
     EXPECT_EQ(w.P().Weapons.count(5), 0u);
 }
 
+TEST(WeaponChange, TheConfirmationFromSlotOneResetsTheOldWeaponWhole) {
+    PlayerWorld w;
+    w.P()._CurWeaponIndex = 1;
+    TestGun& old = w.Gun(1);
+    w.Hold(Actions::Fire);
+    old.InterpretAction();
+    old.Tick(0);
+    old.ShotTimeOut = 7;
+    ASSERT_TRUE(old._lastTime);
+    const Value args[] = {255, static_cast<double>(w.P()._Entity), 4};
+    ASSERT_TRUE(w.s->Net.Call("CPlayer.WeaponChangeConfirmation", args));
+    EXPECT_EQ(old._ActionState, "Idle");
+    EXPECT_EQ(old.ShotTimeOut, -1);
+    EXPECT_FALSE(old._lastTime);
+    EXPECT_FALSE(old._fire || old._altfire || old._combo);
+    EXPECT_THAT(old.notes, ElementsAre("Fire first", "OnChangeWeapon", "OnChangeWeapon"));
+    EXPECT_EQ(w.P().State, 4);
+    EXPECT_EQ(w.P()._CurWeaponIndex, 4);
+    EXPECT_FALSE(w.P().GetCurWeapon()->_lastTime);
+}
+
+TEST(WeaponChange, ASwitchDuringTheCoolDownIsQueuedAndTheSlotKept) {
+    PlayerWorld w;
+    w.P()._CurWeaponIndex = 1;
+    TestGun& cur = w.Gun(1);
+    cur.ShotTimeOut = 3;
+    w.P().TryToChangeWeapon(5);
+    EXPECT_EQ(w.P()._SwitchToWeapon, 5);
+    EXPECT_EQ(w.P()._CurWeaponIndex, 1);
+    EXPECT_EQ(w.P().Weapons.count(5), 0u);
+    w.P().TryToChangeWeapon(6);
+    EXPECT_EQ(w.P()._SwitchToWeapon, 5) << "the first queued switch stands";
+    cur.ShotTimeOut = -2;
+    w.P().TryToChangeWeapon(w.P()._SwitchToWeapon);
+    EXPECT_EQ(w.P()._CurWeaponIndex, 5);
+    EXPECT_FALSE(w.P()._SwitchToWeapon);
+}
+
 TEST(PlayerDelete, TracesInOrderDeletesSlotsOneToSevenAndLeavesThePawn) {
     PlayerWorld w;
     CPlayer& p = w.P();

@@ -19,7 +19,8 @@ public:
             .Add(&CWeaponHooks::OnFinishFire, &TestGun::OnFinishFire)
             .Add(&CWeaponHooks::OnFinishAltFire, &TestGun::OnFinishAltFire)
             .Add(&CWeaponHooks::Client_FirePrediction, &TestGun::Client_FirePrediction)
-            .Add(&CWeaponHooks::OnFinishAnim, &TestGun::OnFinishAnim);
+            .Add(&CWeaponHooks::OnFinishAnim, &TestGun::OnFinishAnim)
+            .Add(&CWeaponHooks::ComboCheck, &TestGun::ComboCheck);
     }
     void Fire(bool first) { Note("Fire", first); }
     void AltFire(bool first) { Note("AltFire", first); }
@@ -28,7 +29,12 @@ public:
     void Client_FirePrediction(bool first) { Note("Client_FirePrediction", first); }
     void OnFinishAnim(const std::string& anim) { notes.push_back("OnFinishAnim " + anim); }
     void OnChangeWeapon() override { notes.push_back("OnChangeWeapon"); }
+    // Noted only when a test asks, since the base calls it at every InterpretAction.
+    void ComboCheck() {
+        if (noteComboCheck) notes.push_back("ComboCheck");
+    }
     std::vector<std::string> notes;
+    bool noteComboCheck = false;
 
 private:
     void Note(const char* what, bool first) { notes.push_back(std::string(what) + (first ? " first" : " held")); }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Classes/PlayerWorld.h"
 
 namespace grim::test {
@@ -64,6 +67,23 @@ TEST(WeaponTick, TheCoolDownCountsRealTimeAndTheReloadCardHalvesIt) {
     EXPECT_EQ(g.ShotTimeOut, 5);
 }
 
+TEST(WeaponTick, ACoolDownThatIsNoNumberOrPastTheBoundIsCorrectedWithALogLine) {
+    struct Case {
+        double set, after;
+    };
+    for (const Case c : {Case{std::nan(""), -2}, Case{1e300, CWeapon::kMaxShotTimeOut},
+                         Case{std::numeric_limits<double>::infinity(), CWeapon::kMaxShotTimeOut}}) {
+        PlayerWorld w;
+        TestGun& g = w.Gun();
+        g.ShotTimeOut = c.set;
+        g.Tick(0);
+        EXPECT_EQ(g.ShotTimeOut, c.after) << c.set;
+        int logged = 0;
+        for (const std::string& line : w.eng.LogLines()) logged += line.find("cool-down") != std::string::npos;
+        EXPECT_EQ(logged, 1) << c.set;
+    }
+}
+
 TEST(WeaponActions, BothButtonsStartPrimaryOnlyAndHeldFireRepeats) {
     PlayerWorld w;
     TestGun& g = w.Gun();
@@ -106,6 +126,25 @@ TEST(WeaponActions, AJammedOwnerStartsNothingAndAJamOfZeroIsStillAJam) {
     EXPECT_THAT(g.notes, IsEmpty());
 }
 
+TEST(WeaponActions, AJammedOwnerStillReleasesButStartsNothingNew) {
+    PlayerWorld w;
+    TestGun& g = w.Gun();
+    w.Hold(Actions::Fire);
+    g.InterpretAction();
+    ASSERT_EQ(g._ActionState, "Fire");
+    w.P()._jammed = 5;
+    w.Hold(0);
+    g.InterpretAction();
+    EXPECT_THAT(g.notes, ElementsAre("Fire first", "OnFinishFire Fire"));
+    EXPECT_EQ(g._ActionState, "Idle");
+    EXPECT_FALSE(g._fire);
+    w.Hold(Actions::Fire);
+    g.InterpretAction();
+    EXPECT_EQ(g.notes.size(), 2u);
+    EXPECT_EQ(g.FireCount, 1);
+    EXPECT_FALSE(g._fire);
+}
+
 TEST(WeaponActions, UnderPredictionOnlyThePredictionHookRunsAndTheStateStays) {
     PlayerWorld w;
     TestGun& g = w.Gun();
@@ -116,6 +155,24 @@ TEST(WeaponActions, UnderPredictionOnlyThePredictionHookRunsAndTheStateStays) {
     EXPECT_THAT(g.notes, ElementsAre("Client_FirePrediction first"));
     EXPECT_EQ(g._ActionState, "Idle");
     EXPECT_EQ(g.FireCount, 1);
+}
+
+TEST(WeaponActions, UnderPredictionNeitherFireNorTheComboCheckRuns) {
+    PlayerWorld w;
+    TestGun& g = w.Gun();
+    g.noteComboCheck = true;
+    w.Hold(Actions::Fire);
+    w.s->WEAPON_PREDICTION = true;
+    g.InterpretAction();
+    g.InterpretAction();
+    w.s->WEAPON_PREDICTION = false;
+    EXPECT_THAT(g.notes, ElementsAre("Client_FirePrediction first", "Client_FirePrediction held"));
+    EXPECT_EQ(g._ActionState, "Idle");
+    EXPECT_TRUE(g._fire);
+    EXPECT_EQ(g.FireCount, 2);
+    g.InterpretAction();  // the server's own call
+    EXPECT_THAT(g.notes,
+                ElementsAre("Client_FirePrediction first", "Client_FirePrediction held", "ComboCheck", "Fire held"));
 }
 
 TEST(WeaponActions, TheBaseRefusesCombinationFire) {
@@ -159,11 +216,38 @@ TEST(WeaponAnim, TunablesGiveSpeedAndBlendAndTheReloadCardSpeedsAllButIdleAndWal
     EXPECT_TRUE(g.GetSubClass().Animations.empty());
 }
 
+TEST(WeaponAnim, AMultiplayerTemplateWithoutItsTunablesTakesTheAnimationDefaults) {
+    PlayerWorld w;
+    TestGun& g = w.Gun();
+    w.s->Game.GMode = GModes::MultiplayerServer;
+    w.s->Game.ReloadSpeedFactor = 0.5;
+    g.SetAnim("fire");
+    const headless::AnimStart* start = w.eng.Models().LastStart(g._Entity);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->name, "fire");
+    EXPECT_DOUBLE_EQ(start->speed, 2) << "speed 1, doubled by the reload card";
+    EXPECT_DOUBLE_EQ(start->blend, 0.5);
+}
+
+TEST(WeaponSubClass, ATemplateRecordGivesTheTunablesOfTheGamesMode) {
+    PlayerWorld w;
+    CWeapon record;
+    Value single = Value::NewTable(), mp = Value::NewTable();
+    single.AsTable()->Set("FrozenTime", 4);
+    mp.AsTable()->Set("FrozenTime", 2);
+    ASSERT_TRUE(record.SetField("s_SubClass", single));
+    ASSERT_TRUE(record.SetField("s_MPSubClass", mp));
+    EXPECT_EQ(CWeapon::GetSubClass(record, GModes::SingleGame).FrozenTime, 4);
+    EXPECT_EQ(CWeapon::GetSubClass(record, GModes::MultiplayerServer).FrozenTime, 2);
+    EXPECT_EQ(CWeapon::GetSubClass(record, GModes::MultiplayerClient).FrozenTime, 2);
+    EXPECT_EQ(record.GetSubClass().FrozenTime, 4) << "a record outside any game reads as a single game";
+}
+
 TEST(WeaponPlacement, AWideFieldOfViewPushesTheViewModelAlongTheView) {
     struct Case {
         double fov, depth;
     };
-    for (const Case c : {Case{90, -1.2}, Case{95, -1.2 + 1.0 / 30}, Case{120, -1.0}}) {
+    for (const Case c : {Case{90, -1.2}, Case{95, -1.2 + 1.0 / 30}, Case{100, -1.2 + 1.0 / 15}, Case{120, -1.0}}) {
         PlayerWorld w;
         TestGun& g = w.Gun();
         g.Pos = {0.4, -0.5, -1.2};
@@ -174,6 +258,22 @@ TEST(WeaponPlacement, AWideFieldOfViewPushesTheViewModelAlongTheView) {
         EXPECT_NEAR(placed->first.z, c.depth, 1e-9) << c.fov;
         EXPECT_EQ(placed->first.x, 0.4);
     }
+}
+
+TEST(WeaponPlacement, TheMuzzlePointLiesAheadRightAndBelowTheCamera) {
+    PlayerWorld w;
+    TestGun& g = w.Gun();
+    w.eng.Camera().SetPos({0, 0, 0});
+    w.eng.Camera().SetForwardVector({0, 0, 1});
+    const Vec3 top = g.GetTopPos();
+    EXPECT_NEAR(top.x, 0.034, 1e-12);
+    EXPECT_NEAR(top.y, -0.05, 1e-12);
+    EXPECT_NEAR(top.z, 0.22, 1e-12);
+    w.eng.Camera().SetPos({10, 2, -3});
+    const Vec3 moved = g.GetTopPos();
+    EXPECT_NEAR(moved.x, 10.034, 1e-12);
+    EXPECT_NEAR(moved.y, 1.95, 1e-12);
+    EXPECT_NEAR(moved.z, -2.78, 1e-12);
 }
 
 }  // namespace

@@ -336,6 +336,22 @@ TEST(DemonMode, DuringHasteItEndsTheCardsSlowMotionAndRunsItsOwn) {
     EXPECT_EQ(cw.Demon()->prevSlot, 2);  // the restart keeps the slot before the first morph
 }
 
+TEST(DemonMode, AMultiplayerServerStartsNothingWhateverItIsGiven) {
+    CardWorld cw;
+    cw.G().GMode = GModes::MultiplayerServer;
+    DemonOptions opts;
+    opts.time = 10;
+    opts.noBulletTime = false;
+    opts.bulletTimeSpeed = 0.25;
+    EXPECT_EQ(cw.G().EnableDemon(true, opts), nullptr);
+    EXPECT_FALSE(cw.G().IsDemon);
+    EXPECT_FALSE(cw.G().BulletTime);
+    EXPECT_FALSE(cw.Demon());
+    EXPECT_EQ(cw.G().TotalDemonMorphCount, 0);
+    EXPECT_EQ(cw.P().EnabledWeapons.count(10), 0u);
+    EXPECT_EQ(cw.P()._CurWeaponIndex, 2);
+}
+
 TEST(DemonMode, WithoutAPlayerNothingStarts) {
     CardWorld cw(false);
     EXPECT_EQ(cw.G().EnableDemon(true), nullptr);

@@ -82,7 +82,9 @@ void CAiBrain::DeclareFields(FieldList<CAiBrain>& f) {
         .Add("_onFloor", &CAiBrain::_onFloor)
         .Add("_floorNormalX", &CAiBrain::_floorNormalX)
         .Add("_floorNormalY", &CAiBrain::_floorNormalY)
-        .Add("_floorNormalZ", &CAiBrain::_floorNormalZ);
+        .Add("_floorNormalZ", &CAiBrain::_floorNormalZ)
+        .Add("_submode", &CAiBrain::_submode)
+        .Add("_point", &CAiBrain::_point);
 }
 
 CActor* CAiBrain::Objactor() const {

@@ -175,6 +175,10 @@ public:
     std::optional<bool> _hunted;
     std::optional<bool> _onFloor;
     std::optional<double> _floorNormalX, _floorNormalY, _floorNormalZ;
+    // What goals and templates hand each other through the brain, which reads neither: the
+    // attack a boss's idle goal asks for, and a point for the next goal to go to.
+    std::optional<std::string> _submode;
+    std::optional<Vec3> _point;
 
     // The remembered attacker's position (`_lastHitByEnemyPos`): where it stands now while it
     // lives, where it stood at the hit once it is gone; nothing without a hit.

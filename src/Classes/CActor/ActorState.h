@@ -165,6 +165,9 @@ struct ActorDamage {
     std::optional<int> _diedByAttackType;
     bool Immortal = false, NotCountable = false, disableFreeze = false, notBleeding = false;
     bool _died = false;
+    // Which parts of the body a projectile may strike: a joint that no ragdoll bone links, and
+    // the root link; read by the projectiles' hit tests, not by the base.
+    bool stakeCanHitNotLinkedJoint = false, DontTestRootLink = false;
     std::optional<bool> _disableHits, _disableDeathSounds;
     std::optional<bool> _frozen, _burning;
 };

@@ -44,6 +44,8 @@ void CActor::DeclareDamageFields(FieldList<CActor>& f) {
     f.Add("Immortal", &CActor::Immortal)
         .Add("NotCountable", &CActor::NotCountable)
         .Add("disableFreeze", &CActor::disableFreeze)
+        .Add("stakeCanHitNotLinkedJoint", &CActor::stakeCanHitNotLinkedJoint)
+        .Add("DontTestRootLink", &CActor::DontTestRootLink)
         .Add("notBleeding", &CActor::notBleeding)
         .Add("disableRotateHeadToZero", &CActor::disableRotateHeadToZero)
         .Add("deathBlendTime", &CActor::deathBlendTime)
@@ -456,7 +458,7 @@ void CActor::Freeze() {
     double time = 5, fadeIn = 0.5, fadeOut = 0.5;
     {
         if (const auto* w = dynamic_cast<const CWeapon*>(S.Templates.Find("Shotgun.CWeapon"))) {
-            const WeaponTunables& t = w->GetSubClass();
+            const WeaponTunables& t = CWeapon::GetSubClass(*w, S.Game.GMode);
             time = t.FrozenTime.value_or(time);
             fadeIn = t.FrozenFadeInTime.value_or(fadeIn);
             fadeOut = t.FrozenFadeOutTime.value_or(fadeOut);

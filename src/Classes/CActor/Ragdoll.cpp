@@ -28,7 +28,7 @@ ElectroTunables Electro(const GameContext& S) {
     ElectroTunables e;
     const auto* w = dynamic_cast<const CWeapon*>(S.Templates.Find("DriverElectro.CWeapon"));
     if (!w) return e;
-    const WeaponTunables& t = w->GetSubClass();
+    const WeaponTunables& t = CWeapon::GetSubClass(*w, S.Game.GMode);
     auto str = [](const std::optional<std::string>& s) { return s ? std::string_view(*s) : std::string_view(); };
     e.shockTime = t.ragdollShockTime.value_or(0);
     e.impulseXZ = t.impulseAfterDeathXZ.value_or(0);

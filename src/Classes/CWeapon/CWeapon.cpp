@@ -126,9 +126,12 @@ bool CWeapon::SetTunables(CWeapon& w, const Value& v, bool mp) {
     return true;
 }
 
+const WeaponTunables& CWeapon::GetSubClass(const CWeapon& record, int gmode) {
+    return gmode == GModes::SingleGame ? *record.sub_ : *record.mpSub_;
+}
+
 const WeaponTunables& CWeapon::GetSubClass() const {
-    const bool single = !HasContext() || GameCtx(*this).Game.GMode == GModes::SingleGame;
-    return single ? *sub_ : *mpSub_;
+    return GetSubClass(*this, HasContext() ? GameCtx(*this).Game.GMode : GModes::SingleGame);
 }
 
 void CWeapon::SetAnim(const std::string& name, std::optional<bool> loop, std::optional<double> speed,
@@ -166,6 +169,13 @@ void CWeapon::Tick(double delta) {
     GameContext& S = GameCtx(*this);
     const double now = S.E.inp->GetTime();
     if (!_lastTime) _lastTime = now;
+    // A cool-down that is no number would never run out, and one past the bound would hold the
+    // weapon for the rest of the level: both are corrected, once, with a line in the log.
+    if (std::isnan(ShotTimeOut) || ShotTimeOut > kMaxShotTimeOut) {
+        const double to = std::isnan(ShotTimeOut) ? -2 : kMaxShotTimeOut;
+        S.E.sys->Log(BaseObj + ": cool-down " + FormatNumber(ShotTimeOut) + " set to " + FormatNumber(to) + "\n");
+        ShotTimeOut = to;
+    }
     ShotTimeOut -= (now - *_lastTime) * 30 / ReloadFactor(S);
     _lastTime = now;
     if (ShotTimeOut < -1 && _ActionState == "Idle") {

@@ -78,6 +78,9 @@ public:
     void RestoreFromSave();
     // The active tunables: `s_MPSubClass` in any mode but single game, else `s_SubClass`.
     const WeaponTunables& GetSubClass() const;
+    // The same for a weapon's template record, which is no weapon of a game: another class reads
+    // a weapon's tunables through it in the game's mode.
+    static const WeaponTunables& GetSubClass(const CWeapon& record, int gmode);
 
     // ---- animation ----
     // Starts an animation of the view model unless it is the current one; absent speed and blend
@@ -124,8 +127,10 @@ public:
     std::string Model = "shotgun";
     Vec3 Pos, Ang;
     double Scale = 1;
-    // Logic steps until the weapon may act again; below 0 is ready.
+    // Logic steps until the weapon may act again; below 0 is ready. `Tick` holds it to a finite
+    // number of at most kMaxShotTimeOut.
     double ShotTimeOut = -1;
+    static constexpr double kMaxShotTimeOut = 3000;
     std::string AmmoType1, AmmoType2;
     std::string Animation;
     double Type = 0;

@@ -106,6 +106,8 @@ const FieldTable<CGame>& CGame::Fields() {
             .Add("_team2Score", &CGame::_team2Score)
             .Add("_countTimerInt", &CGame::_countTimerInt)
             .Add("SwitchFire", &CGame::SwitchFire)
+            .Add("showCompassArrow", &CGame::showCompassArrow)
+            .Add("TPP", &CGame::TPP)
             .Add("_numberOfDynLigths", &CGame::_numberOfDynLigths)
             .Add("ObjectFilesLoaded", &CGame::ObjectFilesLoaded);
         return t;

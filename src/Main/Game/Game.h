@@ -296,6 +296,14 @@ public:
     std::optional<int> _countTimerInt;
 
     std::array<bool, 5> SwitchFire{};
+    // The flag of a weapon slot (from 1); a slot without an entry counts as false.
+    bool SwitchFireOf(int slot) const {
+        return slot >= 1 && slot <= static_cast<int>(SwitchFire.size()) &&
+               SwitchFire[static_cast<std::size_t>(slot - 1)];
+    }
+    // The compass arrow flag that two bosses write; the game has no value of its own for it and
+    // never reads it.
+    std::optional<bool> showCompassArrow;
 
     // Level loading.
     int _numberOfDynLigths = 0;
