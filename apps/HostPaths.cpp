@@ -324,14 +324,20 @@ constexpr Record kRecords[] = {
 
 }  // namespace
 
-PathValue ReadPath(const Session& s, std::string_view path) {
+PathValue ReadPath(const Session& s, std::string_view path, std::span<const std::string> engineLog) {
     ParsedPath parsed;
     if (auto why = Parse(path, parsed)) return {Value(), "bad path " + std::string(path) + ": " + *why, std::nullopt};
     Walk w(parsed);
+    if (parsed.root == "EngineLog") {
+        Value calls = Value::NewTable();
+        for (const std::string& line : engineLog) calls.AsTable()->list.push_back(line);
+        return WalkValue(calls, w);
+    }
     for (const Record& r : kRecords)
         if (r.name == parsed.root) return r.read(s, w);
     std::string known;
     for (const Record& r : kRecords) known += (known.empty() ? "" : ", ") + std::string(r.name);
+    known += ", EngineLog";
     return {Value(), "unknown record " + parsed.root + " (records: " + known + ")", std::nullopt};
 }
 
