@@ -20,9 +20,41 @@ namespace {
 
 // Rows of the campaign table (LevelKit.cpp), in campaign order.
 enum Row : std::size_t {
-    Cemetery, Atrium, Catacombs, Cathedral, Enclave, Prison, Opera, Asylum, Bridge, Town, Swamp, Train, Factory,
-    Military, Ruins, Castle, Oriental, Babel, Forest, Alastor, CityOnWater, Docks, Monastery, Hell, Orphanage,
-    LoonyPark, Lab, Pentagon, City, Leningrad, Colloseum, Mines, Mine, Shadowland, kRows
+    Cemetery,
+    Atrium,
+    Catacombs,
+    Cathedral,
+    Enclave,
+    Prison,
+    Opera,
+    Asylum,
+    Bridge,
+    Town,
+    Swamp,
+    Train,
+    Factory,
+    Military,
+    Ruins,
+    Castle,
+    Oriental,
+    Babel,
+    Forest,
+    Alastor,
+    CityOnWater,
+    Docks,
+    Monastery,
+    Hell,
+    Orphanage,
+    LoonyPark,
+    Lab,
+    Pentagon,
+    City,
+    Leningrad,
+    Colloseum,
+    Mines,
+    Mine,
+    Shadowland,
+    kRows
 };
 
 using MeshSounds = std::map<std::string, std::string, std::less<>>;
@@ -204,8 +236,9 @@ struct C2L1_Bridge : CampaignScript<Bridge> {
         CampaignScript::Attach(lev);
         lev._ColParams = ColParams("or_t", 1.0, 3.0, 1.0, 10, 1.4, 500000);
         lev._ColParamsGroup0 = kListA;
-        lev.ReplaceFunction(kWindZone.method,
-                            [](CObject& o, std::span<const Value>) { CheckSoundZone(static_cast<CLevel&>(o), kWindZone); });
+        lev.ReplaceFunction(kWindZone.method, [](CObject& o, std::span<const Value>) {
+            CheckSoundZone(static_cast<CLevel&>(o), kWindZone);
+        });
     }
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
@@ -362,8 +395,9 @@ struct C3L1_Train_Station : CampaignScript<Train> {
 struct C3L2_Factory : CampaignScript<Factory> {
     static void Attach(CLevel& lev) {
         CampaignScript::Attach(lev);
-        lev.ReplaceFunction(kBeltZone.method,
-                            [](CObject& o, std::span<const Value>) { CheckSoundZone(static_cast<CLevel&>(o), kBeltZone); });
+        lev.ReplaceFunction(kBeltZone.method, [](CObject& o, std::span<const Value>) {
+            CheckSoundZone(static_cast<CLevel&>(o), kBeltZone);
+        });
     }
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
@@ -424,7 +458,8 @@ struct C3L6_Forest : CampaignScript<Forest> {
     static void CustomOnCollision(CLevel& lev, int group, Vec3 at) {
         if (group != 70) return;
         PlayFromSet(lev, "woodfalls", at, 30, 150);
-        if (lev._ColParams) DustAt(lev, lev._ColParams->particlesOnCollision, lev._ColParams->particlesOnCollisionSize, at);
+        if (lev._ColParams)
+            DustAt(lev, lev._ColParams->particlesOnCollision, lev._ColParams->particlesOnCollisionSize, at);
     }
     static void DeclareHooks(HookList<C3L6_Forest, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
@@ -498,9 +533,9 @@ struct C6L1_Orphanage : CampaignScript<Orphanage> {
     static void Tick(CLevel& lev, double) {
         if (!lev.HasContext()) return;
         const CAM& cam = *lev.Ctx().E.cam;
-        const Vec3 at = Add(Add(Add(cam.GetPos(), Scale(cam.GetForwardVector(), kForward)),
-                                Scale(cam.GetRightVector(), kRight)),
-                            Scale(cam.GetUpVector(), kUp));
+        const Vec3 at =
+            Add(Add(Add(cam.GetPos(), Scale(cam.GetForwardVector(), kForward)), Scale(cam.GetRightVector(), kRight)),
+                Scale(cam.GetUpVector(), kUp));
         ENTITY& ent = *lev.Ctx().E.entity;
         for (EntityHandle e : {lev._pfx, lev._pfx2}) {
             if (e != NoEntity && ent.Exists(e)) ent.SetPosition(e, at);
@@ -557,7 +592,8 @@ struct C6L5_Leningrad : CampaignScript<Leningrad> {
 struct C6L6_Colloseum : CampaignScript<Colloseum> {
     static void Attach(CLevel& lev) {
         CampaignScript::Attach(lev);
-        lev.ReplaceFunction("AddFireNum", [](CObject& o, std::span<const Value>) { ++static_cast<CLevel&>(o).LiczOgien; });
+        lev.ReplaceFunction("AddFireNum",
+                            [](CObject& o, std::span<const Value>) { ++static_cast<CLevel&>(o).LiczOgien; });
     }
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
@@ -589,28 +625,50 @@ const LevelHooks& HooksFor() {
 // The hook set of each row, in the table's order.
 template <std::size_t I>
 const LevelHooks& RowHooks() {
-    if constexpr (I == Cemetery) return HooksFor<C1L4_Cemetery>();
-    else if constexpr (I == Catacombs) return HooksFor<C1L3_Catacombs>();
-    else if constexpr (I == Enclave) return HooksFor<C1L5_Enclave>();
-    else if constexpr (I == Bridge) return HooksFor<C2L1_Bridge>();
-    else if constexpr (I == Opera) return HooksFor<C2L3_Opera>();
-    else if constexpr (I == Asylum) return HooksFor<C2L4_Asylum>();
-    else if constexpr (I == Town) return HooksFor<C2L5_Town>();
-    else if constexpr (I == Swamp) return HooksFor<C2L6_Swamp>();
-    else if constexpr (I == Train) return HooksFor<C3L1_Train_Station>();
-    else if constexpr (I == Factory) return HooksFor<C3L2_Factory>();
-    else if constexpr (I == Military) return HooksFor<C3L3_Military_Base>();
-    else if constexpr (I == Castle) return HooksFor<C3L4_Castle>();
-    else if constexpr (I == Ruins) return HooksFor<C3L5_Ruins>();
-    else if constexpr (I == Forest) return HooksFor<C3L6_Forest>();
-    else if constexpr (I == Babel) return HooksFor<C4L2_Babel>();
-    else if constexpr (I == Docks) return HooksFor<C5L2_Docks>();
-    else if constexpr (I == Orphanage) return HooksFor<C6L1_Orphanage>();
-    else if constexpr (I == City) return HooksFor<C6L4_City>();
-    else if constexpr (I == Leningrad) return HooksFor<C6L5_Leningrad>();
-    else if constexpr (I == Colloseum) return HooksFor<C6L6_Colloseum>();
-    else if constexpr (I == Shadowland) return HooksFor<C6L10_Shadowland>();
-    else return HooksFor<CampaignScript<I>>();
+    if constexpr (I == Cemetery)
+        return HooksFor<C1L4_Cemetery>();
+    else if constexpr (I == Catacombs)
+        return HooksFor<C1L3_Catacombs>();
+    else if constexpr (I == Enclave)
+        return HooksFor<C1L5_Enclave>();
+    else if constexpr (I == Bridge)
+        return HooksFor<C2L1_Bridge>();
+    else if constexpr (I == Opera)
+        return HooksFor<C2L3_Opera>();
+    else if constexpr (I == Asylum)
+        return HooksFor<C2L4_Asylum>();
+    else if constexpr (I == Town)
+        return HooksFor<C2L5_Town>();
+    else if constexpr (I == Swamp)
+        return HooksFor<C2L6_Swamp>();
+    else if constexpr (I == Train)
+        return HooksFor<C3L1_Train_Station>();
+    else if constexpr (I == Factory)
+        return HooksFor<C3L2_Factory>();
+    else if constexpr (I == Military)
+        return HooksFor<C3L3_Military_Base>();
+    else if constexpr (I == Castle)
+        return HooksFor<C3L4_Castle>();
+    else if constexpr (I == Ruins)
+        return HooksFor<C3L5_Ruins>();
+    else if constexpr (I == Forest)
+        return HooksFor<C3L6_Forest>();
+    else if constexpr (I == Babel)
+        return HooksFor<C4L2_Babel>();
+    else if constexpr (I == Docks)
+        return HooksFor<C5L2_Docks>();
+    else if constexpr (I == Orphanage)
+        return HooksFor<C6L1_Orphanage>();
+    else if constexpr (I == City)
+        return HooksFor<C6L4_City>();
+    else if constexpr (I == Leningrad)
+        return HooksFor<C6L5_Leningrad>();
+    else if constexpr (I == Colloseum)
+        return HooksFor<C6L6_Colloseum>();
+    else if constexpr (I == Shadowland)
+        return HooksFor<C6L10_Shadowland>();
+    else
+        return HooksFor<CampaignScript<I>>();
 }
 
 template <std::size_t... I>

@@ -165,7 +165,8 @@ void SwitchPlayerLightOn(CLevel& lev) {
     CObject* light = lev._r_FlashLight.get();
     if (!light) return;
     light->SetField("Enabled", true);
-    if (light->HasContext() && light->Ctx().E.log) light->Ctx().E.log->Record("Light.On", {std::string_view(light->BaseObj)});
+    if (light->HasContext() && light->Ctx().E.log)
+        light->Ctx().E.log->Record("Light.On", {std::string_view(light->BaseObj)});
 }
 
 }  // namespace grim

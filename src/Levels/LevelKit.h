@@ -18,17 +18,17 @@ class CPlayer;
 enum class CardTestKind { AnyTime, AtLevelEnd, AfterAmbushes, AmbushesOrLevelEnd, Never };
 
 // The eleven ammunition kinds in the kits' order.
-inline constexpr std::array<std::string_view, 11> kKitAmmoKinds = {
-    "Shotgun", "MiniGun", "Grenades", "Stakes", "IceBullets", "Shurikens", "Electro", "Rifle", "FlameThrower", "Bolt",
-    "HeaterBomb"};
+inline constexpr std::array<std::string_view, 11> kKitAmmoKinds = {"Shotgun",      "MiniGun",   "Grenades",  "Stakes",
+                                                                   "IceBullets",   "Shurikens", "Electro",   "Rifle",
+                                                                   "FlameThrower", "Bolt",      "HeaterBomb"};
 
 // The standard template of weapon slots 1 to 7.
 inline constexpr std::array<std::string_view, 7> kKitWeapons = {
     "GrimVane", "Shotgun", "StakeGunGL", "MiniGunRL", "DriverElectro", "RifleFlameThrower", "BoltGunHeater"};
 
 struct LevelKit {
-    unsigned slots;                  // bit k-1 set: slot k has its standard template
-    std::array<double, 11> ammo;     // by kKitAmmoKinds
+    unsigned slots;               // bit k-1 set: slot k has its standard template
+    std::array<double, 11> ammo;  // by kKitAmmoKinds
 };
 
 // Whether the card's condition has failed; the player may be absent.

@@ -4,6 +4,10 @@
 namespace grim::test {
 
 CampaignWorld::CampaignWorld(const std::string& level, const std::string& lines, bool play) {
+    // The stock templates that every start of play makes: the quake process and the lights.
+    w.Write("LScripts/Templates/TStomp.CProcess", "o.Strength = 0\n");
+    w.Write("LScripts/Templates/PlayerLight.CLight", "o.Range = 10\n");
+    w.Write("LScripts/Templates/PlayerLight_Cemetery.CLight", "o.Range = 8\n");
     w.WriteLevel(level, "o.Map = \"\"\n" + lines);
     if (!play) return;
     (void)w.s->Game.LoadLevel(level);

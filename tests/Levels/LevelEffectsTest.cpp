@@ -32,8 +32,8 @@ TEST(CollisionFeedback, TheBridgesGroup28QuakesAndExplodesOncePerTwoSteps) {
     // Group 70 is never held back: a list-A sound and the level's dust at a third of its size.
     c.S().Rng.Script({0.9});
     c.Lev().OnMeshGroupCollision(70, kAt);
-    EXPECT_THAT(c.Calls(), ElementsAre("PlaySound3D(\"impacts/silos-explode\",1,2,3,25,125)",
-                                       "AddPFX(\"or_t\",0.3,1,2,3)"));
+    EXPECT_THAT(c.Calls(),
+                ElementsAre("PlaySound3D(\"impacts/silos-explode\",1,2,3,25,125)", "AddPFX(\"or_t\",0.3,1,2,3)"));
     c.Lev().OnMeshGroupCollision(12, kAt);
     EXPECT_THAT(c.Calls(), IsEmpty());
 }
@@ -45,11 +45,13 @@ TEST(CollisionFeedback, GroupSoundsComeFromTheLevelsListOrSetAtItsDistances) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"C5L2_Docks", "",
+        {"C5L2_Docks",
+         "",
          {"PlaySound3D(\"impacts/trashcan-impact1\",1,2,3,40,160)", "AddPFX(\"or_t_black\",0.8,1,2,3)"}},
         {"C3L6_Forest", "", {"PlaySound3D(\"impacts/wood-fallsdown1\",1,2,3,30,150)", "AddPFX(\"butk\",0.3,1,2,3)"}},
         {"C6L4_City", "", {"PlaySound3D(\"impacts/trashcan-impact1\",1,2,3,40,160)", "AddPFX(\"butk\",0.8,1,2,3)"}},
-        {"C6L5_Leningrad", "o.ColParamsGroup0 = {\"impacts/a\", \"impacts/b\"}\n",
+        {"C6L5_Leningrad",
+         "o.ColParamsGroup0 = {\"impacts/a\", \"impacts/b\"}\n",
          {"PlaySound3D(\"impacts/a\",1,2,3,50,160)", "AddPFX(\"butk\",0.6,1,2,3)"}},
         // Without a list, or with an empty one, the masonry falls silent.
         {"C6L5_Leningrad", "", {"AddPFX(\"butk\",0.6,1,2,3)"}},
@@ -70,8 +72,9 @@ TEST(CollisionFeedback, TheCemeterysBreakingStonesSoundEveryTimeAndQuakeWhenThro
     c.S().Rng.Script({0.3, 0.99});
     c.Lev().Hooks->OnExplodeMesh(c.Lev(), 24, kAt);
     c.Lev().Hooks->OnExplodeMesh(c.Lev(), 24, kAt);
-    EXPECT_THAT(c.Calls(), ElementsAre("Add(1,2,3,10,15,0.15,0.15,1)", "PlaySound3D(\"impacts/stonebig-impact2\",1,2,3,20,80)",
-                                       "PlaySound3D(\"impacts/stonebig-impact4\",1,2,3,20,80)"));
+    EXPECT_THAT(c.Calls(),
+                ElementsAre("Add(1,2,3,10,15,0.15,0.15,1)", "PlaySound3D(\"impacts/stonebig-impact2\",1,2,3,20,80)",
+                            "PlaySound3D(\"impacts/stonebig-impact4\",1,2,3,20,80)"));
     c.Lev().Hooks->OnExplodeMesh(c.Lev(), 23, kAt);
     EXPECT_THAT(c.Calls(), IsEmpty());
 }
@@ -91,17 +94,29 @@ TEST(CollisionFeedback, StonesAndWoodReportAtFirstPlayAndOnlyTheFasterBodyReache
     c.Calls();
     const Vec3 fast{5, 0, 0}, slow{1, 0, 0};
     const EntityHandle stone = c.w.eng.Create(0, "stone"), ground = c.w.eng.Create(0, "ground");
-    c.w.eng.engine().entity->SetVelocity(stone, fast);
-    c.w.eng.engine().entity->SetVelocity(ground, slow);
+    ENTITY& ent = *c.w.eng.engine().entity;
+    for (EntityHandle e : {stone, ground}) ent.PO_Create(e, 1, 1, 3);
+    ent.SetVelocity(stone, fast);
+    ent.SetVelocity(ground, slow);
     c.S().Rng.Script({0.5, 0.0});
     const auto collide = [&](EntityHandle reporter, EntityHandle other) {
-        std::vector<Value> args = {Value(static_cast<double>(reporter)), 1, 2, 3, 0, 1, 0,
-                                   Value(static_cast<double>(other)), 0, 0};
+        const auto n = [](double v) { return EventArg::Number(v); };
+        const EventArg args[] = {n(static_cast<double>(reporter)),
+                                 n(1),
+                                 n(2),
+                                 n(3),
+                                 n(0),
+                                 n(1),
+                                 n(0),
+                                 n(static_cast<double>(other)),
+                                 n(static_cast<double>(reporter)),
+                                 n(static_cast<double>(other))};
         c.S().Game_GetMsg("COLLISION_WITH_OTHER_ENTITY", args);
         c.Game().ExecMsgQueue();
     };
     collide(stone, ground);
-    EXPECT_THAT(c.Calls(), ElementsAre("AddPFX(\"butk\",0.25,1,2,3)", "PlaySound3D(\"impacts/stonebig-impact1\",1,2,3,40,260)"));
+    EXPECT_THAT(c.Calls(),
+                ElementsAre("AddPFX(\"butk\",0.25,1,2,3)", "PlaySound3D(\"impacts/stonebig-impact1\",1,2,3,40,260)"));
     collide(ground, stone);
     EXPECT_THAT(c.Calls(), IsEmpty());
 }
@@ -248,10 +263,10 @@ TEST(LoonyParkRotGrate, ItsEntityGetsADampedSwitchedOffRagdoll) {
     grate.SetContext(&c.S());
     grate._Entity = c.w.eng.Create(0, "grate");
     c.Calls();
-    grate.Hooks().OnCreateEntity(grate);
+    grate.ItemHooks().OnCreateEntity(grate);
     const std::string e = std::to_string(grate._Entity);
-    EXPECT_THAT(c.Calls(), ElementsAre("SetRagdollLinearDamping(" + e + ",0.5)", "SetRagdollAngularDamping(" + e + ",0.9)",
-                                       "EnableRagdoll(" + e + ",false,10)"));
+    EXPECT_THAT(c.Calls(), ElementsAre("SetRagdollLinearDamping(" + e + ",0.5)",
+                                       "SetRagdollAngularDamping(" + e + ",0.9)", "EnableRagdoll(" + e + ",false,10)"));
 }
 
 // Fixture bosses, as small as their contract with the HUD and their level: made, hit by their

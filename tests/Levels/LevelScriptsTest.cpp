@@ -1,9 +1,9 @@
 // The campaign level scripts: binding, kits, card conditions and their kinds, the host-facing
 // absent status, and bad level data.
-#include <functional>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "Classes/CWeapon/CWeapon.h"
 #include "Levels/CampaignWorld.h"
@@ -146,8 +146,7 @@ TEST(CardConditions, EachLevelJudgesItsCardByItsTestAndItsKind) {
         {"before the level end the money does not count", "C1L1_Cathedral",
          [](CampaignWorld& c) { c.Game().PlayerMoneyFound = 0; }, -1},
         {"slot 3's primary fire is allowed", "C2L5_Town", weapons([](CPlayer& p) { GiveWeapon(p, 3, 10); }), -1},
-        {"slot 4's alternative fire is not", "C2L5_Town",
-         weapons([](CPlayer& p) {
+        {"slot 4's alternative fire is not", "C2L5_Town", weapons([](CPlayer& p) {
              GiveWeapon(p, 3, 10);
              GiveWeapon(p, 4, 0, 1);
          }),
@@ -159,8 +158,7 @@ TEST(CardConditions, EachLevelJudgesItsCardByItsTestAndItsKind) {
         {"slot 7 is free in the lab", "C6L3_Lab", weapons([](CPlayer& p) { GiveWeapon(p, 7, 5, 5, 5); }), -1},
         {"a silver card won and selected", "C3L6_Forest",
          [](CampaignWorld& c) { c.Game().CardsAvailable[12] = c.Game().CardsSelected[12] = true; }, 0},
-        {"a silver card only selected", "C3L6_Forest", [](CampaignWorld& c) { c.Game().CardsSelected[12] = true; },
-         -1},
+        {"a silver card only selected", "C3L6_Forest", [](CampaignWorld& c) { c.Game().CardsSelected[12] = true; }, -1},
         {"one golden card use", "C3L6_Forest", [](CampaignWorld& c) { c.Game().GoldenCardsUseCount = 1; }, 0},
         {"120.0 seconds", "C1L5_Enclave", [](CampaignWorld& c) { c.Game().LevelTime = 120.0; }, -1},
         {"120.1 seconds", "C1L5_Enclave", [](CampaignWorld& c) { c.Game().LevelTime = 120.1; }, 0},
@@ -233,7 +231,8 @@ TEST(LevelData, BadCollisionParametersAreLoggedWithTheFileAndDefaulted) {
     const Case cases[] = {
         {"", "StoneParams is missing", 0},
         {"o.StoneParams = 3\n", "StoneParams is no record", 0},
-        {"o.StoneParams = {amountReportingCollisions = 7}\n", "StoneParams.amountReportingCollisions is no number", 100},
+        {"o.StoneParams = {amountReportingCollisions = 7}\n", "StoneParams.amountReportingCollisions is no number",
+         100},
         {"o.StoneParams = {amountReportingCollisions = -1}\n", "StoneParams.amountReportingCollisions is no number",
          100},
         {"o.StoneParams = {amountReportingCollisions = 0.5, particlesOnCollision = 4}\n",
