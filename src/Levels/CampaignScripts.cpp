@@ -205,16 +205,21 @@ struct C1L3_Catacombs : CampaignScript<Catacombs> {
     }
 };
 
+// The stones' parameters are read from the level file once, when the script binds.
 struct C1L5_Enclave : CampaignScript<Enclave> {
+    static void Attach(CLevel& lev) {
+        CampaignScript::Attach(lev);
+        lev._ColParams = lev.ReadCollisionParams("StoneParams");
+    }
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
-        if (!first) return;
-        const CollisionParams p = lev.ReadCollisionParams("StoneParams");
-        EnableCollisionReports(lev, p);
-        ActivateMeshGroup(lev, 2, p);
+        if (!first || !lev._ColParams) return;
+        EnableCollisionReports(lev, *lev._ColParams);
+        ActivateMeshGroup(lev, 2, *lev._ColParams);
     }
     static void OnCollision(CLevel& lev, Vec3 at, EntityHandle, int, EntityHandle) {
-        const CollisionParams p = lev.ReadCollisionParams("StoneParams");
+        if (!lev._ColParams) return;
+        const CollisionParams& p = *lev._ColParams;
         DustAt(lev, p.particlesOnCollision, LevelFRand(lev, 0.2, 0.3), at);
         PlayAt(lev, "impacts/stonebig-impact" + std::to_string(DrawFrom1(lev, 6)), at, 40, 260);
     }
@@ -308,15 +313,17 @@ struct C2L4_Asylum : CampaignScript<Asylum> {
 };
 
 struct C2L5_Town : CampaignScript<Town> {
-    static CollisionParams Params(CLevel& lev) {
-        return lev.ReadCollisionParams("CollisionParams", "particlesOnCollisionScale");
+    static void Attach(CLevel& lev) {
+        CampaignScript::Attach(lev);
+        lev._ColParams = lev.ReadCollisionParams("CollisionParams", "particlesOnCollisionScale");
     }
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
-        if (first) EnableCollisionReports(lev, Params(lev));
+        if (first && lev._ColParams) EnableCollisionReports(lev, *lev._ColParams);
     }
     static void OnCollision(CLevel& lev, Vec3 at, EntityHandle, int, EntityHandle) {
-        const CollisionParams p = Params(lev);
+        if (!lev._ColParams) return;
+        const CollisionParams& p = *lev._ColParams;
         DustAt(lev, p.particlesOnCollision, p.particlesOnCollisionSize * LevelFRand(lev, 0.8, 1.2), at);
         const std::string sample = "impacts/wood-fallsdown" + std::to_string(DrawFrom1(lev, 4));
         PlayAt(lev, sample, at, 24, 120 * LevelFRand(lev, 0.9, 1.1));

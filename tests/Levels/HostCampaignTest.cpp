@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "HostScript.h"
-#include "apps/HostTestSupport.h"
 #include "Levels/LevelKit.h"
 #include "Main/Session.h"
+#include "apps/HostTestSupport.h"
 
 namespace grim::test {
 namespace {
@@ -34,8 +34,8 @@ TEST(HostCampaign, EveryBundledFolderLoadsAndStartsAndTheKitIsThere) {
     std::ostringstream out;
     host::Host h(Bundled(home), out);
     EXPECT_TRUE(RunLines(h,
-                    "call Game:LoadLevel C6L5_Leningrad\ncall Game:OnPlay true\nexpect Player.Ammo.Rifle 100\n"
-                    "call Lev:GetCardStatus\n"));
+                         "call Game:LoadLevel C6L5_Leningrad\ncall Game:OnPlay true\nexpect Player.Ammo.Rifle 100\n"
+                         "call Lev:GetCardStatus\n"));
     EXPECT_THAT(out.str(), HasSubstr("Lev:GetCardStatus = -1\n"));
     EXPECT_FALSE(RunLines(h, "call Game:LoadLevel ../x\n"));
     EXPECT_THAT(out.str(), HasSubstr("Level '../x' not found!!!"));
@@ -45,8 +45,9 @@ TEST(HostCampaign, AnExplodingMeshEventReachesTheLevelAndTheCallRecordShowsIt) {
     TempDir home;
     std::ostringstream out;
     host::Host h(Bundled(home), out);
-    ASSERT_TRUE(RunLines(h, "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\nframes 40\n"
-                       "event EXPLODEMESH 24 1 2 3\nframes 1\n"));
+    ASSERT_TRUE(RunLines(h,
+                         "call Game:LoadLevel C1L4_Cemetery\ncall Game:OnPlay true\nframes 40\n"
+                         "event EXPLODEMESH 24 1 2 3\nframes 1\n"));
     const auto lines = h.Engine().CallLog().Lines();
     ASSERT_FALSE(lines.empty());
     bool stone = false;
