@@ -257,6 +257,22 @@ TEST(LevelSetUps, LightsPrecacheAndTheFireCounter) {
     EXPECT_EQ(arena.Lev().LiczOgien, 1);
 }
 
+TEST(LevelSetUps, TheCatacombsLightFollowsItsSwitchWhenASaveIsRestored) {
+    CampaignWorld c("C1L3_Catacombs", "", false);
+    c.w.Write("Maps/catacombs.map", "vollight_koncowyshape 0 2 40\n");
+    c.w.WriteLevel("C1L3_Catacombs", "o.Map = \"catacombs.map\"\n");
+    ASSERT_EQ(c.Game().LoadLevel("C1L3_Catacombs"), std::nullopt);
+    c.Game().OnPlay(true);
+    const EntityHandle light = c.S().E.world->FindEntityByName("vollight_koncowyshape");
+    ASSERT_NE(light, NoEntity);
+    for (bool on : {false, true}) {
+        c.Lev()._VolumetricEnabled = on;
+        SaveData save;
+        c.S().AfterRestore(save);
+        EXPECT_EQ(c.S().E.entity->IsDrawEnabled(light), on);
+    }
+}
+
 TEST(LoonyParkRotGrate, ItsEntityGetsADampedSwitchedOffRagdoll) {
     CampaignWorld c("C6L2_LoonyPark");
     LoonyPark_RotGrate grate;
