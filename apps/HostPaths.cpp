@@ -136,13 +136,17 @@ PathValue WalkValue(Value v, Walk& w, const Declared& declared = {}) {
         const Table* t = v.AsTable();
         if (!t)
             return w.Fail(before + (v.IsNil() ? " is nil" : " is a " + std::string(v.TypeName()) + ", not a table"));
+        // The element is copied out before `v` lets go of the table that holds it: `v` may be
+        // its table's only owner.
         if (seg->index) {
             Value e = t->At(*seg->index);
-            v = e.IsNil() ? t->Get(seg->name) : e;
+            Value next = e.IsNil() ? t->Get(seg->name) : std::move(e);
+            v = std::move(next);
             continue;
         }
         if (auto it = t->fields.find(seg->name); it != t->fields.end()) {
-            v = it->second;
+            Value next = it->second;
+            v = std::move(next);
         } else if (declared && declared(w)) {
             v = Value();
         } else {
