@@ -136,13 +136,17 @@ PathValue WalkValue(Value v, Walk& w, const Declared& declared = {}) {
         const Table* t = v.AsTable();
         if (!t)
             return w.Fail(before + (v.IsNil() ? " is nil" : " is a " + std::string(v.TypeName()) + ", not a table"));
+        // The element is copied out before `v` lets go of the table that holds it: `v` may be
+        // its table's only owner.
         if (seg->index) {
             Value e = t->At(*seg->index);
-            v = e.IsNil() ? t->Get(seg->name) : e;
+            Value next = e.IsNil() ? t->Get(seg->name) : std::move(e);
+            v = std::move(next);
             continue;
         }
         if (auto it = t->fields.find(seg->name); it != t->fields.end()) {
-            v = it->second;
+            Value next = it->second;
+            v = std::move(next);
         } else if (declared && declared(w)) {
             v = Value();
         } else {
@@ -324,14 +328,20 @@ constexpr Record kRecords[] = {
 
 }  // namespace
 
-PathValue ReadPath(const Session& s, std::string_view path) {
+PathValue ReadPath(const Session& s, std::string_view path, std::span<const std::string> engineLog) {
     ParsedPath parsed;
     if (auto why = Parse(path, parsed)) return {Value(), "bad path " + std::string(path) + ": " + *why, std::nullopt};
     Walk w(parsed);
+    if (parsed.root == "EngineLog") {
+        Value calls = Value::NewTable();
+        for (const std::string& line : engineLog) calls.AsTable()->list.push_back(line);
+        return WalkValue(calls, w);
+    }
     for (const Record& r : kRecords)
         if (r.name == parsed.root) return r.read(s, w);
     std::string known;
     for (const Record& r : kRecords) known += (known.empty() ? "" : ", ") + std::string(r.name);
+    known += ", EngineLog";
     return {Value(), "unknown record " + parsed.root + " (records: " + known + ")", std::nullopt};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@ struct PathValue {
 // step through nil, are errors; a declared field that holds nothing, and a list element past the
 // end, read as nil. A record or an object named alone reads as an empty table, with the names of
 // its fields, and so does `Player` or `Lev` when there is one (nil when there is none).
-PathValue ReadPath(const Session& s, std::string_view path);
+// `engineLog` is the engine's record of calls, read as the record `EngineLog` (a list of texts).
+PathValue ReadPath(const Session& s, std::string_view path, std::span<const std::string> engineLog = {});
 
 }  // namespace grim::host

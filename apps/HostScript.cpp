@@ -174,6 +174,16 @@ std::span<const Host::Operation> Host::Operations() {
                   if (h.opt_.mode == "server") h.MakeServerPlayer();
               })},
         {"Game:Clear", "", none([](Host& h) { h.S().Game.Clear(); })},
+        // The level's card status, printed as the call's result: nil for a level that does not
+        // judge its card.
+        {"Lev:GetCardStatus", "",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             if (!a.empty()) return "usage: call Lev:GetCardStatus";
+             if (!h.S().Lev) return "there is no level object";
+             const std::optional<int> status = h.S().Lev->CardStatus();
+             h.out_ << "Lev:GetCardStatus = " << (status ? FormatNumber(*status) : "nil") << "\n";
+             return std::nullopt;
+         }},
         {"Monster:AttackDummy", "ACTOR",
          [](Host& h, const Args& a) -> std::optional<std::string> {
              if (a.size() != 1) return "usage: call Monster:AttackDummy ACTOR";
@@ -360,7 +370,7 @@ std::optional<std::string> Host::Call(std::string_view args) {
 std::optional<std::string> Host::Print(std::string_view args) {
     const std::string_view path = NextWord(args);
     if (path.empty() || !args.empty()) return "usage: print PATH";
-    const PathValue v = ReadPath(*session_, path);
+    const PathValue v = ReadPath(*session_, path, engine_.CallLog().Lines());
     if (!v.error.empty()) return v.error;
     out_ << path << " = " << FormatValue(v.value) << "\n";
     if (v.fields) out_ << path << " has the fields " << (v.fields->empty() ? "(none)" : Joined(*v.fields)) << "\n";
@@ -371,7 +381,7 @@ std::optional<std::string> Host::Expect(std::string_view args) {
     const std::string_view path = NextWord(args);
     const std::string_view want = args;  // the rest of the line, as print would show the value
     if (path.empty() || want.empty()) return "usage: expect PATH VALUE";
-    const PathValue v = ReadPath(*session_, path);
+    const PathValue v = ReadPath(*session_, path, engine_.CallLog().Lines());
     if (!v.error.empty()) return v.error;
     const std::string got = FormatValue(v.value);
     if (got != want) {

@@ -8,6 +8,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "GraveDummy.h"
 #include "HostCounters.h"
+#include "Levels/LevelKit.h"
 #include "Main/Session.h"
 
 namespace grim::host {
@@ -59,14 +60,29 @@ std::string Actors(const Session& S, const PlayFacts&) {
            "; attacks: monster hits on the dummy " + Count(dummy ? dummy->Hits : 0);
 }
 
-// What the hero found and broke, the health it ends with, and its weapon change.
+// The level's starting kit: the weapon slots it fills and the ammunition it gives.
+std::string Kit(const Session& S) {
+    const CampaignLevel* row = S.Lev ? FindCampaignLevel(S.Lev->_Name) : nullptr;
+    if (!row) return "no starting kit";
+    std::string slots, ammo;
+    for (std::size_t i = 0; i < kKitWeapons.size(); ++i) {
+        if (row->kit.slots & (1u << i)) slots += (slots.empty() ? "" : " ") + std::to_string(i + 1);
+    }
+    for (std::size_t i = 0; i < kKitAmmoKinds.size(); ++i) {
+        if (row->kit.ammo[i] > 0)
+            ammo += (ammo.empty() ? "" : ", ") + std::string(kKitAmmoKinds[i]) + " " + Rounded(row->kit.ammo[i], 0);
+    }
+    return "starting kit: slots " + slots + ", " + (ammo.empty() ? "no ammunition" : "ammunition " + ammo);
+}
+
+// What the hero found and broke, the health it ends with, its weapon change and the level's kit.
 std::string Player(const Session& S, const PlayFacts&) {
     const CPlayer* p = S.Player.get();
     if (!p) return "none";
     std::string text = "money found " + Count(S.Game.PlayerMoney) + ", health " + Rounded(p->Health, 0) +
                        ", items broken " + Count(S.Game.PlayerDestroyedItems) + ", weapon slot ";
     if (p->_LastWeaponIndex) text += std::to_string(*p->_LastWeaponIndex) + " to ";
-    return text + std::to_string(p->_CurWeaponIndex);
+    return text + std::to_string(p->_CurWeaponIndex) + "; " + Kit(S);
 }
 
 // The golden cards used and the course of the engine's time multiplier through their slow motion.
@@ -75,8 +91,11 @@ std::string Cards(const Session& S, const PlayFacts&) {
     const std::string now = Rounded(S.E.inp->GetTimeMultiplier(), 2);
     std::string text = "golden card uses " + Count(S.Game.GoldenCardsUseCount) + ", slow motions " + Count(c.runs) +
                        ", time multiplier ";
-    if (c.runs == 0) return text + now + " throughout";
-    return text + "1 to " + Rounded(c.lowest, 2) + " and back, " + Rounded(c.slowSeconds) + " s below 1, now " + now;
+    const std::optional<int> status = S.Lev ? S.Lev->CardStatus() : std::nullopt;
+    const std::string card = "; the level's card status " + (status ? std::to_string(*status) : std::string("absent"));
+    if (c.runs == 0) return text + now + " throughout" + card;
+    return text + "1 to " + Rounded(c.lowest, 2) + " and back, " + Rounded(c.slowSeconds) + " s below 1, now " + now +
+           card;
 }
 
 std::string Time(const Session& S, const PlayFacts& facts) {

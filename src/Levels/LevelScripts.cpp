@@ -1,23 +1,12 @@
-// The registry of level scripts. The campaign's own scripts join its table as they are written,
-// one line each: the level folder and the script class.
+// The registry of level scripts: the campaign's own scripts by level folder.
 #include "Levels/LevelScripts.h"
 
-#include "Levels/C1L4_Cemetery/C1L4_Cemetery.h"
+#include "Levels/CampaignScripts.h"
 
 namespace grim {
 
-namespace {
-
-template <class Script>
-const LevelHooks& ScriptHooks() {
-    static const LevelHooks hooks = HooksOf<Script, LevelHooks>();
-    return hooks;
-}
-
-}  // namespace
-
 LevelScriptRegistry::LevelScriptRegistry() {
-    Add("C1L4_Cemetery", ScriptHooks<C1L4_Cemetery>());
+    AddCampaignScripts(*this);
 }
 
 void LevelScriptRegistry::Add(const std::string& folder, const LevelHooks& hooks) {

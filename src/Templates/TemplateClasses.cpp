@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Main/Game/CardProcesses.h"
+#include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "stock/Classes.h"
@@ -42,6 +43,7 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"ArmorStrong.CItem",             &Make<ArmorItem>},
     {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
     {"DemonFX.CProcess",              &Make<DemonFX>},
+    {"LoonyPark_RotGrate.CItem",      &Make<LoonyPark_RotGrate>},
 };
 // clang-format on
 

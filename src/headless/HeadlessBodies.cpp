@@ -119,6 +119,7 @@ bool HeadlessBodies::IsRagdoll(EntityHandle e) const {
 }
 
 void HeadlessBodies::EnableRagdoll(EntityHandle e, bool on, int collisionGroup) {
+    if (callLog) callLog->Record("EnableRagdoll", {static_cast<double>(e), on, collisionGroup});
     if (auto* r = Record(e)) {
         r->ragdoll = on;
         r->collisionGroup = collisionGroup;
@@ -139,9 +140,11 @@ void HeadlessBodies::SetRagdollCollisionGroup(EntityHandle e, int group) {
     if (auto* r = Record(e)) r->collisionGroup = group;
 }
 void HeadlessBodies::SetRagdollLinearDamping(EntityHandle e, double damping) {
+    if (callLog) callLog->Record("SetRagdollLinearDamping", {static_cast<double>(e), damping});
     if (auto* r = Record(e)) r->linearDamping = damping;
 }
 void HeadlessBodies::SetRagdollAngularDamping(EntityHandle e, double damping) {
+    if (callLog) callLog->Record("SetRagdollAngularDamping", {static_cast<double>(e), damping});
     if (auto* r = Record(e)) r->angularDamping = damping;
 }
 void HeadlessBodies::SetRagdollMovedByExplosions(EntityHandle e, bool on) {

@@ -15,6 +15,7 @@
 #include "headless/LevelGeometry.h"
 #include "headless/ModelCatalogue.h"
 #include "platform/BODY.h"
+#include "platform/ENGINELOG.h"
 
 namespace grim::headless {
 
@@ -60,6 +61,7 @@ public:
     void SetRagdollCollisionGroup(EntityHandle e, int group) override;
     void SetRagdollLinearDamping(EntityHandle e, double damping) override;
     void SetRagdollAngularDamping(EntityHandle e, double damping) override;
+    ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
     void SetRagdollMovedByExplosions(EntityHandle e, bool on) override;
     void RagdollSelfExplosion(EntityHandle e, Vec3 at, double strength, double range) override;
     bool IsPinned(EntityHandle e) const override;

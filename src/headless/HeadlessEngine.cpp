@@ -29,6 +29,9 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.impact = &impact_;
     engine_.net = &net_;
     engine_.mesh = &mesh_;
+    engine_.sound2d = &sound2d_;
+    engine_.log = &log_;
+    world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {

@@ -47,6 +47,7 @@
 #include "headless/HeadlessConsole.h"
 #include "headless/HeadlessDemo.h"
 #include "headless/HeadlessEditor.h"
+#include "headless/HeadlessEngineLog.h"
 #include "headless/HeadlessEntity.h"
 #include "headless/HeadlessEvents.h"
 #include "headless/HeadlessFiles.h"
@@ -66,6 +67,7 @@
 #include "headless/HeadlessRenderer.h"
 #include "headless/HeadlessScores.h"
 #include "headless/HeadlessSound.h"
+#include "headless/HeadlessSound2D.h"
 #include "headless/HeadlessSystem.h"
 #include "headless/HeadlessWorld.h"
 #include "headless/LevelGeometry.h"
@@ -127,6 +129,9 @@ public:
     HeadlessNet& Net() { return net_; }
     HeadlessDemo& Demo() { return demo_; }
     HeadlessMesh& Mesh() { return mesh_; }
+    HeadlessSound2D& Sound2D() { return sound2d_; }
+    // The record of calls that only show, shake or sound.
+    HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
     const LevelGeometry& Geometry() const { return geometry_; }
     const WaypointGraph& Waypoints() const { return waypoints_; }
@@ -240,6 +245,7 @@ private:
     void PhysicsStep(double delta, FrameCallbacks& game);
 
     // In dependency order: a library is made after those it is handed.
+    HeadlessEngineLog log_;
     EntityStore store_;
     HeadlessSystem system_{store_, onConsoleMessage, onLog};
     HeadlessFiles files_;
@@ -269,6 +275,7 @@ private:
     HeadlessNet net_{store_, system_};
     HeadlessDemo demo_{store_, console_, files_, system_};
     HeadlessMesh mesh_{store_};
+    HeadlessSound2D sound2d_{log_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -433,4 +433,10 @@ void HeadlessEntity::KillAllChildrenByName(EntityHandle e, const std::string& na
     for (EntityHandle c : doomed) store_.Remove(c);
 }
 
+int HeadlessEntity::EnableCollisionsToAll(bool on, double minFrequency, double minStrength, double minMass,
+                                          double maxMass, double percent) {
+    if (callLog) callLog->Record("EnableCollisionsToAll", {on, minFrequency, minStrength, minMass, maxMass, percent});
+    return 0;  // the headless map has no physical meshes
+}
+
 }  // namespace grim::headless

@@ -11,6 +11,7 @@
 #include "headless/EntityStore.h"
 #include "headless/LevelGeometry.h"
 #include "headless/PawnPhysics.h"
+#include "platform/ENGINELOG.h"
 #include "platform/ENTITY.h"
 #include "platform/MDL.h"
 
@@ -89,6 +90,9 @@ public:
     void PO_SetPawnHeadPos(EntityHandle e, Vec3 head) override;
     void KillAllChildren(EntityHandle e, std::optional<int> type = std::nullopt) override;
     void KillAllChildrenByName(EntityHandle e, const std::string& name) override;
+    int EnableCollisionsToAll(bool on, double minFrequency, double minStrength, double minMass, double maxMass,
+                              double percent) override;
+    ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
     static constexpr double kHeadHeight = 1.7;
 
     // The physics step's part: every pawn in the world that is on, neither pinned nor bound to a

@@ -20,4 +20,12 @@ Vec3 HeadlessPhysics::GetHavokBodyVelocity(int body) const {
     return s && s->po ? s->vel : Vec3{};
 }
 
+void HeadlessPhysics::ActiveMeshGroupSetActivationParams(int group, bool on, double minFrequency, double minStrength,
+                                                         double minMass, double maxMass, double percent,
+                                                         double timeToLive, double timeToLiveRandomize) {
+    if (callLog)
+        callLog->Record("ActiveMeshGroupSetActivationParams", {group, on, minFrequency, minStrength, minMass, maxMass,
+                                                               percent, timeToLive, timeToLiveRandomize});
+}
+
 }  // namespace grim::headless

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "platform/ENGINELOG.h"
 #include "platform/PHYSICS.h"
 
 namespace grim::headless {
@@ -15,6 +16,10 @@ public:
     explicit HeadlessPhysics(const EntityStore& store) : store_(store) {}
     void WarmUp(int steps) override;
     Vec3 GetHavokBodyVelocity(int body) const override;
+    void ActiveMeshGroupSetActivationParams(int group, bool on, double minFrequency, double minStrength, double minMass,
+                                            double maxMass, double percent, double timeToLive,
+                                            double timeToLiveRandomize) override;
+    ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
 
     // The body number of an entity's physics object; 0 for an entity without one or whose handle
     // does not fit a body number.

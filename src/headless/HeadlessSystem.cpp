@@ -62,6 +62,7 @@ void HeadlessSystem::GetPlayerSpeed(double& speed, double& jump) const {
     speed = playerSpeed_, jump = playerJump_;
 }
 void HeadlessSystem::SetPlayerSpeed(double speed, double jump) {
+    if (callLog) callLog->Record("SetPlayerSpeed", {speed, jump});
     playerSpeed_ = speed, playerJump_ = jump;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "platform/ENGINELOG.h"
 #include "platform/SYSTEM.h"
 
 namespace grim::headless {
@@ -36,6 +37,7 @@ public:
     void DSConsole_AddMessage(const std::string& text) override;
     void DSConsole_SetCurrText(const std::string& text) override;
     std::string LocalTimestamp() const override;
+    ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
 
     // ---- the driver's side ----
     void SetFinalBuild(bool on) { finalBuild_ = on; }

@@ -160,4 +160,11 @@ WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
     return best;
 }
 
+void HeadlessWorld::Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
+                               double damage) {
+    if (!callLog) return;
+    const CallArg who = attacker == NoEntity ? CallArg() : CallArg(static_cast<double>(attacker));
+    callLog->Record("Explosion2", {at.x, at.y, at.z, strength, range, who, attackType, damage});
+}
+
 }  // namespace grim::headless

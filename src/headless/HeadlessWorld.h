@@ -12,6 +12,7 @@
 #include "headless/EntityStore.h"
 #include "headless/LevelGeometry.h"
 #include "headless/WaypointGraph.h"
+#include "platform/ENGINELOG.h"
 #include "platform/FS.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
@@ -54,6 +55,9 @@ public:
     TraceHit LineTrace(Vec3 from, Vec3 to) override;
     // The fixed geometry only.
     TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
+    void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
+                    double damage) override;
+    ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
 
     std::size_t MapEntityCount() const { return mapEntities_.size(); }
     const std::string& LoadedMap() const { return loadedMap_; }

@@ -107,6 +107,11 @@ public:
     virtual void KillAllChildren(EntityHandle e, std::optional<int> type = std::nullopt) = 0;
     // Releases the entity's children that carry the name.
     virtual void KillAllChildrenByName(EntityHandle e, const std::string& name) = 0;
+
+    // Switches collision reports on or off for every physical mesh of the level: least frequency
+    // and strength, least and greatest mass, share of the collisions in percent; how many meshes.
+    virtual int EnableCollisionsToAll(bool on, double minFrequency, double minStrength, double minMass, double maxMass,
+                                      double percent) = 0;
 };
 
 }  // namespace grim

@@ -7,6 +7,7 @@
 #include "platform/CAM.h"
 #include "platform/CONSOLE.h"
 #include "platform/EDITOR.h"
+#include "platform/ENGINELOG.h"
 #include "platform/ENTITY.h"
 #include "platform/FS.h"
 #include "platform/GMENU.h"
@@ -23,6 +24,7 @@
 #include "platform/PLAYER.h"
 #include "platform/R3D.h"
 #include "platform/SOUND.h"
+#include "platform/SOUND2D.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
 
@@ -53,6 +55,8 @@ struct Engine {
     IMPACT* impact = nullptr;
     NET* net = nullptr;
     MESH* mesh = nullptr;
+    SOUND2D* sound2d = nullptr;
+    ENGINELOG* log = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

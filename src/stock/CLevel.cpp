@@ -1,13 +1,38 @@
-// CLevel: the stock level class's fields, map and music.
+// CLevel: the stock level class's fields, map and music, and the calls of its script's hooks.
 #include "stock/CLevel.h"
+
+#include <cmath>
 
 #include "stock/StockContext.h"
 
 namespace grim {
 
+namespace {
+// Logic steps run at 30 a second; the level's timers count in them.
+constexpr double kStepSeconds = 1.0 / 30;
+}  // namespace
+
 CLevel::CLevel() {
     _Class = "CLevel";
     BaseObj = "CLevel";
+}
+
+unsigned LevelHooks::Mask() const {
+    unsigned m = 0;
+    const auto bit = [&m](bool on, LevelHookBit b) { m |= on ? b : 0u; };
+    bit(bool(OnPlay), LevelHook_OnPlay);
+    bit(bool(GetCardStatus), LevelHook_GetCardStatus);
+    bit(bool(Tick), LevelHook_Tick);
+    bit(bool(Update), LevelHook_Update);
+    bit(bool(OnCollision), LevelHook_OnCollision);
+    bit(bool(CustomOnCollision), LevelHook_CustomOnCollision);
+    bit(bool(OnExplodeMesh), LevelHook_OnExplodeMesh);
+    bit(bool(OnPrecache), LevelHook_OnPrecache);
+    bit(bool(RestoreFromSave), LevelHook_RestoreFromSave);
+    bit(bool(CustomDelete), LevelHook_CustomDelete);
+    bit(bool(CustomOnPlayerDeath), LevelHook_CustomOnPlayerDeath);
+    bit(bool(Flash), LevelHook_Flash);
+    return m;
 }
 
 const LevelHooks& NoLevelHooks() {
@@ -31,7 +56,17 @@ void CLevel::DeclareFields(FieldList<CLevel>& f) {
         .Add("AddOn", &CLevel::AddOn)
         .Add("Actions", &CLevel::Actions)
         .Add("PlayerLightTemplate", &CLevel::PlayerLightTemplate)
-        .Add("Music", &CLevel::Music);
+        .Add("Music", &CLevel::Music)
+        .Add("_CardTask", &CLevel::_CardTask)
+        .Add("AmbushesDisabled", &CLevel::AmbushesDisabled)
+        .Add("_floorNo", &CLevel::_floorNo)
+        .Add("_lastTimeQuake", &CLevel::_lastTimeQuake)
+        .Add("_beltSoundFadeOut", &CLevel::_beltSoundFadeOut)
+        .Add("swampDamage", &CLevel::swampDamage)
+        .Add("playerSlowDown", &CLevel::playerSlowDown)
+        .Add("_lastTimeDamage", &CLevel::_lastTimeDamage)
+        .Add("LiczOgien", &CLevel::LiczOgien)
+        .Add("_VolumetricEnabled", &CLevel::_VolumetricEnabled);
 }
 
 std::vector<std::pair<std::string, Value>> CLevel::DataFields() const {
@@ -54,6 +89,108 @@ void CLevel::StartMusic() {
     if (musicPlaying_ || !Music || Music->empty() || !HasContext()) return;
     Ctx().E.sound->Play2D(*Music, 100, false);
     musicPlaying_ = true;
+}
+
+void CLevel::BindScript(const LevelHooks* hooks) {
+    Hooks = hooks ? hooks : &NoLevelHooks();
+    hookMask_ = Hooks->Mask();
+    if (Hooks->Attach) Hooks->Attach(*this);
+}
+
+std::optional<int> CLevel::CardStatus() {
+    if (!Hooks->GetCardStatus) return std::nullopt;
+    return Hooks->GetCardStatus(*this);
+}
+
+void CLevel::Update() {
+    if (Hooks->Update) {
+        Hooks->Update(*this);
+    } else {
+        StockUpdate();
+    }
+    TickTimers(kStepSeconds);
+}
+
+void CLevel::Tick(double delta) {
+    if (Hooks->Tick) Hooks->Tick(*this, delta);
+}
+
+void CLevel::OnMeshGroupCollision(int meshGroup, Vec3 at) {
+    if (Hooks->CustomOnCollision && std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+        Hooks->CustomOnCollision(*this, meshGroup, at);
+}
+
+void CLevel::Delete() {
+    if (!deleted_) {
+        deleted_ = true;
+        if (Hooks->CustomDelete) Hooks->CustomDelete(*this);
+    }
+    CObject::Delete();
+}
+
+void CLevel::DataWarning(const std::string& what) {
+    if (!HasContext()) return;
+    Ctx().E.sys->Log((_DataFile.empty() ? "level " + _Name : _DataFile) + ": " + what);
+}
+
+CollisionParams CLevel::ReadCollisionParams(std::string_view record, std::string_view sizeName) {
+    CollisionParams p;
+    const Value v = GetField(record);
+    const Table* t = v.AsTable();
+    if (!t) {
+        DataWarning(std::string(record) + (v.IsNil() ? " is missing" : " is no record") +
+                    "; no collision dust or reports");
+        p.amountReportingCollisions = 0;
+        return p;
+    }
+    const auto text = [&](const char* name, std::string& out) {
+        const Value f = t->Get(name);
+        if (f.IsString()) {
+            out = f.AsString();
+        } else if (!f.IsNil()) {
+            DataWarning(std::string(record) + "." + name + " is no text; none taken");
+        }
+    };
+    const auto number = [&](std::string_view name, double& out, double lo, double hi) {
+        const Value f = t->Get(std::string(name));
+        if (f.IsNil()) return;
+        if (!f.IsNumber() || !std::isfinite(f.AsNumber()) || f.AsNumber() < lo || f.AsNumber() > hi) {
+            DataWarning(std::string(record) + "." + std::string(name) + " is no number from " + FormatNumber(lo) +
+                        " to " + FormatNumber(hi) + "; " + FormatNumber(out) + " taken");
+            return;
+        }
+        out = f.AsNumber();
+    };
+    constexpr double kBig = 1e9;
+    text("particlesOnCollision", p.particlesOnCollision);
+    number(sizeName, p.particlesOnCollisionSize, 0, 100);
+    number("collisionMinimumStrength", p.collisionMinimumStrength, 0, kBig);
+    number("collisionMinimumFrequency", p.collisionMinimumFrequency, 0, kBig);
+    number("miminalMassReportingCollision", p.miminalMassReportingCollision, 0, kBig);
+    number("maximalMassReportingCollision", p.maximalMassReportingCollision, 0, kBig);
+    number("amountReportingCollisions", p.amountReportingCollisions, 0, 1);
+    number("timeToLive", p.timeToLive, 0, kBig);
+    number("timeToLiveRandomize", p.timeToLiveRandomize, 0, kBig);
+    return p;
+}
+
+std::vector<std::string> CLevel::ReadTexts(std::string_view record) {
+    std::vector<std::string> out;
+    const Value v = GetField(record);
+    if (v.IsNil()) return out;
+    const Table* t = v.AsTable();
+    if (!t) {
+        DataWarning(std::string(record) + " is no list; it is taken as empty");
+        return out;
+    }
+    for (const Value& e : t->list) {
+        if (e.IsString() && !e.AsString().empty()) {
+            out.push_back(e.AsString());
+        } else {
+            DataWarning(std::string(record) + " holds an entry that is no text; it is left out");
+        }
+    }
+    return out;
 }
 
 }  // namespace grim

@@ -3,19 +3,39 @@
 // script gives it; its map's named entities are set up from the level's map-entity files.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/Types.h"
 #include "stock/CObject.h"
+#include "stock/Cache.h"
 #include "stock/Fields.h"
 
 namespace grim {
 
 class CLevel;
+
+// The hooks a level script may define, one bit each in the set's mask: callers test the bit,
+// since a hook's mere presence changes what they do.
+enum LevelHookBit : unsigned {
+    LevelHook_OnPlay = 1u << 0,
+    LevelHook_GetCardStatus = 1u << 1,
+    LevelHook_Tick = 1u << 2,
+    LevelHook_Update = 1u << 3,
+    LevelHook_OnCollision = 1u << 4,
+    LevelHook_CustomOnCollision = 1u << 5,
+    LevelHook_OnExplodeMesh = 1u << 6,
+    LevelHook_OnPrecache = 1u << 7,
+    LevelHook_RestoreFromSave = 1u << 8,
+    LevelHook_CustomDelete = 1u << 9,
+    LevelHook_CustomOnPlayerDeath = 1u << 10,
+    LevelHook_Flash = 1u << 11,
+};
 
 // The hooks a level script may define. A script is a class of the level's functions that binds
 // them in `static void DeclareHooks(HookList<Script, LevelHooks>& h)`, and `HooksOf<Script,
@@ -26,16 +46,54 @@ struct LevelHooks {
     Hook<void(CLevel&)> Attach{};
     // (first time) at every start of play on the level.
     Hook<void(CLevel&, bool firstTime)> OnPlay{};
+    // The card status: 1 won, 0 failed, -1 open.
+    Hook<int(CLevel&)> GetCardStatus{};
+    // Once a frame while the level is active (the frame time in seconds).
+    Hook<void(CLevel&, double delta)> Tick{};
+    // Once per logic step; it replaces the class's own update and calls `StockUpdate` first.
+    Hook<void(CLevel&)> Update{};
     // (x, y, z, other entity, the reporting entity's physics body, the reporting entity).
     Hook<void(CLevel&, Vec3 at, EntityHandle other, int body, EntityHandle reporter)> OnCollision{};
+    // (active mesh group, x, y, z) when a mesh of an active mesh group collides.
+    Hook<void(CLevel&, int meshGroup, Vec3 at)> CustomOnCollision{};
     // (mesh group number, x, y, z) when a static mesh group breaks.
     Hook<void(CLevel&, int meshGroup, Vec3 at)> OnExplodeMesh{};
+    // While the level loads, from the stock precache, which it may ask for more.
+    Hook<void(CLevel&, Precache& cache)> OnPrecache{};
+    // After a saved game has been restored.
+    Hook<void(CLevel&)> RestoreFromSave{};
+    // When the stock library deletes the level object.
+    Hook<void(CLevel&)> CustomDelete{};
     // When the local player dies in single game.
     Hook<void(CLevel&)> CustomOnPlayerDeath{};
+    // A flash of the level's sky (the flag is not read).
+    Hook<void(CLevel&, bool on)> Flash{};
+
+    // The bits of the hooks that the set defines (Attach has none: it is no hook of callers).
+    unsigned Mask() const;
 };
 
 // The hooks of a level without a script.
 const LevelHooks& NoLevelHooks();
+
+// Collision-report parameters of a level: the dust of a collision and the thresholds the engine
+// reports collisions above.
+struct CollisionParams {
+    std::string particlesOnCollision;
+    double particlesOnCollisionSize = 1;
+    double collisionMinimumStrength = 0, collisionMinimumFrequency = 0;
+    double miminalMassReportingCollision = 0, maximalMassReportingCollision = 0;
+    double amountReportingCollisions = 1;  // a share, 0 to 1
+    double timeToLive = 0, timeToLiveRandomize = 0;
+};
+
+// A map object that a level keeps by name: its world entity (NoEntity when the map has none)
+// and where it stands.
+struct LevelMapObject {
+    std::string name;
+    EntityHandle entity = NoEntity;
+    Vec3 Pos;
+};
 
 class CLevel : public Derived<CLevel, CObject> {
 public:
@@ -51,6 +109,33 @@ public:
     // Every field that the level file can hold, its own and the bag's, as a data file lists them.
     std::vector<std::pair<std::string, Value>> DataFields() const;
 
+    // ---- the script's hooks ----
+    // Binds a script's hooks (or none) and runs its attach work.
+    void BindScript(const LevelHooks* hooks);
+    bool Defines(LevelHookBit hook) const { return (hookMask_ & hook) != 0; }
+    // The card status, or nothing for a level whose script does not judge its card.
+    std::optional<int> CardStatus();
+    // The stock level update; a script's Update replaces `Update` and calls this first.
+    void StockUpdate() {}
+    // One logic step: the script's Update when it has one, else the stock update; then the
+    // level's timers.
+    void Update() override;
+    // One frame of play: the script's Tick.
+    void Tick(double delta) override;
+    // The stock class's own handling of a collision of a mesh of an active mesh group: the
+    // script's CustomOnCollision, for a finite point.
+    void OnMeshGroupCollision(int meshGroup, Vec3 at);
+    // The stock deletion: the script's CustomDelete once, then the timers go.
+    void Delete() override;
+    // A field of the level file's own records read as collision parameters; a missing record
+    // or wrong-kind entry gives a log line naming the level file and the default.
+    CollisionParams ReadCollisionParams(std::string_view record,
+                                        std::string_view sizeName = "particlesOnCollisionSize");
+    // A list of texts of the level file (bad entries logged and left out).
+    std::vector<std::string> ReadTexts(std::string_view record);
+    // Logs a problem with the level's data, naming its file.
+    void DataWarning(const std::string& what);
+
     std::string Map;  // map file under "../Data/Maps/"
     std::string Wpm;  // waypoint map
     double Scale = 1;
@@ -59,6 +144,35 @@ public:
     DeepValue Actions;  // the level's action lists by name ("OnPlay")
     std::optional<std::string> PlayerLightTemplate;
     std::optional<std::string> Music;
+    // The level file this level was read from ("" for a level made in code).
+    std::string _DataFile;
+
+    // ---- the card ----
+    int _MagicCardIndex = 0;  // the card index 1 to 34 of the level's card (0: none)
+    std::string _CardTask;    // the text of its condition
+    bool AmbushesDisabled = false;
+
+    // ---- what bosses and effects share with the level ----
+    Ref<CObject> ObjBoss;
+    std::optional<int> _floorNo;
+    double _lastTimeQuake = 0;
+    std::optional<CollisionParams> _ColParams;
+    std::vector<std::string> _ColParamsGroup0;
+    // Exploding mesh groups by number, to the name of their sound set.
+    std::map<int, std::string> _ExplodeMeshSounds;
+    // Physical meshes of the level by name, to the name of their impact sound set.
+    const std::map<std::string, std::string, std::less<>>* _MeshesCollisions = nullptr;
+    // Sound zone.
+    SoundHandle _beltSound = NoSound;
+    bool _beltSoundFadeOut = false;
+    // Hazard ground.
+    double swampDamage = 0, playerSlowDown = 1, _lastTimeDamage = 0;
+    // The hand-held flame.
+    EntityHandle _pfx = NoEntity, _pfx2 = NoEntity;
+    // The swamp's flames and fog coronas, and a counter that the level's data raises.
+    std::vector<LevelMapObject> _flames, _coronas;
+    int LiczOgien = 0;
+    bool _VolumetricEnabled = false;
 
     Ref<CObject> _r_FlashLight;  // the player's flashlight
     const LevelHooks* Hooks = &NoLevelHooks();
@@ -72,7 +186,8 @@ public:
     MapEntityList MapEntities;
 
 private:
-    bool musicPlaying_ = false;
+    bool musicPlaying_ = false, deleted_ = false;
+    unsigned hookMask_ = 0;
 };
 
 }  // namespace grim

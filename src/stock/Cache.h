@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace grim {
 
@@ -12,6 +13,18 @@ struct Precache {
     // What the last precache left cached (the level's name); the level clear forgets it.
     std::optional<std::string> Cached;
     void PrecacheLevel(const std::string& levelName) { Cached = levelName; }
+    // Resources a level asks for ahead of play: particle effects and templates, each once.
+    std::vector<std::string> ParticleFX, Actors;
+    void PrecacheParticleFX(const std::string& name) { AddOnce(ParticleFX, name); }
+    void PrecacheActor(const std::string& key) { AddOnce(Actors, key); }
+
+private:
+    static void AddOnce(std::vector<std::string>& list, const std::string& name) {
+        for (const std::string& n : list) {
+            if (n == name) return;
+        }
+        list.push_back(name);
+    }
 };
 
 }  // namespace grim

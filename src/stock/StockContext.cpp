@@ -38,6 +38,7 @@ CObject* StockContext::AddObject(std::unique_ptr<CObject> obj, double scale, Vec
 
 EntityHandle StockContext::AddPFX(const std::string& effect, double scale, Vec3 pos, std::optional<Quat> rot,
                                   std::optional<Vec3> normal) {
+    if (E.log) E.log->Record("AddPFX", {std::string_view(effect), scale, pos.x, pos.y, pos.z});
     if (effect.empty() || !std::isfinite(scale)) return NoEntity;
     const EntityHandle e = E.entity->Create(ETypes::ParticleFX, effect, "", scale);
     if (!E.entity->Exists(e)) return NoEntity;
@@ -49,6 +50,12 @@ EntityHandle StockContext::AddPFX(const std::string& effect, double scale, Vec3 
     }
     E.world->AddEntity(e);
     return e;
+}
+
+SoundHandle StockContext::PlaySound3D(const std::string& sample, Vec3 at, double dist1, double dist2) {
+    if (E.log) E.log->Record("PlaySound3D", {std::string_view(sample), at.x, at.y, at.z, dist1, dist2});
+    if (sample.empty()) return NoSound;
+    return E.sound->Play3D(sample, at, dist1, dist2);
 }
 
 double Dist2D(double x1, double z1, double x2, double z2) {

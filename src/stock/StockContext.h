@@ -74,6 +74,8 @@ public:
     // `normal`); the caller owns it.
     EntityHandle AddPFX(const std::string& effect, double scale, Vec3 pos, std::optional<Quat> rot = {},
                         std::optional<Vec3> normal = {});
+    // A one-shot positional sound at a point with its near and far distances.
+    SoundHandle PlaySound3D(const std::string& sample, Vec3 at, double dist1, double dist2);
 
 private:
     std::uint64_t tempNames_ = 0;

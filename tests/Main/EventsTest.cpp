@@ -357,6 +357,8 @@ TEST(EventQueue, BadEventsAreDroppedWithALogLine) {
     struct NanPhysics final : PHYSICS {
         void WarmUp(int) override {}
         Vec3 GetHavokBodyVelocity(int) const override { return {std::numeric_limits<double>::quiet_NaN(), 0, 0}; }
+        void ActiveMeshGroupSetActivationParams(int, bool, double, double, double, double, double, double,
+                                                double) override {}
     } nanPhysics;
     EventWorld ew;
     Target& t = ew.Add("t");

@@ -28,9 +28,10 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
                                      "  actors:  animated 2, animation events 104; brains: sightings 55, goal changes "
                                      "2, head turns 116; body count 1, souls dropped 1; attacks: monster hits on the "
                                      "dummy 17\n"
-                                     "  player:  money found 12, health 100, items broken 1, weapon slot 1 to 2\n"
+                                     "  player:  money found 12, health 100, items broken 1, weapon slot 1 to 2; "
+                                     "starting kit: slots 1, no ammunition\n"
                                      "  cards:   golden card uses 1, slow motions 1, time multiplier 1 to 0.25 and "
-                                     "back, 30 s below 1, now 1\n"
+                                     "back, 30 s below 1, now 1; the level's card status -1\n"
                                      "  time:    1238 frames, level time 19.1 s\n"
                                      "  walking: actors walked 13.3 m, player moved 36 m\n"));
     // Each count is named once in the whole summary.

@@ -161,9 +161,13 @@ void CGame::TickObjects(double delta) {
         return;
     }
     S.GObjects.Tick(delta);
+    // The level object is no registry object: its frame, steps and timers run here.
+    std::shared_ptr<CLevel> lev = S.Lev;
+    if (lev) lev->Tick(delta);
     for (int i = 0; i < Loops; ++i) {
         ++currentTime;
         S.GObjects.Update();
+        if (lev) lev->Update();
         std::erase_if(S.ActiveSounds, [this](const ActiveSound& s) { return s.lastStep < currentTime; });
     }
 }

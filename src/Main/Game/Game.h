@@ -96,6 +96,8 @@ struct GameDemonMode {
 struct GameBossBar {
     std::optional<double> MegaBossHealth, MegaBossHealthMax;
     std::vector<std::string> _BossCompassIcon;
+    // The HUD's compass arrow; two bosses hide it while they live.
+    bool showCompassArrow = true;
 };
 
 // The multiplayer vote and team scores, cleared with the level.

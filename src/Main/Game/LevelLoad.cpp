@@ -65,6 +65,7 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     const std::string levelFile = levelFiles.front();
     const std::string base = ParseFileName(levelFile) ? ParseFileName(levelFile)->base : name;
     NewLevel(base, "", "", 3);
+    S.Lev->_DataFile = path + levelFile;
     if (!DoFile(S, *S.Lev, path + levelFile)) S.E.sys->Log("LoadLevel: " + path + levelFile + " cannot be read");
     // An empty or cut-off level file names no map: the player is told, as for a missing level.
     if (S.Lev->Map.empty()) S.E.console->AddMessage("Level '" + name + "' has no map!!!");
@@ -79,7 +80,10 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
 
     S.E.world->LateVBsBegin();
     S.Lev->Apply();
-    if (!S.Cache.PrecacheDisabled) S.Cache.PrecacheLevel(name);
+    if (!S.Cache.PrecacheDisabled) {
+        S.Cache.PrecacheLevel(name);
+        if (S.Lev->Hooks->OnPrecache) S.Lev->Hooks->OnPrecache(*S.Lev, S.Cache);
+    }
 
     if (name.rfind("C6L", 0) == 0) S.Lev->AddOn = true;
     AddOn = S.Lev->AddOn;
@@ -161,9 +165,7 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
 }
 
 void CGame::RunLevelScript(const std::string& folder) {
-    S.Lev->Hooks = S.LevelScripts.Find(folder);
-    if (!S.Lev->Hooks) S.Lev->Hooks = &NoLevelHooks();
-    if (S.Lev->Hooks->Attach) S.Lev->Hooks->Attach(*S.Lev);
+    S.Lev->BindScript(S.LevelScripts.Find(folder));
 }
 
 namespace {

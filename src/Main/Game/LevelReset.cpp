@@ -110,6 +110,7 @@ void CGame::Clear(bool doNotReloadTemplates) {
     // References to objects (the processes, the level's flashlight, the editor's selection, the
     // HUD's targets, the players) read as absent by themselves once the objects are gone.
     static_cast<GameDemonMode&>(*this) = GameDemonMode{};
+    if (S.Lev) S.Lev->Delete();
     S.GObjects.Clear();
     S.EntityToObject.Clear();
     S.ActiveSounds.clear();

@@ -63,6 +63,8 @@ void Session::AfterRestore(const SaveData& save) {
         for (auto& [slot, w] : p->Weapons)
             if (w) w->RestoreFromSave();
     }
+    // The level rebuilds the world state its fields alone do not bring back.
+    if (std::shared_ptr<CLevel> lev = Lev; lev && lev->Hooks->RestoreFromSave) lev->Hooks->RestoreFromSave(*lev);
 }
 
 }  // namespace grim
