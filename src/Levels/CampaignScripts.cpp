@@ -13,6 +13,7 @@
 #include "Levels/LevelEffects.h"
 #include "Levels/LevelScripts.h"
 #include "Main/GameContext.h"
+#include "stock/Explosion.h"
 
 namespace grim {
 
@@ -254,7 +255,7 @@ struct C2L1_Bridge : CampaignScript<Bridge> {
     static void CustomOnCollision(CLevel& lev, int group, Vec3 at) {
         if (group == 28) {
             if (ThrottledQuake(lev, at, {30, 200, 0.3, 0.3}))
-                lev.Ctx().E.world->Explosion2(at, 14000, 24, NoEntity, AttackTypes::Rocket, 120);
+                Explosion2(lev.Ctx(), at, 14000, 24, std::nullopt, AttackTypes::Rocket, 120);
         } else if (group == 70) {
             const double size = lev._ColParams ? lev._ColParams->particlesOnCollisionSize : 1;
             Group70(lev, at, 25, 125, lev._ColParams ? lev._ColParams->particlesOnCollision : "", size * 0.3);

@@ -47,8 +47,9 @@ public:
     };
     virtual TraceHit LineTrace(Vec3 from, Vec3 to) = 0;
     virtual TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) = 0;
-    // An explosion at a point: strength, range, the attacking entity (none: NoEntity), attack
-    // type and damage; the bodies in range are pushed and each entity reached reports it.
+    // The engine's side of an explosion at a point: strength, range, the attacking entity (none:
+    // NoEntity), attack type and damage. The stock `Explosion2` calls it, then pushes the bodies in
+    // range and reports each entity reached.
     virtual void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
                             double damage) = 0;
 };
