@@ -52,34 +52,46 @@ void HeadlessPaths::GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<
     for (std::size_t i = head; i < route_.size(); ++i) path.points.push_back(graph_.Position(route_[i]));
 }
 
-void HeadlessPaths::HeapUp(std::size_t at, Open entry) {
+void HeadlessPaths::Push(Open entry) {
+    std::size_t at = heap_.size();
+    heap_.push_back(entry);
     while (at > 0) {
         const std::size_t parent = (at - 1) / 4;
         if (!(entry < heap_[parent])) break;
         heap_[at] = heap_[parent];
-        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
         at = parent;
     }
     heap_[at] = entry;
-    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
 }
 
-void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
+HeadlessPaths::Open HeadlessPaths::PopMin() {
+    const Open top = heap_.front();
+    const Open last = heap_.back();
+    heap_.pop_back();
     const std::size_t n = heap_.size();
+    if (n == 0) return top;
+    // The hole left at the root goes down the smaller children to the bottom, and the last entry
+    // comes up from there: fewer comparisons than sifting the last entry down from the root.
+    std::size_t at = 0;
     for (;;) {
         const std::size_t first = 4 * at + 1;
         if (first >= n) break;
         std::size_t best = first;
-        for (std::size_t c = first + 1; c < std::min(first + 4, n); ++c) {
+        const std::size_t end = std::min(first + 4, n);
+        for (std::size_t c = first + 1; c < end; ++c) {
             if (heap_[c] < heap_[best]) best = c;
         }
-        if (!(heap_[best] < entry)) break;
         heap_[at] = heap_[best];
-        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
         at = best;
     }
-    heap_[at] = entry;
-    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
+    while (at > 0) {
+        const std::size_t parent = (at - 1) / 4;
+        if (!(last < heap_[parent])) break;
+        heap_[at] = heap_[parent];
+        at = parent;
+    }
+    heap_[at] = last;
+    return top;
 }
 
 bool HeadlessPaths::Search(int start, int goal) {
@@ -88,43 +100,39 @@ bool HeadlessPaths::Search(int start, int goal) {
         state_.assign(n, NodeState{});
         route_.reserve(n);
     }
-    if (heap_.capacity() < n) heap_.reserve(n);
-    if (++query_ == 0) {  // the stamps wrapped: every old one must read as stale
-        for (NodeState& s : state_) s.stamp = 0;
+    if (heap_.capacity() < graph_.EdgeCount() + 1) heap_.reserve(graph_.EdgeCount() + 1);
+    if (++query_ >= (1u << 31)) {  // the marks would wrap: every old one must read as stale
+        for (NodeState& s : state_) s.mark = 0;
         query_ = 1;
     }
-    const std::uint32_t q = query_;
+    const std::uint32_t open = 2 * query_, settled = open + 1;
     const Vec3 target = graph_.Position(goal);
     heap_.clear();
     route_.clear();
-    const double startEstimate = Distance(graph_.Position(start), target);
-    state_[static_cast<std::size_t>(start)] = {0, startEstimate, -1, false, q, 0};
-    heap_.push_back({startEstimate, start});
+    state_[static_cast<std::size_t>(start)] = {0, -1, open};
+    Push({Distance(graph_.Position(start), target), start});
     while (!heap_.empty()) {
-        const int node = heap_.front().node;
-        const Open last = heap_.back();
-        heap_.pop_back();
-        if (!heap_.empty()) HeapDown(0, last);
+        const int node = PopMin().node;
         NodeState& u = state_[static_cast<std::size_t>(node)];
-        u.settled = true;
+        if (u.mark == settled) continue;  // an entry left behind by a shorter route
+        u.mark = settled;
         if (node == goal) break;
         const double here = u.cost;
         for (const WaypointGraph::Edge& e : graph_.Edges(node)) {
             NodeState& v = state_[static_cast<std::size_t>(e.to)];
             const double cost = here + e.length;
-            if (v.stamp != q) {
-                v = {cost, Distance(graph_.Position(e.to), target), node, false, q, 0};
-                heap_.push_back({});
-                HeapUp(heap_.size() - 1, {cost + v.estimate, e.to});
-            } else if (!v.settled && cost < v.cost) {
+            if (v.mark < open) {
+                v = {cost, node, open};
+            } else if (v.mark == open && cost < v.cost) {
                 v.cost = cost;
                 v.from = node;
-                HeapUp(v.heapAt, {cost + v.estimate, e.to});
+            } else {
+                continue;
             }
+            Push({cost + Distance(graph_.Position(e.to), target), e.to});
         }
     }
-    const NodeState& g = state_[static_cast<std::size_t>(goal)];
-    if (g.stamp != q || !g.settled) return false;
+    if (state_[static_cast<std::size_t>(goal)].mark != settled) return false;
     for (int node = goal; node >= 0; node = state_[static_cast<std::size_t>(node)].from) route_.push_back(node);
     std::reverse(route_.begin(), route_.end());
     return true;
