@@ -31,7 +31,8 @@ void CLevel::DeclareFields(FieldList<CLevel>& f) {
         .Add("AddOn", &CLevel::AddOn)
         .Add("Actions", &CLevel::Actions)
         .Add("PlayerLightTemplate", &CLevel::PlayerLightTemplate)
-        .Add("Music", &CLevel::Music);
+        .Add("Music", &CLevel::Music)
+        .Add("AI_walkUp", &CLevel::AI_walkUp);
 }
 
 std::vector<std::pair<std::string, Value>> CLevel::DataFields() const {

@@ -59,6 +59,7 @@ public:
     DeepValue Actions;  // the level's action lists by name ("OnPlay")
     std::optional<std::string> PlayerLightTemplate;
     std::optional<std::string> Music;
+    std::optional<double> AI_walkUp;  // the actors' climb factor on this level
 
     Ref<CObject> _r_FlashLight;  // the player's flashlight
     const LevelHooks* Hooks = &NoLevelHooks();
