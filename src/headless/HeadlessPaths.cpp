@@ -18,6 +18,11 @@ double Distance(Vec3 a, Vec3 b) {
     return std::sqrt(Dot(d, d));
 }
 
+// Whether an entry of the open set comes before another, computed without a branch.
+bool Before(const auto& a, const auto& b) {
+    return (a.rank < b.rank) | ((a.rank == b.rank) & (a.node < b.node));
+}
+
 // A distance that is not a number counts as not given.
 std::optional<double> Given(std::optional<double> d) {
     return d && std::isnan(*d) ? std::nullopt : d;
@@ -52,46 +57,39 @@ void HeadlessPaths::GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<
     for (std::size_t i = head; i < route_.size(); ++i) path.points.push_back(graph_.Position(route_[i]));
 }
 
-void HeadlessPaths::Push(Open entry) {
-    std::size_t at = heap_.size();
-    heap_.push_back(entry);
+void HeadlessPaths::HeapUp(std::size_t at, Open entry) {
     while (at > 0) {
         const std::size_t parent = (at - 1) / 4;
         if (!(entry < heap_[parent])) break;
         heap_[at] = heap_[parent];
+        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
         at = parent;
     }
     heap_[at] = entry;
+    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
 }
 
-HeadlessPaths::Open HeadlessPaths::PopMin() {
-    const Open top = heap_.front();
-    const Open last = heap_.back();
-    heap_.pop_back();
+void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
     const std::size_t n = heap_.size();
-    if (n == 0) return top;
-    // The hole left at the root goes down the smaller children to the bottom, and the last entry
-    // comes up from there: fewer comparisons than sifting the last entry down from the root.
-    std::size_t at = 0;
     for (;;) {
         const std::size_t first = 4 * at + 1;
         if (first >= n) break;
+        // The smallest child by a tournament whose picks are data, not branches: the ranks come
+        // in no order that a branch predictor could learn.
+        const auto pick = [this](std::size_t a, std::size_t b) { return Before(heap_[b], heap_[a]) ? b : a; };
         std::size_t best = first;
-        const std::size_t end = std::min(first + 4, n);
-        for (std::size_t c = first + 1; c < end; ++c) {
-            if (heap_[c] < heap_[best]) best = c;
+        if (first + 4 <= n) {
+            best = pick(pick(first, first + 1), pick(first + 2, first + 3));
+        } else {
+            for (std::size_t c = first + 1; c < n; ++c) best = pick(best, c);
         }
+        if (!(heap_[best] < entry)) break;
         heap_[at] = heap_[best];
+        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
         at = best;
     }
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 4;
-        if (!(last < heap_[parent])) break;
-        heap_[at] = heap_[parent];
-        at = parent;
-    }
-    heap_[at] = last;
-    return top;
+    heap_[at] = entry;
+    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
 }
 
 bool HeadlessPaths::Search(int start, int goal) {
@@ -100,39 +98,43 @@ bool HeadlessPaths::Search(int start, int goal) {
         state_.assign(n, NodeState{});
         route_.reserve(n);
     }
-    if (heap_.capacity() < graph_.EdgeCount() + 1) heap_.reserve(graph_.EdgeCount() + 1);
-    if (++query_ >= (1u << 31)) {  // the marks would wrap: every old one must read as stale
-        for (NodeState& s : state_) s.mark = 0;
+    if (heap_.capacity() < n) heap_.reserve(n);
+    if (++query_ == 0) {  // the stamps wrapped: every old one must read as stale
+        for (NodeState& s : state_) s.stamp = 0;
         query_ = 1;
     }
-    const std::uint32_t open = 2 * query_, settled = open + 1;
+    const std::uint32_t q = query_;
     const Vec3 target = graph_.Position(goal);
     heap_.clear();
     route_.clear();
-    state_[static_cast<std::size_t>(start)] = {0, -1, open};
-    Push({Distance(graph_.Position(start), target), start});
+    const double startEstimate = Distance(graph_.Position(start), target);
+    state_[static_cast<std::size_t>(start)] = {0, startEstimate, -1, false, q, 0};
+    heap_.push_back({startEstimate, start});
     while (!heap_.empty()) {
-        const int node = PopMin().node;
+        const int node = heap_.front().node;
+        const Open last = heap_.back();
+        heap_.pop_back();
+        if (!heap_.empty()) HeapDown(0, last);
         NodeState& u = state_[static_cast<std::size_t>(node)];
-        if (u.mark == settled) continue;  // an entry left behind by a shorter route
-        u.mark = settled;
+        u.settled = true;
         if (node == goal) break;
         const double here = u.cost;
         for (const WaypointGraph::Edge& e : graph_.Edges(node)) {
             NodeState& v = state_[static_cast<std::size_t>(e.to)];
             const double cost = here + e.length;
-            if (v.mark < open) {
-                v = {cost, node, open};
-            } else if (v.mark == open && cost < v.cost) {
+            if (v.stamp != q) {
+                v = {cost, Distance(graph_.Position(e.to), target), node, false, q, 0};
+                heap_.push_back({});
+                HeapUp(heap_.size() - 1, {cost + v.estimate, e.to});
+            } else if (!v.settled && cost < v.cost) {
                 v.cost = cost;
                 v.from = node;
-            } else {
-                continue;
+                HeapUp(v.heapAt, {cost + v.estimate, e.to});
             }
-            Push({cost + Distance(graph_.Position(e.to), target), e.to});
         }
     }
-    if (state_[static_cast<std::size_t>(goal)].mark != settled) return false;
+    const NodeState& g = state_[static_cast<std::size_t>(goal)];
+    if (g.stamp != q || !g.settled) return false;
     for (int node = goal; node >= 0; node = state_[static_cast<std::size_t>(node)].from) route_.push_back(node);
     std::reverse(route_.begin(), route_.end());
     return true;

@@ -59,13 +59,15 @@ private:
     std::vector<PathHandle> released_;
     PathHandle lastPath_ = NoPath;
 
-    // The search's working state, kept between queries and grown only with the graph. A node's
-    // record counts for the current query only when its mark is the query's: 2q while the node is
-    // open, 2q + 1 once its shortest route is known. Sixteen bytes, four to a cache line.
+    // The search's working state, kept between queries and grown only with the graph; a node's
+    // entry counts for the current query only when its stamp is the query's.
     struct NodeState {
-        double cost = 0;         // of the best route found so far from the start
-        std::int32_t from = -1;  // the node before it on that route
-        std::uint32_t mark = 0;
+        double cost = 0;       // of the best route found so far from the start
+        double estimate = 0;   // the straight line to the goal
+        int from = -1;         // the node before it on that route
+        bool settled = false;  // its shortest route is known
+        std::uint32_t stamp = 0;
+        std::uint32_t heapAt = 0;  // its place in the heap while open
     };
     // An entry of the open set: a node with its cost + estimate. Ties go by number, so that equal
     // routes come out the same every run.
@@ -74,15 +76,14 @@ private:
         int node;
         bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && node < o.node); }
     };
-    // The open set as a four-way heap. A shorter route to an open node adds a new entry; the old
-    // one comes off later and is passed over, its node settled by then, so the heap holds at most
-    // one entry per link and no node is settled twice.
-    void Push(Open entry);
-    Open PopMin();
+    // The open set as a four-way heap holding each open node once, its entry moved up in place
+    // when a shorter route to it is found, so that the heap never outgrows the graph.
+    void HeapUp(std::size_t at, Open entry);
+    void HeapDown(std::size_t at, Open entry);
 
     std::vector<NodeState> state_;
     std::uint32_t query_ = 0;
-    std::vector<Open> heap_;  // reserved to one entry per link
+    std::vector<Open> heap_;  // at most one entry per node: reserved to that
     std::vector<int> route_;
 };
 
