@@ -51,19 +51,11 @@ private:
     int fd_;
 };
 
-// Opens `rel` below the folder `root`, where the kernel refuses any resolution that leaves it (a
-// link out, or any absolute link): -1 with errno EXDEV then, and ENOSYS where the kernel cannot.
-int OpenBeneath(const fs::path& root, const fs::path& rel, int flags) {
-    Fd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return -1;
+int OpenAt2(int dir, const fs::path& rel, int flags) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const int fd = static_cast<int>(::syscall(SYS_openat2, dir.get(), rel.c_str(), &how, sizeof how));
-    const int error = errno;
-    dir.close();
-    errno = error;
-    return fd;
+    return static_cast<int>(::syscall(SYS_openat2, dir, rel.c_str(), &how, sizeof how));
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -77,18 +69,27 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-// Reads to the end, unless more than `maxBytes` come (TooLarge) or a read fails (Missing).
-ReadStatus ReadAll(int fd, std::uint64_t maxBytes, std::string& out) {
-    out.clear();
-    char buf[65536];
+// Reads to the end into `out`, unless more than `maxBytes` come (TooLarge) or a read fails
+// (Missing); `expected` (the size the file had when opened) sizes the first read, one byte more
+// so that a file that did not grow ends in a read that comes short.
+ReadStatus ReadAll(int fd, std::uint64_t expected, std::uint64_t maxBytes, std::string& out) {
+    // A short read of a regular file is its end, for reads of this size at least.
+    constexpr std::size_t kShortMeansEnd = std::size_t{1} << 30;
+    constexpr std::size_t kStep = 65536;
+    std::size_t have = 0;
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(expected, kShortMeansEnd)) + 1);
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (have == out.size()) out.resize(have + std::min(have, kShortMeansEnd) + kStep);
+        const std::size_t room = std::min(out.size() - have, kShortMeansEnd);
+        const ssize_t n = ::read(fd, out.data() + have, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return ReadStatus::Missing;
-        if (n == 0) return ReadStatus::Read;
-        if (static_cast<std::uint64_t>(n) > maxBytes - out.size()) return ReadStatus::TooLarge;
-        out.append(buf, static_cast<std::size_t>(n));
+        if (static_cast<std::uint64_t>(n) > maxBytes - have) return ReadStatus::TooLarge;
+        have += static_cast<std::size_t>(n);
+        if (static_cast<std::size_t>(n) < room) break;
     }
+    out.resize(have);
+    return ReadStatus::Read;
 }
 
 constexpr std::string_view kTemporaryPrefix = ".grimvane-", kTemporarySuffix = ".tmp";
@@ -199,6 +200,24 @@ bool MatchPattern(const std::string& pattern, const std::string& name) {
 HeadlessFiles::HeadlessFiles(fs::path dataDir, fs::path homeDir, SYSTEM& sys)
     : data_{std::move(dataDir), "data"}, home_{std::move(homeDir), "home"}, sys_(sys) {}
 
+HeadlessFiles::~HeadlessFiles() {
+    for (const Folder* f : {&data_, &home_})
+        if (f->fd >= 0) ::close(f->fd);
+}
+
+int HeadlessFiles::OpenBeneath(const Folder& folder, const fs::path& rel, int flags) {
+    const bool kept = folder.fd >= 0;
+    if (kept) {
+        const int fd = OpenAt2(folder.fd, rel, flags);
+        if (fd >= 0 || errno != ENOENT) return fd;
+    }
+    const int dir = ::open(folder.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    if (kept) ::close(folder.fd);
+    folder.fd = dir;
+    return OpenAt2(dir, rel, flags);
+}
+
 std::optional<fs::path> HeadlessFiles::Resolve(const std::string& path) const {
     auto at = Locate(path);
     if (!at) return std::nullopt;
@@ -236,7 +255,7 @@ HeadlessFiles::Place HeadlessFiles::Place::Parent() const {
 
 int HeadlessFiles::Open(const Place& at, int flags, const std::string& path) const {
     flags |= O_CLOEXEC;
-    const int fd = OpenBeneath(at.folder->dir, at.rel, flags);
+    const int fd = OpenBeneath(*at.folder, at.rel, flags);
     if (fd >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EPERM)) return fd;
     // The kernel refused a link (or cannot judge): resolved here, a link that lands inside the
     // folder is followed, one that leaves it is refused.
@@ -282,7 +301,7 @@ ReadStatus HeadlessFiles::ReadFileBounded(const std::string& path, std::uint64_t
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Missing;
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return ReadStatus::TooLarge;
     // The file may grow while it is read: the bound holds for what is read, not for the size seen.
-    const ReadStatus status = ReadAll(in.get(), maxBytes, out);
+    const ReadStatus status = ReadAll(in.get(), static_cast<std::uint64_t>(st.st_size), maxBytes, out);
     if (status != ReadStatus::Read) out.clear();
     return status;
 }

@@ -22,6 +22,7 @@ public:
     HeadlessFiles(std::filesystem::path dataDir, std::filesystem::path homeDir, SYSTEM& sys);
     HeadlessFiles(const HeadlessFiles&) = delete;
     HeadlessFiles& operator=(const HeadlessFiles&) = delete;
+    ~HeadlessFiles() override;
 
     std::optional<std::string> ReadFile(const std::string& path) const override;
     ReadStatus ReadFileBounded(const std::string& path, std::uint64_t maxBytes, std::string& out) const override;
@@ -53,6 +54,9 @@ private:
     struct Folder {
         std::filesystem::path dir;
         const char* name;  // "data" or "home", for the log
+        // The folder opened (O_PATH) at its first use and kept, so that a file below it costs one
+        // open; opened anew when a name below it is missing (the folder may have been made again).
+        mutable int fd = -1;
     };
     // A game path placed in its folder, by name alone.
     struct Place {
@@ -65,6 +69,9 @@ private:
     // Opens a placed path (open(2) flags) when it really lies in its folder, links followed; -1
     // when it is missing, or when it leads out, which is logged as the refusal of `path`.
     int Open(const Place& at, int flags, const std::string& path) const;
+    // Opens `rel` below the folder where the kernel refuses any resolution that leaves it (a link
+    // out, or any absolute link): -1 with errno EXDEV then, and ENOSYS where the kernel cannot.
+    static int OpenBeneath(const Folder& folder, const std::filesystem::path& rel, int flags);
     // The placed path with every link resolved, or nothing, logged as the refusal of `path`, when
     // that leaves its folder.
     std::optional<std::filesystem::path> Inside(const Place& at, const std::string& path) const;

@@ -18,6 +18,11 @@ double Distance(Vec3 a, Vec3 b) {
     return std::sqrt(Dot(d, d));
 }
 
+// Whether an entry of the open set comes before another, computed without a branch.
+bool Before(const auto& a, const auto& b) {
+    return (a.rank < b.rank) | ((a.rank == b.rank) & (a.node < b.node));
+}
+
 // A distance that is not a number counts as not given.
 std::optional<double> Given(std::optional<double> d) {
     return d && std::isnan(*d) ? std::nullopt : d;
@@ -69,9 +74,14 @@ void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
     for (;;) {
         const std::size_t first = 4 * at + 1;
         if (first >= n) break;
+        // The smallest child by a tournament whose picks are data, not branches: the ranks come
+        // in no order that a branch predictor could learn.
+        const auto pick = [this](std::size_t a, std::size_t b) { return Before(heap_[b], heap_[a]) ? b : a; };
         std::size_t best = first;
-        for (std::size_t c = first + 1; c < std::min(first + 4, n); ++c) {
-            if (heap_[c] < heap_[best]) best = c;
+        if (first + 4 <= n) {
+            best = pick(pick(first, first + 1), pick(first + 2, first + 3));
+        } else {
+            for (std::size_t c = first + 1; c < n; ++c) best = pick(best, c);
         }
         if (!(heap_[best] < entry)) break;
         heap_[at] = heap_[best];

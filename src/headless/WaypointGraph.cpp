@@ -16,6 +16,9 @@ void WaypointGraph::Clear() {
     pos_.clear();
     first_.clear();
     edges_.clear();
+    cellFirst_.clear();
+    cellNodes_.clear();
+    gridW_ = gridH_ = 0;
 }
 
 void WaypointGraph::Build(const std::vector<NodeLine>& nodes, const std::vector<LinkLine>& links,
@@ -92,6 +95,7 @@ void WaypointGraph::Build(const std::vector<NodeLine>& nodes, const std::vector<
         edges_.push_back({to, std::sqrt(Dot(d, d))});
     }
     for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
+    BuildGrid();
 
     // Separate groups: each after the first is reported by its first waypoint.
     std::vector<int> group(names_.size(), -1);
@@ -118,18 +122,84 @@ void WaypointGraph::Build(const std::vector<NodeLine>& nodes, const std::vector<
     }
 }
 
-std::span<const WaypointGraph::Edge> WaypointGraph::Edges(int node) const {
-    const auto n = static_cast<std::size_t>(node);
-    return {edges_.data() + first_[n], first_[n + 1] - first_[n]};
+void WaypointGraph::BuildGrid() {
+    const std::size_t n = pos_.size();
+    if (n == 0) return;
+    double x0 = pos_[0].x, x1 = x0, z0 = pos_[0].z, z1 = z0;
+    for (const Vec3& p : pos_) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+    }
+    const double w = x1 - x0, h = z1 - z0;
+    if (!std::isfinite(w) || !std::isfinite(h)) return;  // Nearest looks at every waypoint then
+    // About one waypoint a cell, and never more cells than four a waypoint (a thin strip of
+    // waypoints gets wider cells).
+    const double count = static_cast<double>(n);
+    double cell = w > 0 && h > 0 ? std::sqrt(w * h / count) : std::max(w, h) / count;
+    if (!(cell > 0) || !std::isfinite(cell)) cell = 1;
+    const double maxCells = 4 * count + 16;
+    while ((std::floor(w / cell) + 1) * (std::floor(h / cell) + 1) > maxCells) cell *= 2;
+    gridX0_ = x0, gridZ0_ = z0, cell_ = cell;
+    gridW_ = static_cast<std::int64_t>(std::floor(w / cell)) + 1;
+    gridH_ = static_cast<std::int64_t>(std::floor(h / cell)) + 1;
+    const auto cellOf = [&](Vec3 p) {
+        const auto i = std::min(static_cast<std::int64_t>((p.x - x0) / cell), gridW_ - 1);
+        const auto j = std::min(static_cast<std::int64_t>((p.z - z0) / cell), gridH_ - 1);
+        return static_cast<std::size_t>(j * gridW_ + i);
+    };
+    cellFirst_.assign(static_cast<std::size_t>(gridW_ * gridH_) + 1, 0);
+    for (const Vec3& p : pos_) ++cellFirst_[cellOf(p) + 1];
+    for (std::size_t c = 1; c < cellFirst_.size(); ++c) cellFirst_[c] += cellFirst_[c - 1];
+    cellNodes_.resize(n);
+    std::vector<std::uint32_t> fill(cellFirst_.begin(), cellFirst_.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) cellNodes_[fill[cellOf(pos_[i])]++] = static_cast<std::uint32_t>(i);
 }
 
-std::optional<int> WaypointGraph::Nearest(Vec3 p, std::optional<double> maxDist) const {
+std::optional<int> WaypointGraph::NearestByScan(Vec3 p, std::optional<double> maxDist) const {
     std::optional<int> best;
     double bestD2 = 0;
     for (std::size_t i = 0; i < pos_.size(); ++i) {
         const Vec3 d = pos_[i] - p;
         const double d2 = Dot(d, d);
         if (!best || d2 < bestD2) best = static_cast<int>(i), bestD2 = d2;
+    }
+    if (best && maxDist && !(std::sqrt(bestD2) <= *maxDist)) return std::nullopt;
+    return best;
+}
+
+std::optional<int> WaypointGraph::Nearest(Vec3 p, std::optional<double> maxDist) const {
+    if (pos_.empty()) return std::nullopt;
+    if (!IsFinite(p) || cellFirst_.empty()) return NearestByScan(p, maxDist);
+    // The point held to the grid's rectangle lies no farther from any waypoint than the point
+    // itself, so the rings' bounds measured from it hold for the point too.
+    const double fx = std::clamp((p.x - gridX0_) / cell_, 0.0, static_cast<double>(gridW_ - 1));
+    const double fz = std::clamp((p.z - gridZ0_) / cell_, 0.0, static_cast<double>(gridH_ - 1));
+    const auto ci = static_cast<std::int64_t>(fx), cj = static_cast<std::int64_t>(fz);
+    std::optional<int> best;
+    double bestD2 = 0;
+    const auto visit = [&](std::int64_t i, std::int64_t j) {
+        const auto c = static_cast<std::size_t>(j * gridW_ + i);
+        for (std::uint32_t k = cellFirst_[c]; k < cellFirst_[c + 1]; ++k) {
+            const int node = static_cast<int>(cellNodes_[k]);
+            const Vec3 d = pos_[static_cast<std::size_t>(node)] - p;
+            const double d2 = Dot(d, d);
+            if (!best || d2 < bestD2 || (d2 == bestD2 && node < *best)) best = node, bestD2 = d2;
+        }
+    };
+    const std::int64_t rings = std::max(gridW_, gridH_);
+    for (std::int64_t r = 0; r < rings; ++r) {
+        // Every waypoint of ring r lies at least r - 1 cells away across x or z.
+        const double reach = static_cast<double>(r - 1) * cell_;
+        if (best && r > 1 && reach * reach > bestD2) break;
+        const std::int64_t i0 = ci - r, i1 = ci + r, j0 = cj - r, j1 = cj + r;
+        for (std::int64_t j = std::max<std::int64_t>(j0, 0); j <= std::min(j1, gridH_ - 1); ++j) {
+            if (j == j0 || j == j1) {
+                for (std::int64_t i = std::max<std::int64_t>(i0, 0); i <= std::min(i1, gridW_ - 1); ++i) visit(i, j);
+            } else {
+                if (i0 >= 0) visit(i0, j);
+                if (i1 < gridW_) visit(i1, j);
+            }
+        }
     }
     if (best && maxDist && !(std::sqrt(bestD2) <= *maxDist)) return std::nullopt;
     return best;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -42,11 +43,16 @@ public:
     std::size_t Size() const { return pos_.size(); }
     Vec3 Position(int node) const { return pos_[static_cast<std::size_t>(node)]; }
     const std::string& Name(int node) const { return names_[static_cast<std::size_t>(node)]; }
-    std::span<const Edge> Edges(int node) const;
+    std::span<const Edge> Edges(int node) const {
+        const auto n = static_cast<std::size_t>(node);
+        return {edges_.data() + first_[n], first_[n + 1] - first_[n]};
+    }
     std::size_t EdgeCount() const { return edges_.size(); }
     // The waypoint nearest `p` (the first listed of equally near ones), when it lies within
     // `maxDist`; nothing otherwise, and nothing in an empty graph.
     std::optional<int> Nearest(Vec3 p, std::optional<double> maxDist) const;
+    // The same found by looking at every waypoint, as Nearest's grid must agree with.
+    std::optional<int> NearestByScan(Vec3 p, std::optional<double> maxDist) const;
 
 private:
     std::vector<std::string> names_;
@@ -54,6 +60,15 @@ private:
     // The links of waypoint n are edges_[first_[n]] .. edges_[first_[n + 1] - 1].
     std::vector<std::size_t> first_;
     std::vector<Edge> edges_;
+
+    // The waypoints bucketed by a grid of square cells over x and z, so that Nearest looks at the
+    // cells round a point, ring by ring, and stops at the first ring that cannot hold a nearer
+    // one. Cell (i, j) is number j * gridW_ + i; its waypoints are cellNodes_[cellFirst_[c] ..
+    // cellFirst_[c + 1]), in waypoint order.
+    void BuildGrid();
+    double gridX0_ = 0, gridZ0_ = 0, cell_ = 1;
+    std::int64_t gridW_ = 0, gridH_ = 0;
+    std::vector<std::uint32_t> cellFirst_, cellNodes_;
 };
 
 }  // namespace grim::headless

@@ -66,7 +66,8 @@ void CLevel::DeclareFields(FieldList<CLevel>& f) {
         .Add("playerSlowDown", &CLevel::playerSlowDown)
         .Add("_lastTimeDamage", &CLevel::_lastTimeDamage)
         .Add("LiczOgien", &CLevel::LiczOgien)
-        .Add("_VolumetricEnabled", &CLevel::_VolumetricEnabled);
+        .Add("_VolumetricEnabled", &CLevel::_VolumetricEnabled)
+        .Add("AI_walkUp", &CLevel::AI_walkUp);
 }
 
 std::vector<std::pair<std::string, Value>> CLevel::DataFields() const {

@@ -173,6 +173,7 @@ public:
     std::vector<LevelMapObject> _flames, _coronas;
     int LiczOgien = 0;
     bool _VolumetricEnabled = false;
+    std::optional<double> AI_walkUp;  // the actors' climb factor on this level
 
     Ref<CObject> _r_FlashLight;  // the player's flashlight
     const LevelHooks* Hooks = &NoLevelHooks();

@@ -241,10 +241,40 @@ bool Network::Decode(const Entry& e, std::span<const std::uint8_t> in, std::vect
     return true;
 }
 
+Network::Lent::Lent(Network& n)
+    : list(n.listsLent_ < n.lists_.size() ? n.lists_[n.listsLent_] : n.lists_.emplace_back()), n_(n) {
+    ++n_.listsLent_;
+}
+
+Network::Lent::~Lent() {
+    // What the call held goes now; the list's room stays for the next call.
+    list.clear();
+    --n_.listsLent_;
+}
+
 void Network::Record(std::string_view name, std::optional<std::uint8_t> to, std::span<const Value> args) {
-    // A long game sends without end: only the newest calls are kept for reading.
-    if (sent_.size() >= kMaxRecorded) sent_.erase(sent_.begin(), sent_.begin() + kMaxRecorded / 2);
-    sent_.push_back({std::string(name), to, std::vector<Value>(args.begin(), args.end())});
+    // A long game sends without end: only the newest calls are kept for reading. The records let
+    // go keep their storage for the next ones, so that steady sending allocates nothing.
+    if (sent_.size() >= kMaxRecorded) {
+        const std::size_t keep = sent_.size() - kMaxRecorded / 2;
+        std::swap_ranges(sent_.end() - static_cast<std::ptrdiff_t>(keep), sent_.end(), sent_.begin());
+        spareSent_.reserve(kMaxRecorded);
+        while (sent_.size() > keep) {
+            spareSent_.push_back(std::move(sent_.back()));
+            sent_.pop_back();
+        }
+    }
+    if (sent_.capacity() < kMaxRecorded) sent_.reserve(kMaxRecorded);
+    if (spareSent_.empty()) {
+        sent_.emplace_back();
+    } else {
+        sent_.push_back(std::move(spareSent_.back()));
+        spareSent_.pop_back();
+    }
+    NetCall& c = sent_.back();
+    c.name.assign(name);
+    c.toClient = to;
+    c.args.assign(args.begin(), args.end());
 }
 
 void Network::SendOn(const Entry& e, std::optional<std::uint8_t> to, std::span<const Value> args) {
@@ -290,7 +320,8 @@ bool Network::Call(std::string_view name, std::span<const Value> args) {
         to = static_cast<std::uint8_t>(*id);
         args = args.subspan(1);
     }
-    std::vector<Value> canonical;
+    const Lent lent(*this);
+    std::vector<Value>& canonical = lent.list;
     if (!Canonical(e->signature, args, canonical)) {
         Refuse(e->name + ": arguments do not match the signature \"" + e->signature + "\"");
         return false;
@@ -306,8 +337,8 @@ bool Network::Call(std::string_view name, std::span<const Value> args) {
 
 bool Network::RawCallMethod(std::string_view name, std::span<const Value> args) {
     const Entry* e = Find(name);
-    std::vector<Value> canonical;
-    if (!e || !Canonical(e->signature, args, canonical)) return false;
+    const Lent lent(*this);
+    if (!e || !Canonical(e->signature, args, lent.list)) return false;
     e->body(ctx_, ctx_.LocalClientID(), args);
     return true;
 }
@@ -335,7 +366,8 @@ bool Network::Receive(std::uint8_t from, std::span<const std::uint8_t> message) 
         RefuseFrom(from, "refused " + e->name + who + ": a client hears only its server");
         return false;
     }
-    std::vector<Value> args;
+    const Lent lent(*this);
+    std::vector<Value>& args = lent.list;
     std::string why;
     if (!Decode(*e, message.subspan(1u + message[0]), args, why)) {
         RefuseFrom(from, "refused " + e->name + who + ": " + why);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -87,6 +88,19 @@ private:
     bool Decode(const Entry& e, std::span<const std::uint8_t> in, std::vector<Value>& out, std::string& why) const;
     void SendOn(const Entry& e, std::optional<std::uint8_t> to, std::span<const Value> args);
     void Record(std::string_view name, std::optional<std::uint8_t> to, std::span<const Value> args);
+    // An argument list lent for one call and given back at its end; a body may call or receive
+    // again inside it, so each depth of calls has a list of its own.
+    class Lent {
+    public:
+        explicit Lent(Network& n);
+        ~Lent();
+        Lent(const Lent&) = delete;
+        Lent& operator=(const Lent&) = delete;
+        std::vector<Value>& list;
+
+    private:
+        Network& n_;
+    };
     void Refuse(const std::string& why) const;
     // A refused message from another machine: logged for its first kMaxRefusalLogs, then counted.
     void RefuseFrom(std::uint8_t from, const std::string& why);
@@ -94,6 +108,9 @@ private:
     StockContext& ctx_;
     std::vector<Entry> methods_;
     std::vector<NetCall> sent_;
+    std::vector<NetCall> spareSent_;        // records dropped from sent_, their storage kept for new ones
+    std::deque<std::vector<Value>> lists_;  // never moved while lent
+    std::size_t listsLent_ = 0;
     std::vector<std::uint8_t> wire_;
     std::array<int, 256> refusals_{}, ignoredInputs_{};
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -235,6 +236,54 @@ TEST(HeadlessPaths, RoutesOnARandomGraphAreAsShortAsEveryPairsShortestDistance) 
         }
     }
     EXPECT_GT(reachable, kNodes * kNodes / 3);  // both halves are whole groups, the pairs across them are not
+}
+
+TEST(WaypointGraph, TheNearestWaypointByGridIsTheOneAScanOfEveryWaypointFinds) {
+    // Layouts that stress the grid: a jittered square, one line along x (cells of no depth), a
+    // cluster of equally near points (ties go to the first listed), and a sparse spread with a
+    // far outlier.
+    struct Layout {
+        const char* what;
+        std::vector<Vec3> points;
+    };
+    std::mt19937 rng(11);
+    const auto draw = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    std::vector<Layout> layouts(4);
+    layouts[0].what = "jittered square";
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) layouts[0].points.push_back({i * 2 + draw(-0.5, 0.5), 0, j * 2 + draw(-0.5, 0.5)});
+    layouts[1].what = "a line";
+    for (int i = 0; i < 200; ++i) layouts[1].points.push_back({i * 1.5, draw(0, 3), 7});
+    layouts[2].what = "ties";
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * std::numbers::pi / 4;
+        layouts[2].points.push_back({10 + 5 * std::cos(a), 0, 10 + 5 * std::sin(a)});
+        layouts[2].points.push_back({10 + 5 * std::cos(a), 0, 10 + 5 * std::sin(a)});  // same point, listed later
+    }
+    layouts[3].what = "sparse with an outlier";
+    for (int i = 0; i < 60; ++i) layouts[3].points.push_back({draw(-50, 50), draw(-5, 5), draw(-50, 50)});
+    layouts[3].points.push_back({1e5, 0, -1e5});
+
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        std::vector<headless::WaypointGraph::NodeLine> nodes;
+        std::vector<headless::WaypointGraph::LinkLine> links;
+        for (std::size_t i = 0; i < l.points.size(); ++i) {
+            nodes.push_back({static_cast<int>(i), "N" + std::to_string(i), l.points[i]});
+            if (i > 0) links.push_back({0, "N" + std::to_string(i - 1), "N" + std::to_string(i)});
+        }
+        headless::WaypointGraph g;
+        g.Build(nodes, links, [](int, const std::string&) {});
+        ASSERT_EQ(g.Size(), l.points.size());
+        std::vector<Vec3> queries = {{10, 0, 10}, {-1e4, 3, 2e4}, {1e9, -1e9, 1e9}, {0, 0, 0}, l.points.back()};
+        for (int k = 0; k < 300; ++k) queries.push_back({draw(-80, 120), draw(-10, 10), draw(-80, 120)});
+        for (const Vec3& q : queries) {
+            for (const std::optional<double> maxDist : {std::optional<double>(), std::optional<double>(3.0)}) {
+                EXPECT_EQ(g.Nearest(q, maxDist), g.NearestByScan(q, maxDist))
+                    << q.x << " " << q.y << " " << q.z << (maxDist ? " within 3" : "");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -40,8 +40,7 @@ std::optional<std::string> DrawAlternative(StockContext& ctx, const Value& list)
 double WalkUp(const CActor& a) {
     const auto& lev = GameCtx(a).Lev;
     if (!lev) return 0;
-    const Value v = lev->GetField("AI_walkUp");
-    return v.IsNumber() && std::isfinite(v.AsNumber()) ? v.AsNumber() : 0;
+    return lev->AI_walkUp && std::isfinite(*lev->AI_walkUp) ? *lev->AI_walkUp : 0;
 }
 }  // namespace
 

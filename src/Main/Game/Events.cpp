@@ -131,7 +131,7 @@ std::optional<Synchro> ParseSynchro(std::string_view s) {
 CollisionReport FillCollision(Vec3 at, Vec3 normal, EntityHandle other, int ownBody, int otherBody, Vec3 own,
                               Vec3 theirs);
 void ApplyExplosion(Session& S, std::span<const EventArg> args);
-void ClientEvent(Session& S, std::string_view kind, std::span<const EventArg> args);
+void ClientEvent(Session& S, const KindRow& row, std::span<const EventArg> args);
 void DispatchMsg(Session& S, QueuedMsg& m);
 
 }  // namespace
@@ -153,7 +153,7 @@ void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args)
     const auto drop = [&](const char* why) { g.Print("engine event " + std::string(row->name) + " dropped: " + why); };
 
     if (g.GMode == GModes::MultiplayerClient) {
-        ClientEvent(*this, row->name, args);
+        ClientEvent(*this, *row, args);
         return;
     }
     if (!g.Active) return;
@@ -293,7 +293,8 @@ void ApplyExplosion(Session& S, std::span<const EventArg> args) {
     obj->OnDamage(hit);
 }
 
-void ClientEvent(Session& S, std::string_view kind, std::span<const EventArg> args) {
+void ClientEvent(Session& S, const KindRow& row, std::span<const EventArg> args) {
+    const std::string_view kind = row.name;
     const Args a(args);
     CGame& g = S.Game;
     const auto e = a.Entity(1);
@@ -311,7 +312,7 @@ void ClientEvent(Session& S, std::string_view kind, std::span<const EventArg> ar
         return S.Templates.FindLoaded(s->key);
     };
     Synchro parsed;
-    if (kind == "COLLISION_WITH_OTHER_ENTITY") {
+    if (row.arrival == Arrival::Queued && row.queued == MsgKind::Collision) {
         CObject* target = S.EntityToObject.Find(*e);
         if (!target) {
             const std::string synchro = S.E.entity->GetSynchroString(*e);
@@ -329,18 +330,18 @@ void ClientEvent(Session& S, std::string_view kind, std::span<const EventArg> ar
         const CollisionReport r =
             FillCollision(*at, *normal, *other, a.Whole<int>(9).value_or(0), a.Whole<int>(10).value_or(0), own, theirs);
         target->Hooks().Client_OnCollision(*target, r);
-    } else if (kind == "ENTITY_CREATE") {
+    } else if (row.arrival == Arrival::EntityCreate) {
         if (CObject* t = templateOf(a.Text(2), parsed); t && t->Hooks().Client_OnCreateEntity)
             t->Hooks().Client_OnCreateEntity(*t, *e, parsed.param);
-    } else if (kind == "ENTITY_DELETE") {
+    } else if (row.arrival == Arrival::EntityDelete) {
         if (CObject* t = templateOf(a.Text(2), parsed); t && t->Hooks().Client_OnDeleteEntity)
             t->Hooks().Client_OnDeleteEntity(*t, *e, parsed.param);
         // The entity's entry goes, the object stays (its owner deletes it).
         if (S.EntityToObject.Find(*e)) S.EntityToObject.Erase(*e);
-    } else if (kind == "PO_CREATE") {
+    } else if (row.arrival == Arrival::POCreate) {
         if (CObject* t = templateOf(a.Text(3), parsed); t && t->Hooks().Client_OnCreatePO)
             t->Hooks().Client_OnCreatePO(*t, *e, a.AsValue(2), parsed.param);
-    } else if (kind == "REGION_ENTERED") {
+    } else if (row.arrival == Arrival::Queued && row.queued == MsgKind::RegionEntered) {
         CObject* obj = S.EntityToObject.Find(*e);
         if (obj && (obj->Answers() & AnswersEnter)) obj->OnEnter(a.AsValue(2));
     }
