@@ -37,11 +37,17 @@ public:
     const std::vector<DrawCall>& DrawCalls() const { return draws_; }
     std::size_t LiveMaterialCount() const { return liveMaterials_.size(); }
 
+    // The menus' use: the transparency is kept; a text is drawn as it stands.
+    void SetTransparency(double percent) override { transparency_ = percent; }
+    std::string PrepareString(const std::string& text) const override { return text; }
+    double Transparency() const { return transparency_; }
+
 private:
     std::map<std::string, MaterialHandle> materials_;
     std::set<MaterialHandle> liveMaterials_;
     MaterialHandle nextMaterial_ = 1;
     std::vector<DrawCall> draws_;
+    double transparency_ = 0;
 };
 
 }  // namespace grim::headless

@@ -22,6 +22,11 @@ public:
                          int size) = 0;
     // The first n visible characters of a text, its colour codes kept.
     virtual std::string ColorSubstr(const std::string& text, int n) const = 0;
+    // ---- the menus' use ----
+    // The HUD's transparency, a percentage.
+    virtual void SetTransparency(double percent) = 0;
+    // A text in the form that the menu draws.
+    virtual std::string PrepareString(const std::string& text) const = 0;
 };
 
 }  // namespace grim
