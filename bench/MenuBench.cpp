@@ -44,9 +44,10 @@ BENCHMARK(BM_ActivateControlsConfig)->Unit(benchmark::kMicrosecond);
 
 void BM_RunActionText(benchmark::State& state) {
     MenuSession m;
-    std::string text;
-    while (text.size() < 290) text += "SOUND.StreamPause(3); Game.Difficulty = 2; SOUND.StreamResume(3); ";
-    text += "GMENU.Activate(true)";
+    // Operations whose engine side only sets a flag, so that the engine's recording of calls
+    // stays out of the figure.
+    std::string text = "if Game.GameInProgress then GMENU.Activate(false) end";
+    while (text.size() < 280) text += "; Game.Difficulty = 2; GMENU.Activate(true)";
     state.counters["chars"] = static_cast<double>(text.size());
     for (auto _ : state) m.S.GrimMenu->RunAction(text);
 }

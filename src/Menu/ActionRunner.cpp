@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -17,10 +16,32 @@ enum class Tok { Ident, Number, String, Punct, End };
 
 struct Token {
     Tok kind = Tok::End;
-    std::string_view text;  // an identifier, a number's digits, a punctuation mark
-    std::string str;        // a string's contents, escapes undone
+    // An identifier, a number's digits, a punctuation mark; a string's contents (escapes still in
+    // place when `escaped`).
+    std::string_view text;
     double number = 0;
+    bool escaped = false;
 };
+
+// Plain ASCII classes: the grammar knows no other letters, and the C library's are slower.
+constexpr bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A string token's contents, escapes undone.
+std::string Unescape(const Token& t) {
+    if (!t.escaped) return std::string(t.text);
+    std::string out;
+    out.reserve(t.text.size());
+    for (std::size_t i = 0; i < t.text.size(); ++i) {
+        if (t.text[i] == '\\' && i + 1 < t.text.size()) ++i;
+        out += t.text[i];
+    }
+    return out;
+}
 
 // Splits an action text; false with the reason on a character or quote it cannot read.
 bool Tokenize(std::string_view s, std::vector<Token>& out, std::string& why) {
@@ -29,13 +50,12 @@ bool Tokenize(std::string_view s, std::vector<Token>& out, std::string& why) {
         const char c = s[i];
         if (c == ' ' || c == '\t') {
             ++i;
-        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+        } else if (IsAlpha(c)) {
             std::size_t j = i;
-            while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
-            out.push_back({Tok::Ident, s.substr(i, j - i), {}, 0});
+            while (j < s.size() && (IsAlpha(s[j]) || IsDigit(s[j]))) ++j;
+            out.push_back({Tok::Ident, s.substr(i, j - i), 0, false});
             i = j;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        } else if (IsDigit(c) || (c == '-' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
             double v = 0;
             auto [p, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
             if (ec != std::errc() || !std::isfinite(v)) {
@@ -43,40 +63,39 @@ bool Tokenize(std::string_view s, std::vector<Token>& out, std::string& why) {
                 return false;
             }
             const std::size_t j = static_cast<std::size_t>(p - s.data());
-            out.push_back({Tok::Number, s.substr(i, j - i), {}, v});
+            out.push_back({Tok::Number, s.substr(i, j - i), v, false});
             i = j;
         } else if (c == '\'' || c == '"') {
-            std::string str;
             std::size_t j = i + 1;
-            bool closed = false;
+            bool closed = false, escaped = false;
             while (j < s.size()) {
                 if (s[j] == c) {
                     closed = true;
                     break;
                 }
                 if (s[j] == '\\' && j + 1 < s.size() && (s[j + 1] == '\\' || s[j + 1] == '\'' || s[j + 1] == '"')) {
-                    str += s[j + 1];
+                    escaped = true;
                     j += 2;
                     continue;
                 }
                 if (static_cast<unsigned char>(s[j]) < 0x20) break;
-                str += s[j++];
+                ++j;
             }
             if (!closed) {
                 why = "an unclosed quote";
                 return false;
             }
-            out.push_back({Tok::String, {}, std::move(str), 0});
+            out.push_back({Tok::String, s.substr(i + 1, j - i - 1), 0, escaped});
             i = j + 1;
         } else if (c == '(' || c == ')' || c == ',' || c == ';' || c == ':' || c == '.' || c == '=') {
-            out.push_back({Tok::Punct, s.substr(i, 1), {}, 0});
+            out.push_back({Tok::Punct, s.substr(i, 1), 0, false});
             ++i;
         } else {
             why = "an unexpected character";
             return false;
         }
     }
-    out.push_back({Tok::End, {}, {}, 0});
+    out.push_back({Tok::End, {}, 0, false});
     return true;
 }
 
@@ -187,7 +206,7 @@ private:
         if (t.kind == Tok::Number) {
             v = t.number;
         } else if (t.kind == Tok::String) {
-            v = t.str;
+            v = Unescape(t);
         } else if (t.kind == Tok::Ident && t.text == "true") {
             v = true;
         } else if (t.kind == Tok::Ident && t.text == "false") {

@@ -18,6 +18,8 @@ TEST(ActionRunner, RunsStatementsAssignmentsAndConditions) {
     EXPECT_THAT(w.eng.Sound().Calls(), ::testing::Contains("StreamPause(3)"));
     EXPECT_EQ(w.M().currScreen, nullptr);
     EXPECT_THAT(w.Lib().Movies(), ::testing::ElementsAre("../Data/Movies/a.bik 0"));
+    w.M().RunAction("GMENU.PlayMovie('it\\'s.bik')");
+    EXPECT_EQ(w.Lib().Movies().back(), "it's.bik");
     w.Game().GameInProgress = true;
     w.M().RunAction("if Game.GameInProgress then GrimMenu:ActivateScreen(OptionsMenu) end");
     EXPECT_EQ(w.M().currScreen->name, "OptionsMenu");
