@@ -12,6 +12,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 #include "ScriptText.h"
+#include "headless/HeadlessMenus.h"
 
 namespace grim::host {
 
@@ -305,6 +306,40 @@ PathValue ReadTemplate(const Session& s, Walk& w) {
     return ReadObject(*o, w);
 }
 
+// The menu: the screen last shown, the library's items in the order they were added, each item's
+// state by name, and the library's call log.
+PathValue ReadMenu(const Session& s, Walk& w) {
+    Value menu = Value::NewTable();
+    Table& m = *menu.AsTable();
+    if (s.GrimMenu && s.GrimMenu->currScreen) m.Set("Screen", s.GrimMenu->currScreen->name);
+    const auto* lib = dynamic_cast<const headless::HeadlessMenus*>(s.E.gmenu);
+    Value items = Value::NewTable(), byName = Value::NewTable(), log = Value::NewTable();
+    if (lib) {
+        for (const std::string& name : lib->ItemNames()) {
+            items.AsTable()->list.push_back(name);
+            const headless::MenuItemModel& it = *lib->Item(name);
+            Value rec = Value::NewTable();
+            Table& r = *rec.AsTable();
+            r.Set("Kind", it.kind);
+            r.Set("Text", it.text);
+            r.Set("Desc", it.desc);
+            r.Set("Shown", it.shown);
+            r.Set("Value", it.value);
+            r.Set("Visible", it.visible);
+            r.Set("Disabled", it.disabled);
+            r.Set("Action", it.action);
+            r.Set("X", it.x);
+            r.Set("Y", it.y);
+            byName.AsTable()->Set(name, rec);
+        }
+        for (const std::string& call : lib->Calls()) log.AsTable()->list.push_back(call);
+    }
+    m.Set("Items", items);
+    m.Set("Item", byName);
+    m.Set("Log", log);
+    return WalkValue(std::move(menu), w);
+}
+
 struct Record {
     std::string_view name;
     PathValue (*read)(const Session&, Walk&);
@@ -324,6 +359,7 @@ constexpr Record kRecords[] = {
     {"MPCfg", [](const Session& s, Walk& w) { return ReadFields(MPCfgFields(), s.MPCfg, w); }},
     {"Templates", ReadTemplate},
     {"Obj", ReadRegistered},
+    {"Menu", ReadMenu},
 };
 
 }  // namespace

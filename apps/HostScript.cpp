@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -198,6 +199,15 @@ std::span<const Host::Operation> Host::Operations() {
              h.S().Game.Print(text);
              return std::nullopt;
          }},
+        {"GrimMenu:ActivateScreen", "SCREEN",
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             if (a.size() != 1) return "usage: call GrimMenu:ActivateScreen SCREEN";
+             if (!h.S().GrimMenu) return "the menu is not loaded";
+             MenuScreenRef screen = h.S().GrimMenu->FindScreen(a[0]);
+             if (!screen) return "no menu screen " + a[0];
+             h.S().GrimMenu->ActivateScreen(screen);
+             return std::nullopt;
+         }},
         {"GrimMenu:LoadLevel", "NAME",
          [](Host& h, const Args& a) -> std::optional<std::string> {
              if (a.size() != 1) return "usage: call GrimMenu:LoadLevel NAME";
@@ -270,6 +280,7 @@ std::span<const Host::Step> Host::Steps() {
         {"print", "print PATH", &Host::Print},
         {"expect", "expect PATH VALUE", &Host::Expect},
         {"event", "event KIND [ARGS...]", &Host::Event},
+        {"menu", "menu accept|step|slide|type ITEM [VALUE]", &Host::Menu},
     };
     return steps;
 }
@@ -337,6 +348,46 @@ std::optional<std::string> Host::Key(std::string_view args) {
         const std::string line = it->second;  // the line may bind the key anew
         session_->Console.OnCommand(line);
     }
+    return std::nullopt;
+}
+
+// The player's hand on the menu: accepting an item runs its action; stepping (1 forward, -1 back),
+// sliding and typing change its value as the player would.
+std::optional<std::string> Host::Menu(std::string_view args) {
+    std::string_view rest = args;
+    const std::string verb(NextWord(rest));
+    const std::string item(NextWord(rest));
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    std::string value(rest);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (item.empty()) return "usage: menu accept|step|slide|type ITEM [VALUE]";
+    headless::HeadlessMenus& lib = engine_.Menus();
+    if (!lib.Item(item)) return "the menu screen has no item " + item;
+    auto number = [&]() -> std::optional<double> {
+        double v = 0;
+        auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (value.empty() || ec != std::errc() || p != value.data() + value.size() || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    };
+    bool done = false;
+    if (verb == "accept") {
+        if (!value.empty()) return "usage: menu accept ITEM";
+        done = lib.Accept(item);
+    } else if (verb == "step") {
+        const auto n = value.empty() ? std::optional<double>(1) : number();
+        if (!n || (*n != 1 && *n != -1)) return "menu step wants 1 or -1, not " + value;
+        done = lib.Step(item, static_cast<int>(*n));
+    } else if (verb == "slide") {
+        const auto n = number();
+        if (!n) return "menu slide wants a number, not " + value;
+        done = lib.Slide(item, *n);
+    } else if (verb == "type") {
+        done = lib.Type(item, value);
+    } else {
+        return "unknown menu action " + verb + " (accept, step, slide, type)";
+    }
+    if (!done) return "the menu item " + item + " does not take " + verb;
     return std::nullopt;
 }
 

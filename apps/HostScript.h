@@ -80,6 +80,7 @@ private:
     std::optional<std::string> Print(std::string_view args);
     std::optional<std::string> Expect(std::string_view args);
     std::optional<std::string> Event(std::string_view args);
+    std::optional<std::string> Menu(std::string_view args);
 
     // `press` and `release`: the action by name, held until released.
     std::optional<std::string> Hold(std::string_view args, bool down);

@@ -111,4 +111,8 @@ void CConsole::Cmd_BIND(const std::string& params, bool silent) {
     S.Cfg.Set("Bind_" + keyName, bound);
 }
 
+void CConsole::Cmd_NAME(const std::string& name) {
+    S.Cfg.Set("PlayerName", name);
+}
+
 }  // namespace grim

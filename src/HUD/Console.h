@@ -31,6 +31,9 @@ public:
     // it, and the binds that start-up re-applies are in config.ini already. `silent` suppresses
     // every message.
     void Cmd_BIND(const std::string& params, bool silent);
+    // "name NAME": the player's name. For now it stores the name; shortening it and telling the
+    // server come with the client settings commands.
+    void Cmd_NAME(const std::string& name);
 
     // The registry: the one table of console commands.
     static std::span<const ConsoleCommand> Commands();

@@ -91,6 +91,9 @@ public:
     double TransparencyPercent() const { return transparency_; }
     const std::pair<std::string, int>& Font() const { return font_; }
 
+    // The menus' use: a text is drawn as it stands.
+    std::string PrepareString(const std::string& text) const override { return text; }
+
 private:
     // The next record of the frame, its fields reset but its texts' storage kept.
     DrawCall& Next(DrawCall::Kind kind, const char* call, int argc, MaterialHandle m);

@@ -31,6 +31,8 @@ public:
     void TakeScreenshot() override;
     std::string GetEngNameByShortName(const std::string& shortName) const override;
     std::string GetShortNameByEngName(const std::string& engName) const override;
+    // The menus show an engine key name as it stands.
+    std::string GetKeyNameByEngName(const std::string& engName) const override { return engName; }
     // Every key's short name, as the engine spells it, in alphabetical order.
     std::vector<std::string> ShortNames() const {
         std::vector<std::string> out;

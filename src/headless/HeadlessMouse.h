@@ -1,12 +1,21 @@
 // MOUSE of the headless engine: a pointer the driver places, its lock, visibility and sensitivity.
 #pragma once
 
+#include "headless/CallText.h"
 #include "platform/INP.h"
 
 namespace grim::headless {
 
 class HeadlessMouse final : public MOUSE {
 public:
+    // The menus' control settings.
+    void SetWheelSensitivity(double s) override { wheel_ = s; }
+    void SetInverse(bool on) override { inverse_ = on; }
+    void SetSmooth(bool on) override { smooth_ = on; }
+    double WheelSensitivity() const { return wheel_; }
+    bool Inverse() const { return inverse_; }
+    bool Smooth() const { return smooth_; }
+
     void GetPos(double& x, double& y) const override;
     bool IsLocked() const override;
     void Lock(bool on) override;
@@ -26,6 +35,8 @@ private:
     bool locked_ = true, shown_ = false;
     double sensitivity_ = 0;
     double dx_ = 0, dy_ = 0;
+    double wheel_ = 0;
+    bool inverse_ = false, smooth_ = false;
 };
 
 }  // namespace grim::headless

@@ -2,15 +2,41 @@
 // and the sprites drawn in the current frame, recorded for tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "headless/CallText.h"
 #include "platform/R3D.h"
 
 namespace grim::headless {
 
 class HeadlessRenderer final : public R3D {
 public:
+    // ---- the menus' video settings: recorded in order (Calls), the camera's field of view read
+    // back, the hardware class and the screen modes set by tests ----
+    double GetCameraFOV() const override { return fov_; }
+    void SetContrastGammaAndBrightness(double contrast, double gamma, double brightness) override {
+        calls_.push_back(CallText("SetContrastGammaAndBrightness", contrast, gamma, brightness));
+    }
+    void EnableShadows(int setting) override { calls_.push_back(CallText("EnableShadows", setting)); }
+    void EnableBloom(bool on) override { calls_.push_back(CallText("EnableBloom", on)); }
+    void EnableWarpEffects(bool on) override { calls_.push_back(CallText("EnableWarpEffects", on)); }
+    void SetWaterQuality(int setting) override { calls_.push_back(CallText("SetWaterQuality", setting)); }
+    void ApplyVideoSettings(const VideoSettings& v) override {
+        video_ = v;
+        calls_.push_back(CallText("ApplyVideoSettings", v.resolution, v.fullscreen, v.gamma, v.brightness, v.contrast,
+                                  v.shadows, v.textureQuality, v.weatherEffects, v.viewWeaponModel, v.textureFiltering,
+                                  v.dynamicLights, v.projectors, v.coronas, v.decals, v.decalsStay));
+    }
+    void SetTexFiltering() override { calls_.push_back(CallText("SetTexFiltering")); }
+    int GetHWClass() const override { return hwClass_; }
+    std::vector<std::string> GetAvailableResolutions() const override { return resolutions_; }
+    void SetHWClass(int c) { hwClass_ = c; }
+    void SetAvailableResolutions(std::vector<std::string> r) { resolutions_ = std::move(r); }
+    const std::vector<std::string>& Calls() const { return calls_; }
+    const std::optional<VideoSettings>& LastVideoSettings() const { return video_; }
+
     void ScreenSize(int& w, int& h) const override;
     double GetFPS() const override { return fps_; }
     void SetFPS(double fps) { fps_ = fps; }
@@ -42,6 +68,10 @@ private:
     bool keepDecals_ = false;
     std::vector<Sprite> sprites_;
     bool fullscreen_ = false;
+    std::vector<std::string> calls_;
+    std::optional<VideoSettings> video_;
+    int hwClass_ = 0;
+    std::vector<std::string> resolutions_ = {"640x480", "800x600", "1024x768", "1280x1024"};
 };
 
 }  // namespace grim::headless

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "headless/CallText.h"
 #include "headless/EntityStore.h"
 #include "headless/NodePool.h"
 #include "platform/ENTITY.h"
@@ -32,6 +33,38 @@ inline constexpr double kDefaultSampleLength = 1.0;
 
 class HeadlessSound final : public SOUND {
 public:
+    // ---- the menus' sound settings: recorded in order (Calls); the 3D providers set by tests,
+    // each with whether it can be switched on ----
+    void SetRoomType(double a, double b, double c) override { calls_.push_back(CallText("SetRoomType", a, b, c)); }
+    void StreamPause(int stream) override { calls_.push_back(CallText("StreamPause", stream)); }
+    void StreamResume(int stream) override { calls_.push_back(CallText("StreamResume", stream)); }
+    void StreamSetVolume(int stream, double volume) override {
+        calls_.push_back(CallText("StreamSetVolume", stream, volume));
+    }
+    void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan, bool reverseStereo,
+                            const std::string& provider3D) override {
+        calls_.push_back(CallText("ApplySoundSettings", master, music, sfx, speakers, pan, reverseStereo, provider3D));
+    }
+    int GetNumOfProviders() const override { return static_cast<int>(providers_.size()); }
+    std::string Get3DSoundProviderName(int index) const override {
+        return index >= 0 && index < GetNumOfProviders() ? providers_[static_cast<std::size_t>(index)].first
+                                                         : std::string();
+    }
+    std::string GetCurrent3DSoundProviderName() const override { return provider_; }
+    bool Set3DSoundProvider(const std::string& name) override {
+        for (const auto& [n, ok] : providers_) {
+            if (n == name && ok) {
+                provider_ = name;
+                return true;
+            }
+        }
+        return false;
+    }
+    void SetProviders(std::vector<std::pair<std::string, bool>> p, std::string current) {
+        providers_ = std::move(p), provider_ = std::move(current);
+    }
+    const std::vector<std::string>& Calls() const { return calls_; }
+
     struct Property {
         std::string name;
         double value, milliseconds;
@@ -128,6 +161,9 @@ private:
     std::unordered_map<EntityHandle, SoundHandle> boundVoices_;
     // Sounds start and end all through play: their entries' nodes are used again.
     NodePool<Voices> voicePool_;
+    std::vector<std::string> calls_;
+    std::vector<std::pair<std::string, bool>> providers_;
+    std::string provider_;
     NodePool<std::unordered_map<EntityHandle, SoundHandle>> boundPool_;
     std::vector<EntityHandle> release_;  // Step's list of entities to release
     bool keepRecords_ = true;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "headless/CallText.h"
 #include "headless/EntityStore.h"
 #include "headless/LevelGeometry.h"
 #include "headless/WaypointGraph.h"
@@ -28,6 +29,14 @@ struct WorldSwitches {
 
 class HeadlessWorld final : public WORLD {
 public:
+    // ---- the menus' video settings, recorded in order (Calls) ----
+    void SetDrawDynLights(int setting) override { calls_.push_back(CallText("SetDrawDynLights", setting)); }
+    void SetFarClipDist(double distance) override { calls_.push_back(CallText("SetFarClipDist", distance)); }
+    void SetupFog(int mode, double start, double end, double density, std::uint32_t color) override {
+        calls_.push_back(CallText("SetupFog", mode, start, end, density, color));
+    }
+    const std::vector<std::string>& Calls() const { return calls_; }
+
     // Maps are read through `fs`, their bad lines go to the log of `sys`; a map's geometry and
     // waypoints replace what `geometry` and `waypoints` held.
     HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys, LevelGeometry& geometry, WaypointGraph& waypoints);
@@ -78,6 +87,7 @@ private:
     std::vector<EntityHandle> mapEntities_;
     std::string loadedMap_;
     WorldSwitches switches_;
+    std::vector<std::string> calls_;
 };
 
 }  // namespace grim::headless

@@ -39,6 +39,8 @@ public:
     virtual void Reset() = 0;
     // Starts the input devices again; `exclusive` takes the mouse for the game alone.
     virtual void Reinit(bool exclusive) = 0;
+    // The name that the menus show for an engine key name.
+    virtual std::string GetKeyNameByEngName(const std::string& engName) const = 0;
 };
 
 class MOUSE {
@@ -51,6 +53,10 @@ public:
     virtual void SetSensitivity(double s) = 0;
     // The pointer's movement since the last call, in camera degrees.
     virtual void GetDelta(double& dx, double& dy) = 0;
+    // ---- the menus' control settings ----
+    virtual void SetWheelSensitivity(double s) = 0;
+    virtual void SetInverse(bool on) = 0;
+    virtual void SetSmooth(bool on) = 0;
 };
 
 }  // namespace grim

@@ -33,6 +33,19 @@ public:
     virtual void SetSoundProperties(const std::string& name, double value, double milliseconds) = 0;
     // Volumes 0 to 100, the speaker set-up and the stereo pan.
     virtual void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan) = 0;
+    // ---- the menus' sound settings ----
+    virtual void SetRoomType(double a, double b, double c) = 0;
+    virtual void StreamPause(int stream) = 0;
+    virtual void StreamResume(int stream) = 0;
+    virtual void StreamSetVolume(int stream, double volume) = 0;
+    // The volumes, the speaker set-up, panning, reversed stereo and the 3D provider's name.
+    virtual void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan,
+                                    bool reverseStereo, const std::string& provider3D) = 0;
+    virtual int GetNumOfProviders() const = 0;
+    virtual std::string Get3DSoundProviderName(int index) const = 0;
+    virtual std::string GetCurrent3DSoundProviderName() const = 0;
+    // False when the provider cannot be switched on; the one in use then stays.
+    virtual bool Set3DSoundProvider(const std::string& name) = 0;
 };
 
 }  // namespace grim

@@ -2,6 +2,7 @@
 // world-wide switches that the level's load and release set.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Types.h"
@@ -52,6 +53,11 @@ public:
     // range and reports each entity reached.
     virtual void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
                             double damage) = 0;
+    // ---- the menus' video settings ----
+    virtual void SetDrawDynLights(int setting) = 0;
+    virtual void SetFarClipDist(double distance) = 0;
+    // The fog of a level: mode, start and end distances, density and packed colour.
+    virtual void SetupFog(int mode, double start, double end, double density, std::uint32_t color) = 0;
 };
 
 }  // namespace grim

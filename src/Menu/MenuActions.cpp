@@ -1,0 +1,195 @@
+// The fixed registry of operations that action texts may call: the menu module's own, the menu
+// library's and the sound library's few that the stock screens use, and the settings' save.
+#include "Menu/MenuActions.h"
+
+#include "HUD/GrimMenu.h"
+#include "Main/Session.h"
+#include "Menu/MenuSupport.h"
+
+namespace grim {
+
+namespace {
+
+CGrimMenu& M(Session& s) {
+    return *s.GrimMenu;
+}
+bool Bool(ActionArgs a, std::size_t i) {
+    return i < a.size() && a[i].value.Truthy();
+}
+std::optional<int> Int(ActionArgs a, std::size_t i) {
+    if (i >= a.size() || !a[i].value.IsNumber()) return std::nullopt;
+    return WholeNumber<int>(a[i].value.AsNumber());
+}
+std::string Text(ActionArgs a, std::size_t i) {
+    return i < a.size() ? menu::AsFieldText(a[i].value) : std::string();
+}
+ActionValue None() {
+    return {};
+}
+// The tab group of that name on the current screen.
+MenuItem* Tab(Session& s, ActionArgs a) {
+    const auto& cur = M(s).currScreen;
+    if (!cur || !cur->items) return nullptr;
+    MenuItem* g = cur->items->Find(Text(a, 0));
+    return g && g->Type() == MenuItemTypes::TabGroup ? g : nullptr;
+}
+
+constexpr ActionOp kOps[] = {
+    {"GrimMenu:ActivateScreen", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (a[0].screen) {
+             M(s).ActivateScreen(a[0].screen);
+         } else {
+             menu::Log(s, "ActivateScreen wants a screen");
+         }
+         return None();
+     }},
+    {"GrimMenu:ApplySettings", 0, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).ApplySettings(Bool(a, 0));
+         return None();
+     }},
+    {"GrimMenu:ApplyVideoSettings", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).ApplyVideoSettings();
+         return None();
+     }},
+    {"GrimMenu:ApplyAudioSettings", 0, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).ApplyAudioSettings(Bool(a, 0));
+         return None();
+     }},
+    {"GrimMenu:ApplyControlSettings", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).ApplyControlSettings();
+         return None();
+     }},
+    {"GrimMenu:UpdateWheelSensitivity", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).UpdateWheelSensitivity();
+         return None();
+     }},
+    {"GrimMenu:SaveWeaponConfig", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SaveWeaponConfig();
+         return None();
+     }},
+    {"GrimMenu:SwitchFire", 1, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).SwitchFire(Int(a, 0).value_or(0));
+         return None();
+     }},
+    {"GrimMenu:FixFireSwitchTable", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).FixFireSwitchTable();
+         return None();
+     }},
+    {"GrimMenu:VideoChangeGamma", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).VideoChangeGamma();
+         return None();
+     }},
+    {"GrimMenu:SetShadowsQuality", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SetShadowsQuality();
+         return None();
+     }},
+    {"GrimMenu:SetBloom", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SetBloom();
+         return None();
+     }},
+    {"GrimMenu:SetWarpEffects", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SetWarpEffects();
+         return None();
+     }},
+    {"GrimMenu:SetWaterQuality", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SetWaterQuality();
+         return None();
+     }},
+    {"GrimMenu:EnableApplyButton", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).EnableApplyButton();
+         return None();
+     }},
+    {"GrimMenu:ShowTabGroup", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (MenuItem* g = Tab(s, a)) M(s).ShowTabGroup(*g, Text(a, 0));
+         return None();
+     }},
+    {"GrimMenu:HideTabGroup", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (MenuItem* g = Tab(s, a)) M(s).HideTabGroup(*g, Text(a, 0));
+         return None();
+     }},
+    {"GrimMenu:UpdateConnSpeedControl", 0, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).UpdateConnSpeedControl(Int(a, 0));
+         return None();
+     }},
+    {"GrimMenu:SelectDifficulty", 1, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).SelectDifficulty(Int(a, 0).value_or(-1));
+         return None();
+     }},
+    {"GrimMenu:LoadLevel", 1, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).LoadLevel(Text(a, 0));
+         return None();
+     }},
+    {"GrimMenu:AskYesNo", 3, 3,
+     [](Session& s, ActionArgs a) {
+         M(s).AskYesNo(Text(a, 0), Text(a, 1), Text(a, 2));
+         return None();
+     }},
+    {"GMENU.PlayMovie", 1, 2,
+     [](Session& s, ActionArgs a) {
+         s.E.gmenu->PlayMovie(Text(a, 0), a.size() > 1 ? Int(a, 1) : std::nullopt);
+         return None();
+     }},
+    {"GMENU.Activate", 1, 1,
+     [](Session& s, ActionArgs a) {
+         s.E.gmenu->Activate(Bool(a, 0));
+         return None();
+     }},
+    {"GMENU.SwitchToMap", 0, 0,
+     [](Session& s, ActionArgs) {
+         s.E.gmenu->ShowMap();
+         return None();
+     }},
+    {"SOUND.StreamPause", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (auto n = Int(a, 0)) s.E.sound->StreamPause(*n);
+         return None();
+     }},
+    {"SOUND.StreamResume", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (auto n = Int(a, 0)) s.E.sound->StreamResume(*n);
+         return None();
+     }},
+    {"Cfg:Save", 0, 0,
+     [](Session& s, ActionArgs) {
+         s.Cfg.Save();
+         return None();
+     }},
+    {"Console:Cmd_NAME", 1, 1,
+     [](Session& s, ActionArgs a) {
+         s.Console.Cmd_NAME(Text(a, 0));
+         return None();
+     }},
+    // The settings' movie track, for a nested argument: GMENU.PlayMovie('...', GrimMenu:MovieTrack()).
+    {"GrimMenu:MovieTrack", 0, 0,
+     [](Session& s, ActionArgs) {
+         return ActionValue{M(s).movSndTrack, nullptr};
+     }},
+};
+
+}  // namespace
+
+std::span<const ActionOp> MenuActionOps() {
+    return kOps;
+}
+
+}  // namespace grim
