@@ -13,6 +13,9 @@
 namespace grim {
 class Session;
 }
+namespace grim::headless {
+struct DrawCall;
+}
 
 namespace grim::host {
 
@@ -32,5 +35,9 @@ struct PathValue {
 // end, read as nil. A record or an object named alone reads as an empty table, with the names of
 // its fields, and so does `Player` or `Lev` when there is one (nil when there is none).
 PathValue ReadPath(const Session& s, std::string_view path);
+
+// A HUD call of the last frame as the `Draw` record lists it: the call's name, its argument
+// count, then its arguments (a picture by its texture path, nil for none).
+Value DrawCallValue(const headless::DrawCall& d);
 
 }  // namespace grim::host
