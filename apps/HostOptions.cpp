@@ -23,6 +23,22 @@ bool ParseSeed(const std::string& text, std::uint64_t& out) {
     return !text.empty() && text[0] != '-' && res.ec == std::errc() && res.ptr == end;
 }
 
+// "WxH" (or "WXH"): two whole numbers of pixels, each 0 to 16384.
+bool ParseScreen(const std::string& text, int& w, int& h) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    auto whole = [](std::string_view s, int& out) {
+        const auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+        return !s.empty() && s[0] != '-' && s[0] != '+' && res.ec == std::errc() && res.ptr == s.data() + s.size() &&
+               out >= 0 && out <= 16384;
+    };
+    int pw = 0, ph = 0;
+    if (!whole(std::string_view(text).substr(0, x), pw) || !whole(std::string_view(text).substr(x + 1), ph))
+        return false;
+    w = pw, h = ph;
+    return true;
+}
+
 // Makes each missing folder of a path, private to the user as the XDG rules ask.
 bool MakeFolders(const fs::path& target, std::error_code& ec) {
     fs::path at;
@@ -88,6 +104,12 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
             if (!ParseFinite(v, n) || n < 1 || n > 1000)
                 return error = "--fps takes a number from 1 to 1000, not " + v, false;
             opt.fps = n;
+        } else if (a == "--screen") {
+            if (!value(v)) return false;
+            if (!ParseScreen(v, opt.screenW, opt.screenH))
+                return error = "--screen takes a width and height in pixels, each 0 to 16384, as 1024x768, not " +
+                               Visible(v),
+                       false;
         } else if (a == "--record" || a == "--play") {
             if (!value(a == "--record" ? opt.record : opt.play)) return false;
             if (!headless::HeadlessDemo::PathOf(argv[i]))
@@ -143,6 +165,7 @@ std::string Usage() {
            "                 plays in single, server and dedicated, a client only runs scripts\n"
            "  --lang CODE    the launcher's language (default: english)\n"
            "  --seed N       the random seed, a whole number (default: 1)\n"
+           "  --screen WxH   the screen in pixels (default 1024x768), each 0 to 16384\n"
            "  --fps N        frames a second of `seconds` and the default frame time, 1 to 1000\n"
            "                 (default: 30)\n"
            "  --record FILE  records the run as a demo, Demos/FILE in the home folder\n"

@@ -17,6 +17,8 @@ struct Options {
     std::string lang = "english";
     std::uint64_t seed = 1;
     double fps = 30;
+    // The headless screen in pixels.
+    int screenW = 1024, screenH = 768;
     // Demos by name in the home folder's Demos: the run recorded, or a recording played.
     std::string record, play;
     // Scripted clients of a server's match (with --mode server), 0 for none.

@@ -13,6 +13,7 @@
 #include "Main/Session.h"
 #include "ScriptText.h"
 #include "headless/HeadlessMenus.h"
+#include "headless/HeadlessHud.h"
 
 namespace grim::host {
 
@@ -340,6 +341,16 @@ PathValue ReadMenu(const Session& s, Walk& w) {
     return WalkValue(std::move(menu), w);
 }
 
+// The HUD calls of the last frame: `Count`, and each call by its number.
+PathValue ReadDraw(const Session& s, Walk& w) {
+    Value record = Value::NewTable();
+    const auto* hud = dynamic_cast<const headless::HeadlessHud*>(s.E.hud);
+    const std::size_t n = hud ? hud->DrawCalls().size() : 0;
+    record.AsTable()->Set("Count", static_cast<double>(n));
+    for (std::size_t i = 0; i < n; ++i) record.AsTable()->list.push_back(DrawCallValue(hud->DrawCalls()[i]));
+    return WalkValue(record, w);
+}
+
 struct Record {
     std::string_view name;
     PathValue (*read)(const Session&, Walk&);
@@ -360,9 +371,27 @@ constexpr Record kRecords[] = {
     {"Templates", ReadTemplate},
     {"Obj", ReadRegistered},
     {"Menu", ReadMenu},
+    {"Draw", ReadDraw},
 };
 
 }  // namespace
+
+Value DrawCallValue(const headless::DrawCall& d) {
+    Value v = Value::NewTable();
+    auto& list = v.AsTable()->list;
+    list.emplace_back(std::string(d.call));
+    list.emplace_back(static_cast<double>(d.argc));
+    for (const headless::DrawArg& a : headless::DrawArguments(d)) {
+        if (a.kind == headless::DrawArg::Number) {
+            list.emplace_back(a.number);
+        } else if (a.kind == headless::DrawArg::Text) {
+            list.emplace_back(a.text);
+        } else {
+            list.emplace_back();
+        }
+    }
+    return v;
+}
 
 PathValue ReadPath(const Session& s, std::string_view path, std::span<const std::string> engineLog) {
     ParsedPath parsed;

@@ -14,6 +14,9 @@
 namespace grim {
 class Session;
 }
+namespace grim::headless {
+struct DrawCall;
+}
 
 namespace grim::host {
 
@@ -34,5 +37,9 @@ struct PathValue {
 // its fields, and so does `Player` or `Lev` when there is one (nil when there is none).
 // `engineLog` is the engine's record of calls, read as the record `EngineLog` (a list of texts).
 PathValue ReadPath(const Session& s, std::string_view path, std::span<const std::string> engineLog = {});
+
+// A HUD call of the last frame as the `Draw` record lists it: the call's name, its argument
+// count, then its arguments (a picture by its texture path, nil for none).
+Value DrawCallValue(const headless::DrawCall& d);
 
 }  // namespace grim::host

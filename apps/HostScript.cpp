@@ -75,6 +75,9 @@ Host::Host(const Options& opt, std::ostream& out, std::ostream& err)
     engine_.onLog = [this](const std::string& m) { out_ << "log: " << OneLine(ShowPaths(m)) << "\n"; };
     engine_.Files().RemoveLeftovers();
     if (opt.mode == "dedicated") engine_.SetDedicatedServer(true);
+    engine_.SetScreenSize(opt.screenW, opt.screenH);
+    // The bundled data carries no pictures: every picture of the HUD has one size.
+    engine_.Hud().SetDefaultTextureSize(64, 64);
     // The engine keeps a developer log only when it is no final build.
     if (opt.developerLog) engine_.SetFinalBuild(false);
     session_ = std::make_unique<Session>(engine_.engine(), opt.seed);
@@ -135,6 +138,7 @@ void Host::RunFrames(int n, double delta) {
         }
         if (opt_.developerLog) ShowDeveloperLog();
         ++framesRun_;
+        if (!engine_.Hud().DrawCalls().empty()) ++framesDrawn_;
         for (int code : keysToRelease_) engine_.ReleaseKey(code);
         keysToRelease_.clear();
         for (const KeyAction& a : actionsToRelease_)
@@ -281,6 +285,7 @@ std::span<const Host::Step> Host::Steps() {
         {"expect", "expect PATH VALUE", &Host::Expect},
         {"event", "event KIND [ARGS...]", &Host::Event},
         {"menu", "menu accept|step|slide|type ITEM [VALUE]", &Host::Menu},
+        {"draws", "draws", &Host::Draws},
     };
     return steps;
 }
@@ -428,6 +433,12 @@ std::optional<std::string> Host::Print(std::string_view args) {
     return std::nullopt;
 }
 
+std::optional<std::string> Host::Draws(std::string_view args) {
+    if (!Words(args).empty()) return "usage: draws";
+    for (const headless::DrawCall& d : engine_.Hud().DrawCalls()) out_ << FormatValue(DrawCallValue(d)) << "\n";
+    return std::nullopt;
+}
+
 std::optional<std::string> Host::Expect(std::string_view args) {
     const std::string_view path = NextWord(args);
     const std::string_view want = args;  // the rest of the line, as print would show the value
@@ -514,7 +525,8 @@ bool Host::RunLine(std::string_view raw) {
         if (auto why = (this->*step.run)(args)) return fail(*why);
         ShowDeveloperLog();
         // The steps that drive the game between frames go into a recording; prints and checks do not.
-        const bool drives = word != "frames" && word != "seconds" && word != "print" && word != "expect";
+        const bool drives =
+            word != "frames" && word != "seconds" && word != "print" && word != "expect" && word != "draws";
         if (drives && !engine_.Demo().RecordStep(line)) recordBroken_ = true;
         return true;
     }
@@ -662,7 +674,7 @@ bool Host::RunMainJob() {
         return false;
     }
     if (!RunLine("call Game:OnPlay true")) return false;
-    const std::uint64_t framesBefore = framesRun_;
+    const std::uint64_t framesBefore = framesRun_, drawnBefore = framesDrawn_;
     source_ = planPath;
     skipPlayerSteps_ = opt_.mode == "dedicated";
     const bool ok = RunScript(plan);
@@ -670,7 +682,8 @@ bool Host::RunMainJob() {
     skipPlayerSteps_ = false;
     if (!ok) return false;
     (void)g;
-    out_ << Summary(*session_, PlayFacts{framesRun_ - framesBefore});
+    out_ << Summary(*session_,
+                    PlayFacts{framesRun_ - framesBefore, framesDrawn_ - drawnBefore, engine_.Hud().DrawCalls().size()});
     return true;
 }
 

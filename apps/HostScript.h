@@ -79,6 +79,8 @@ private:
     std::optional<std::string> Call(std::string_view args);
     std::optional<std::string> Print(std::string_view args);
     std::optional<std::string> Expect(std::string_view args);
+    // `draws`: the HUD calls of the last frame, one a line.
+    std::optional<std::string> Draws(std::string_view args);
     std::optional<std::string> Event(std::string_view args);
     std::optional<std::string> Menu(std::string_view args);
 
@@ -110,12 +112,13 @@ private:
     int expectFailures_ = 0;
     int lineNumber_ = 0;  // of the script line running; 0 outside a script
     std::uint64_t framesRun_ = 0;
-    std::string recordName_;        // the demo being recorded, when not empty
-    std::string source_;            // the file of the running lines, when it is the main job's plan
-    bool skipPlayerSteps_ = false;  // a dedicated server's main job
-    bool playingDemo_ = false;      // the steps come from a demo being played
-    bool recordBroken_ = false;     // a step that no demo line can hold was run
-    std::size_t devShown_ = 0;      // developer log lines printed so far
+    std::uint64_t framesDrawn_ = 0;  // frames in which the HUD drew
+    std::string recordName_;         // the demo being recorded, when not empty
+    std::string source_;             // the file of the running lines, when it is the main job's plan
+    bool skipPlayerSteps_ = false;   // a dedicated server's main job
+    bool playingDemo_ = false;       // the steps come from a demo being played
+    bool recordBroken_ = false;      // a step that no demo line can hold was run
+    std::size_t devShown_ = 0;       // developer log lines printed so far
 };
 
 }  // namespace grim::host

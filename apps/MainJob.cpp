@@ -116,8 +116,14 @@ std::string Walking(const Session& S, const PlayFacts&) {
     return text;
 }
 
+// What the HUD drew over the plan.
+std::string Hud(const Session&, const PlayFacts& facts) {
+    return Count(facts.framesDrawn) + " frames drawn, " + Count(facts.lastFrameCalls) + " calls in the last";
+}
+
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors}, {"player", Player}, {"cards", Cards}, {"time", Time}, {"walking", Walking},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"cards", Cards},
+    {"time", Time},   {"walking", Walking}, {"hud", Hud},
 };
 
 }  // namespace

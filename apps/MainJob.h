@@ -16,7 +16,9 @@ namespace grim::host {
 
 // What the host itself knows of the play, beside the session.
 struct PlayFacts {
-    std::uint64_t frames = 0;  // frames that the plan ran
+    std::uint64_t frames = 0;        // frames that the plan ran
+    std::uint64_t framesDrawn = 0;   // of them, those in which the HUD drew
+    std::size_t lastFrameCalls = 0;  // the HUD calls of the last frame
 };
 
 // One line of the main job's summary: its label, and its text written from the session after

@@ -244,6 +244,9 @@ void CHud::Render(double delta) {
         return;
     }
     if (_showFPS || (S.Cfg.Get("ShowFPS").AsBool(false) && !f.single)) DrawTopLines(f, !f.single);
+    DrawMatchTimer(f);
+    DrawCountdown(f);
+    DrawVoteLine(f);
     if (!Enabled) return;
 
     CPlayer* player = S.Player.get();
@@ -268,9 +271,20 @@ void CHud::Render(double delta) {
     Quad(_matHealth, f.X(17 * f.S), f.Y(f.Bottom(14)), f.S, false);
     if (player) DrawPlayerPanel(f, delta);
 
-    if (f.single && _showCheckPointInfo) DrawCheckPointBox(f);
+    if (f.single) {
+        const double now = S.E.inp->GetTime();
+        if (_lastTime == 0 || now - _lastTime >= 1.0) {
+            UpdateCompass();
+            _lastTime = now;
+        }
+        if (showCompassArrow) RenderCompass(f);
+        if (!RenderBoss(f)) RenderUpDown(f);
+        if (_showCheckPointInfo) DrawCheckPointBox(f);
+        DrawCentreMessage(f);
+    }
     if (S.Game.Paused) DrawPauseBox(f);
     if (f.demon) return;
+    DrawSpeedmeter(f);
     if (_showPacketLoss && !f.single) DrawPacketLossPicture(f);
 }
 

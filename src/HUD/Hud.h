@@ -20,6 +20,7 @@ namespace grim {
 
 class Session;
 class CObject;
+class CPlayer;
 
 class CHud {
 public:
@@ -60,6 +61,11 @@ public:
     // or more turns the number red at or below it, a negative one at or above its magnitude. A
     // character that is no digit keeps its place blank.
     void DrawDigitsText(double x, double y, std::string_view text, double scale, std::optional<double> warning);
+
+    // ---- the compass (HudOverlays.cpp) ----
+    // Chooses the compass targets: the nearest live monster, else the nearest checkpoint; active
+    // checkpoints are removed while a monster lives. At most once a real second.
+    void UpdateCompass();
 
     static const FieldTable<CHud>& Fields();
 
@@ -147,13 +153,24 @@ private:
     void DrawCheckPointBox(const Frame& f);
     void DrawPauseBox(const Frame& f);
     void DrawPacketLossPicture(const Frame& f);
+    // The overlays (HudOverlays.cpp).
+    CObject* NearestLiveActor(const CPlayer& p) const;
+    void RenderCompass(const Frame& f);
+    void RenderUpDown(const Frame& f);
+    // The boss icon and bar; false when no boss is registered (the markers are drawn instead).
+    bool RenderBoss(const Frame& f);
+    void DrawMatchTimer(const Frame& f);
+    void DrawCountdown(const Frame& f);
+    void DrawVoteLine(const Frame& f);
+    void DrawCentreMessage(const Frame& f);
+    void DrawSpeedmeter(const Frame& f);
 
     mutable std::optional<double> loggedHudSize_;
-    bool loggedScreen_ = false;
+    bool loggedScreen_ = false, loggedBossMax_ = false;
     // Set by LoadData: a HUD without its pictures draws nothing.
     bool loaded_ = false;
     // Text of the digit counters, kept so that a frame formats without allocating.
-    std::string digits_;
+    std::string digits_, text_;
 };
 
 }  // namespace grim

@@ -226,6 +226,7 @@ Table BuildDefaults() {
     set("ShowFPS", false);
     set("ShowTimer", false);
     set("ShowTimerCountUp", false);
+    set("PredictionWarning", false);
 
     // Other.
     set("Credits", true);

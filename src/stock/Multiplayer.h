@@ -24,6 +24,8 @@ struct MPCfgT {
     int FragLimit = 0;
     int CaptureLimit = 10;
     int LMSLives = 3;
+    // The match time limit in minutes.
+    double TimeLimit = 0;
 };
 
 // `Teams` of the mode's entry in the stock MPGameRules: whether its players play in two teams.

@@ -106,6 +106,8 @@ const FieldTable<CGame>& CGame::Fields() {
             .Add("_team1Score", &CGame::_team1Score)
             .Add("_team2Score", &CGame::_team2Score)
             .Add("_countTimerInt", &CGame::_countTimerInt)
+            .Add("_TimeLimitOut", &CGame::_TimeLimitOut)
+            .Add("_countTimer", &CGame::_countTimer)
             .Add("SwitchFire", &CGame::SwitchFire)
             .Add("showCompassArrow", &CGame::showCompassArrow)
             .Add("TPP", &CGame::TPP)

@@ -96,7 +96,7 @@ struct GameDemonMode {
 struct GameBossBar {
     std::optional<double> MegaBossHealth, MegaBossHealthMax;
     std::vector<std::string> _BossCompassIcon;
-    // The HUD's compass arrow; two bosses hide it while they live.
+    // Written by two bosses; the HUD draws its compass by its own switch and reads none of this.
     bool showCompassArrow = true;
 };
 
@@ -296,6 +296,10 @@ public:
     Ref<CObject> _loonyProc;
     Ref<CObject> _spectatorRecordingPlayer;
     std::optional<int> _countTimerInt;
+    // Set by the stock multiplayer rules: seconds of the match played, and of the pre-match
+    // countdown; the spectator camera process.
+    std::optional<double> _TimeLimitOut, _countTimer;
+    Ref<CObject> _procSpec;
 
     std::array<bool, 5> SwitchFire{};
     // The flag of a weapon slot (from 1); a slot without an entry counts as false.
