@@ -1,6 +1,10 @@
 // The headless engine's composition: the `Engine` record of its libraries, and the frame.
 #include "headless/HeadlessEngine.h"
 
+#include <cmath>
+
+#include "headless/Geometry.h"
+
 namespace grim::headless {
 
 HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::path homeDir)
@@ -29,6 +33,28 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.impact = &impact_;
     engine_.net = &net_;
     engine_.mesh = &mesh_;
+    world_.OnExplosion2([this](Vec3 at, double strength, double range, std::optional<double> attacker, int type,
+                               double damage) { Explode(at, strength, range, attacker, type, damage); });
+}
+
+void HeadlessEngine::Explode(Vec3 at, double strength, double range, std::optional<double> attacker, int attackType,
+                             double damage) {
+    if (!IsFinite(at) || !std::isfinite(strength) || !std::isfinite(range) || range <= 0 || !std::isfinite(damage)) {
+        system_.Log("Explosion2 with a point, strength, range or damage that is no finite number ignored");
+        return;
+    }
+    itemBodies_.Explosion(at, strength, range);
+    const double id = static_cast<double>(++explosions_);
+    using T = EventArg::Type;
+    auto number = [](double n) { return InjectedArg{T::Number, n, {}}; };
+    store_.ForEach([&](EntityHandle e, const EntityState& s) {
+        if (!s.inWorld && !s.pawn) return;
+        const double dx = s.pos.x - at.x, dy = s.pos.y - at.y, dz = s.pos.z - at.z;
+        if (dx * dx + dy * dy + dz * dz >= range * range) return;
+        events_.Inject("EXPLOSION",
+                       {number(static_cast<double>(e)), number(at.x), number(at.y), number(at.z), number(id),
+                        attacker ? number(*attacker) : InjectedArg{}, number(attackType), number(damage)});
+    });
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {

@@ -237,6 +237,9 @@ public:
 private:
     // The engine's own work between Game_Tick and Game_Tick2 (see the top of this file).
     void PhysicsStep(double delta, FrameCallbacks& game);
+    // WORLD's Explosion2: the push of the bodies in range, and one EXPLOSION event for each entity
+    // in range (in the world, or a pawn) at the next physics step.
+    void Explode(Vec3 at, double strength, double range, std::optional<double> attacker, int attackType, double damage);
 
     // In dependency order: a library is made after those it is handed.
     EntityStore store_;
@@ -271,6 +274,7 @@ private:
 
     Engine engine_;
     std::uint64_t frame_ = 0;
+    std::uint64_t explosions_ = 0;
 };
 
 }  // namespace grim::headless

@@ -152,4 +152,9 @@ WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
     return best;
 }
 
+void HeadlessWorld::Explosion2(Vec3 at, double strength, double range, std::optional<double> attacker, int attackType,
+                               double damage) {
+    if (explosion_) explosion_(at, strength, range, attacker, attackType, damage);
+}
+
 }  // namespace grim::headless

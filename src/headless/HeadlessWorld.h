@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +56,11 @@ public:
     TraceHit LineTrace(Vec3 from, Vec3 to) override;
     // The fixed geometry only.
     TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
+    // Handed on to the engine's explosion (HeadlessEngine), which pushes and reports.
+    void Explosion2(Vec3 at, double strength, double range, std::optional<double> attacker, int attackType,
+                    double damage) override;
+    using ExplosionSink = std::function<void(Vec3, double, double, std::optional<double>, int, double)>;
+    void OnExplosion2(ExplosionSink sink) { explosion_ = std::move(sink); }
 
     std::size_t MapEntityCount() const { return mapEntities_.size(); }
     const std::string& LoadedMap() const { return loadedMap_; }
@@ -70,6 +77,7 @@ private:
     SYSTEM& sys_;
     LevelGeometry& geometry_;
     WaypointGraph& waypoints_;
+    ExplosionSink explosion_;
     std::unordered_map<std::string, EntityHandle> mapByName_;
     std::vector<EntityHandle> mapEntities_;
     std::string loadedMap_;

@@ -2,6 +2,7 @@
 // world-wide switches that the level's load and release set.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Types.h"
@@ -47,6 +48,12 @@ public:
     };
     virtual TraceHit LineTrace(Vec3 from, Vec3 to) = 0;
     virtual TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) = 0;
+    // An explosion at a point: the bodies within `range` are pushed away from it, and each entity
+    // within `range` is reported to the game as one EXPLOSION event (with an id of the explosion's
+    // own, the attacker as given: an entity in a single game, a client id in multiplayer, the
+    // attack type and the damage).
+    virtual void Explosion2(Vec3 at, double strength, double range, std::optional<double> attacker, int attackType,
+                            double damage) = 0;
 };
 
 }  // namespace grim
