@@ -6,7 +6,9 @@
 
 #include "Main/Game/CardProcesses.h"
 #include "Templates/Items/Pickups.h"
+#include "Templates/Items/Rocket.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
 #include "stock/StockClasses.h"
@@ -42,6 +44,8 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"ArmorStrong.CItem",             &Make<ArmorItem>},
     {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
     {"DemonFX.CProcess",              &Make<DemonFX>},
+    {"MiniGunRL.CWeapon",             &Make<MiniGunRL>},
+    {"Rocket.CItem",                  &Make<Rocket>},
 };
 // clang-format on
 
