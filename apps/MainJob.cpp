@@ -9,6 +9,7 @@
 #include "GraveDummy.h"
 #include "HostCounters.h"
 #include "Main/Session.h"
+#include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 
 namespace grim::host {
 
@@ -69,6 +70,16 @@ std::string Player(const Session& S, const PlayFacts&) {
     return text + std::to_string(p->_CurWeaponIndex);
 }
 
+// The shots of the slot-4 weapon and its hits.
+std::string Weapons(const Session& S, const PlayFacts&) {
+    const CPlayer* p = S.Player.get();
+    auto it = p ? p->Weapons.find(4) : std::map<int, Owned<CWeapon>>::const_iterator{};
+    const auto* g = p && it != p->Weapons.end() ? dynamic_cast<const MiniGunRL*>(it->second.get()) : nullptr;
+    if (!g) return "no slot-4 weapon";
+    return "rockets fired " + Count(g->RocketsFired) + ", bullets fired " + Count(g->BulletsFired) + ", hits " +
+           Count(g->Hits);
+}
+
 // The golden cards used and the course of the engine's time multiplier through their slow motion.
 std::string Cards(const Session& S, const PlayFacts&) {
     const CGame::SlowMotionCourse& c = S.Game.SlowMotionTrace;
@@ -98,7 +109,8 @@ std::string Walking(const Session& S, const PlayFacts&) {
 }
 
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors}, {"player", Player}, {"cards", Cards}, {"time", Time}, {"walking", Walking},
+    {"level", Level}, {"actors", Actors}, {"player", Player},   {"weapons", Weapons},
+    {"cards", Cards}, {"time", Time},     {"walking", Walking},
 };
 
 }  // namespace
