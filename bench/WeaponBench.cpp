@@ -31,6 +31,7 @@ struct Game {
         p._CurWeaponIndex = 4;
         grim::SetAmmoCount(p, "MiniGun", 500);
         grim::SetAmmoCount(p, "Grenades", 100);
+        engine.Sound().KeepRecords(false);
         p.ForwardVector = {0, 0, 1};
         engine.Entity().SetPosition(p._Entity, {0, 1, 0});
     }
@@ -52,6 +53,7 @@ void BM_RocketsAndMinigunStep(benchmark::State& state) {
     auto monster = std::make_unique<grim::CActor>();
     monster->Model = "crypt_ghoul";
     monster->Health = 1e12;
+    monster->CreatePO = true;
     s.Templates.Add("BenchMonster.CActor", std::move(monster));
     for (int i = 0; i < 200; ++i) {
         auto o = s.Templates.CloneTemplate("BenchMonster.CActor");
@@ -81,6 +83,9 @@ void WeaponFrame(benchmark::State& state, bool firing) {
     if (firing) g.Burst();
     constexpr double kDelta = 1.0 / 30;
     auto frame = [&] {
+        // The game's step forgets the logic sounds it no longer needs; here nothing else runs.
+        g.s.ActiveSounds.clear();
+        g.engine.Input().BeginFrame(kDelta);
         w.Tick(kDelta);
         w.Update();
         w.ClientTick(kDelta);

@@ -108,6 +108,8 @@ public:
 
 private:
     void StopRotors();
+    // The samples of every bullet's frame effect, made once with the weapon.
+    std::string sndShot_ = "weapons/MiniGunRL/shot", sndShell_ = "weapons/MiniGunRL/shell";
     double _lightEnds = 0;
     int _predictedAt = 0;
     mutable std::shared_ptr<const MiniGunTunables> sp_, mp_;

@@ -18,8 +18,8 @@ void MiniGunRL::OnClientTick(double) {
     }
     if (_ActionState != "AltFire" || !shotFX) return;
     MuzzleFlashFX(0, 0.3);
-    WeaponSnd2D(S, kName, "shot");
-    WeaponSnd2D(S, kName, "shell");
+    S.E.sound->Play2D(sndShot_, 100, true);
+    S.E.sound->Play2D(sndShell_, 100, true);
     if (CPlayer* owner = Owner()) {
         const Vec3 at = S.E.entity->GetPosition(owner->_Entity);
         PlayLogicSound(S, "FIRE", at, 8, 16, owner);
