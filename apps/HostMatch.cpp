@@ -8,6 +8,7 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Cfg.h"
+#include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "port/Loader.h"
 
 namespace grim::host {
@@ -126,6 +127,36 @@ bool Match::Hurt(std::uint8_t attacker, std::uint8_t victim, double damage, int 
     return true;
 }
 
+void Match::ArmWithMinigun(std::uint8_t id) {
+    std::vector<Session*> machines{server_->s.get()};
+    for (auto& c : clients_) machines.push_back(c->s.get());
+    for (Session* m : machines) {
+        CPlayer* p = m->Game.FindPlayerByClientID(id);
+        if (!p) continue;
+        p->EnabledWeapons[4] = "MiniGunRL";
+        SetAmmoCount(*p, "MiniGun", 100);
+        p->WeaponChangeConfirmation(4);
+    }
+}
+
+void Match::AimAt(std::size_t shooter, std::uint8_t target) {
+    Machine& c = *clients_[shooter];
+    CGame& g = server_->s->Game;
+    CPlayer* by = g.FindPlayerByClientID(c.eng.Net().GetClientID());
+    CPlayer* to = g.FindPlayerByClientID(target);
+    if (!by || !to || by->_Entity == NoEntity || to->_Entity == NoEntity) return;
+    // The server's own view of both pawns: the shot is traced there.
+    // The shot leaves from the top of the shooter's sphere, as its trace does.
+    Vec3 from = server_->eng.GetPosition(by->_Entity);
+    from.y += server_->s->E.entity->PO_GetMaxSphereRay(by->_Entity);
+    const Vec3 at = server_->eng.GetPosition(to->_Entity);
+    const Vec3 d{at.x - from.x, at.y - from.y, at.z - from.z};
+    const double flat = std::hypot(d.x, d.z);
+    if (!(flat > 0)) return;
+    constexpr double kDeg = 180 / 3.14159265358979323846;
+    c.eng.Camera().SetAng(std::atan2(d.x, -d.z) * kDeg, -std::atan2(d.y, flat) * kDeg, 0);
+}
+
 bool Match::RunScripted(const std::string& level, double seconds, double fps, std::ostream& out) {
     if (server_->s->Inert) return false;
     if (!LoadLevel(level)) {
@@ -147,10 +178,41 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
     }
     const int frames = static_cast<int>(std::lround(seconds * fps));
     const std::vector<std::uint8_t> ids(hub_.Clients().begin(), hub_.Clients().end());
+    // The first two fight with the minigun: the first stops and fires a short burst that only
+    // hurts, then the second stops and fires until the first falls (or a second has passed).
+    if (ids.size() >= 2) {
+        ArmWithMinigun(ids[0]);
+        ArmWithMinigun(ids[1]);
+    }
+    const int burst = static_cast<int>(std::lround(fps / 3));
+    const int kill = static_cast<int>(std::lround(fps * 1.5));
+    bool walkingOn = false;
     for (int f = 0; f < frames; ++f) {
-        // The fight: a shotgun hit that only hurts, then a kill that is not blown apart.
-        if (ids.size() >= 2 && f == frames / 3) Hurt(ids[0], ids[1], 40, AttackTypes::Shotgun);
-        if (ids.size() >= 2 && f == 2 * frames / 3) Hurt(ids[1], ids[0], 120, AttackTypes::Shotgun);
+        if (ids.size() >= 2) {
+            // While both still stand in the open yard by the start; they walk on once the first
+            // falls (or the second's burst has run a second and a half).
+            const int first = frames / 15, second = first + burst + 5, after = second + kill;
+            if (f == first) {
+                clients_[0]->eng.ReleaseAction(Actions::Forward);
+                clients_[1]->eng.ReleaseAction(Actions::Forward | Actions::Right);
+            }
+            if (f >= first && f < first + burst) {
+                AimAt(0, ids[1]);
+                clients_[0]->eng.PressAction(Actions::AltFire);
+            }
+            if (f == first + burst) clients_[0]->eng.ReleaseAction(Actions::AltFire);
+            CPlayer* victim = server_->s->Game.FindPlayerByClientID(ids[0]);
+            const bool down = !victim || victim->_died;
+            if (f >= second && f < after && !down) {
+                AimAt(1, ids[0]);
+                clients_[1]->eng.PressAction(Actions::AltFire);
+            } else if (f >= second && !walkingOn) {
+                clients_[1]->eng.ReleaseAction(Actions::AltFire);
+                clients_[0]->eng.PressAction(Actions::Forward);
+                clients_[1]->eng.PressAction(Actions::Forward | Actions::Right);
+                walkingOn = true;
+            }
+        }
         RunFrame(1.0 / fps);
     }
     out << "grimvane: match on " << level << ", " << clients_.size() << " clients, " << frames << " frames\n";

@@ -57,9 +57,13 @@ public:
     // through the victim's damage rules and, for a kill, the scoring on every machine. False
     // when either has no living player on the server.
     bool Hurt(std::uint8_t attacker, std::uint8_t victim, double damage, int attackType);
+    // The client's player takes the slot-4 weapon with 100 minigun bullets, on every machine.
+    void ArmWithMinigun(std::uint8_t id);
+    // Turns client `shooter`'s view to the pawn of client `target`, as the server sees both.
+    void AimAt(std::size_t shooter, std::uint8_t target);
     // The scripted match of the host: each client walks and turns its own way for `seconds`;
-    // a third of the way in the first client hurts the second, two thirds in the second kills
-    // the first; then the table is printed.
+    // early on both stop, the first hurts the second with a short burst of the minigun, the
+    // second fires until the first falls, and both walk on; then the table is printed.
     bool RunScripted(const std::string& level, double seconds, double fps, std::ostream& out);
 
 private:

@@ -47,4 +47,35 @@ std::optional<std::string> PlayerTakesWeapon(Session& S, const std::vector<std::
     return std::nullopt;
 }
 
+std::optional<std::string> PlayerGetsAmmo(Session& S, const std::vector<std::string>& args) {
+    double n = 0;
+    if (args.size() != 2 || !ParseFinite(args[1], n) || n != std::floor(n) || n < 0 || n > 999)
+        return "usage: call CPlayer:GiveAmmo KIND N (N a whole number from 0 to 999)";
+    CPlayer* p = S.Player.get();
+    if (!p || p->_died) return "there is no live player to take ammunition";
+    const AmmoTable& kinds = CPlayer::s_SubClass().Ammo;
+    if (kinds.find(args[0]) == kinds.end()) return "there is no ammunition kind " + Visible(args[0]);
+    p->Ammo[args[0]] += n;
+    p->CheckMaxAmmo();
+    return std::nullopt;
+}
+
+std::optional<std::string> PlayerAimsAt(Session& S, const std::vector<std::string>& args) {
+    if (args.size() != 1) return "usage: call CPlayer:AimAt NAME";
+    CPlayer* p = S.Player.get();
+    if (!p || p->_died) return "there is no live player to aim";
+    const CObject* o = S.GObjects.Find(args[0]);
+    if (!o || o->_Entity == NoEntity || !S.E.entity->Exists(o->_Entity))
+        return "there is no object " + Visible(args[0]) + " in the world";
+    const Vec3 from = S.E.entity->PO_GetPawnHeadPos(p->_Entity), to = S.E.entity->GetCenter(o->_Entity);
+    const Vec3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+    const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (!(len > 0) || !std::isfinite(len))
+        return "the object " + Visible(args[0]) + " stands where the player looks from";
+    // The camera looks down -z at zero angles; a positive pitch looks down.
+    constexpr double kDeg = 180 / 3.14159265358979323846;
+    S.E.cam->SetAng(std::atan2(d.x, -d.z) * kDeg, -std::asin(d.y / len) * kDeg, 0);
+    return std::nullopt;
+}
+
 }  // namespace grim::host

@@ -268,6 +268,8 @@ std::span<const Host::Operation> Host::Operations() {
          }},
         {"CActor:WalkTo", "NAME X Y Z [run]", [](Host& h, const Args& a) { return WalkActorTo(h.S(), a); }},
         {"CPlayer:TakeWeapon", "SLOT", [](Host& h, const Args& a) { return PlayerTakesWeapon(h.S(), a); }},
+        {"CPlayer:GiveAmmo", "KIND N", [](Host& h, const Args& a) { return PlayerGetsAmmo(h.S(), a); }},
+        {"CPlayer:AimAt", "NAME", [](Host& h, const Args& a) { return PlayerAimsAt(h.S(), a); }},
     };
     return ops;
 }

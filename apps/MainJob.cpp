@@ -10,6 +10,7 @@
 #include "HostCounters.h"
 #include "Levels/LevelKit.h"
 #include "Main/Session.h"
+#include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 
 namespace grim::host {
 
@@ -85,6 +86,16 @@ std::string Player(const Session& S, const PlayFacts&) {
     return text + std::to_string(p->_CurWeaponIndex) + "; " + Kit(S);
 }
 
+// The shots of the slot-4 weapon and its hits.
+std::string Weapons(const Session& S, const PlayFacts&) {
+    const CPlayer* p = S.Player.get();
+    auto it = p ? p->Weapons.find(4) : std::map<int, Owned<CWeapon>>::const_iterator{};
+    const auto* g = p && it != p->Weapons.end() ? dynamic_cast<const MiniGunRL*>(it->second.get()) : nullptr;
+    if (!g) return "no slot-4 weapon";
+    return "rockets fired " + Count(g->RocketsFired) + ", bullets fired " + Count(g->BulletsFired) + ", hits " +
+           Count(g->Hits);
+}
+
 // The golden cards used and the course of the engine's time multiplier through their slow motion.
 std::string Cards(const Session& S, const PlayFacts&) {
     const CGame::SlowMotionCourse& c = S.Game.SlowMotionTrace;
@@ -122,8 +133,8 @@ std::string Hud(const Session&, const PlayFacts& facts) {
 }
 
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors},   {"player", Player}, {"cards", Cards},
-    {"time", Time},   {"walking", Walking}, {"hud", Hud},
+    {"level", Level}, {"actors", Actors}, {"player", Player},   {"weapons", Weapons},
+    {"cards", Cards}, {"time", Time},     {"walking", Walking}, {"hud", Hud},
 };
 
 }  // namespace

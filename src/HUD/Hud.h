@@ -41,6 +41,8 @@ public:
     // ---- drawing helpers; positions in screen pixels, sizes as picture scales ----
     // The picture at its texel size × size (stretched to the screen), its top-left corner at
     // (x, y), or its centre when `centre`; a missing picture is logged and not drawn.
+    // HUDSize, or 1 (logged once per value) when it is no number in (0, 10].
+    double HudSize() const;
     void Quad(MaterialHandle m, double x, double y, double size, bool centre);
     void QuadUV(MaterialHandle m, double x, double y, double size, bool centre, const UVWindow& window);
     void QuadTrans(MaterialHandle m, double x, double y, double size, bool centre, int alpha);
@@ -139,8 +141,6 @@ private:
         double Bottom(double k) const { return 768 + S * k - S * Lh; }
     };
     Frame ReadFrame() const;
-    // HUDSize, or 1 (logged once per value) when it is no number in (0, 10].
-    double HudSize() const;
     double ScreenW() const;
     double ScreenH() const;
     // The crosshair entry that the setting names: entry 1 for anything outside 1 to 32.

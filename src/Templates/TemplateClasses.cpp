@@ -7,7 +7,9 @@
 #include "Main/Game/CardProcesses.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
+#include "Templates/Items/Rocket.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
 #include "stock/StockClasses.h"
@@ -44,6 +46,8 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"PBulletTimeControler.CProcess", &Make<PBulletTimeControler>},
     {"DemonFX.CProcess",              &Make<DemonFX>},
     {"LoonyPark_RotGrate.CItem",      &Make<LoonyPark_RotGrate>},
+    {"MiniGunRL.CWeapon",             &Make<MiniGunRL>},
+    {"Rocket.CItem",                  &Make<Rocket>},
 };
 // clang-format on
 

@@ -31,6 +31,7 @@ struct PhysicsPawn {
     bool grounded = false;  // it stood on a surface at the end of the last step
     std::optional<double> mass, friction, restitution;
     bool monsterType = false, pinned = false, active = false, flying = false;
+    bool gravity = true;  // PO_EnableGravity; off, the body keeps its vertical speed
     double havokInfluence = 0;
     bool dontCheckFloors = false;
     struct Sight {

@@ -35,7 +35,7 @@ constexpr BodyRay kBodyRays[] = {
 }  // namespace
 
 HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGeometry& geometry)
-    : store_(store), mdl_(mdl), physics_(geometry) {
+    : store_(store), mdl_(mdl), physics_(geometry), motion_(store, geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { trails_.erase(e); });
 }
 
@@ -108,7 +108,10 @@ void HeadlessEntity::SetVelocity(EntityHandle e, Vec3 v) {
     auto* s = store_.Find(e);
     if (!s || !IsFinite(v)) return;
     s->vel = v;
-    if (s->po) s->po->bodyVelocity = v;
+    if (s->po)
+        s->po->bodyVelocity = v;
+    else
+        motion_.VelocitySet(e);
 }
 Vec3 HeadlessEntity::GetVelocity(EntityHandle e) const {
     const auto* s = store_.Find(e);
@@ -241,6 +244,7 @@ void HeadlessEntity::Step(double delta) {
                 store_.SyncBody(s);
             }
         }
+        motion_.Step(delta);
     }
     // The children of the roots follow them; a child's own children are walked after, top down,
     // so that a child of a child follows where its parent has just been put.
@@ -359,6 +363,14 @@ Vec3 HeadlessEntity::PO_GetPawnFloorPos(EntityHandle e) const {
     if (!s->po) return s->pos;
     return {s->pos.x, s->pos.y - s->po->sphereRay, s->pos.z};
 }
+void HeadlessEntity::PO_EnableGravity(EntityHandle e, bool on) {
+    if (PhysicsPawn* po = FindPawn(e)) {
+        po->gravity = on;
+    } else {
+        motion_.EnableGravity(e, on);
+    }
+}
+
 void HeadlessEntity::PO_SetFlying(EntityHandle e, bool on) {
     if (auto* po = FindPawn(e)) po->flying = on;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "headless/BodyMotion.h"
 #include "headless/EntityStore.h"
 #include "headless/LevelGeometry.h"
 #include "headless/PawnPhysics.h"
@@ -79,6 +80,8 @@ public:
     void PO_SetSightParams(EntityHandle e, double distance, double distance360, double angle, double pitch) override;
     Vec3 PO_GetPawnFloorPos(EntityHandle e) const override;
     void PO_SetFlying(EntityHandle e, bool on) override;
+    // A pawn's gravity is the pawn's; a free entity's is BodyMotion's.
+    void PO_EnableGravity(EntityHandle e, bool on) override;
     void SetSynchroString(EntityHandle e, const std::string& s) override;
     std::string GetSynchroString(EntityHandle e) const override;
     const std::string& GetName(EntityHandle e) const override;
@@ -104,6 +107,7 @@ public:
     // The pawn's state (what PO_ calls set), or nothing without a pawn.
     const PhysicsPawn* Pawn(EntityHandle e) const;
     const TrailBinding* Trail(EntityHandle e) const;
+    const BodyMotion& Motion() const { return motion_; }
     // The sphere ray of a body shape (BodyTypes) at scale 1; an unknown shape is the Default one.
     static double SphereRayOf(int bodyType);
     // A new pawn of a shape at a scale (a scale that is not a finite positive number is 1).
@@ -118,6 +122,7 @@ private:
     EntityStore& store_;
     const MDL& mdl_;
     PawnPhysics physics_;
+    BodyMotion motion_;
     std::unordered_map<EntityHandle, TrailBinding> trails_;
     std::vector<EntityHandle> stepWork_;  // kept, so that a step allocates nothing once warm
     int decalReloads_ = 0;

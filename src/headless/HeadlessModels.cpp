@@ -174,6 +174,14 @@ void HeadlessModels::SetMaterial(EntityHandle e, const std::string& material) {
     if (PerEntity* r = Record(e)) r->look.material = material;
 }
 
+void HeadlessModels::ReplaceMaterial(const std::string& material, const std::string& with) {
+    replaced_[material] = with;
+}
+
+void HeadlessModels::EnableNormalMaps(EntityHandle e, bool on) {
+    if (PerEntity* r = Record(e)) r->look.normalMaps = on;
+}
+
 const AnimClock* HeadlessModels::Clock(EntityHandle e) const {
     const PerEntity* r = Find(e);
     return r ? &r->clock : nullptr;

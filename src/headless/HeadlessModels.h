@@ -47,7 +47,8 @@ struct ModelLook {
     // By material of the model; a material the model lacks is not taken.
     std::map<std::string, std::array<double, 4>> specular;
     std::map<std::string, RefractFresnel> refractFresnel;
-    std::string material;  // of the whole model; empty: the model's own
+    std::optional<bool> normalMaps;  // EnableNormalMaps
+    std::string material;            // of the whole model; empty: the model's own
     std::map<int, Vec3> jointRotations;
 };
 
@@ -82,6 +83,10 @@ public:
     void SetMaterialRefractFresnel(EntityHandle e, const std::string& material, double refract, double fresnel,
                                    Vec3 reflTint, Vec3 refrTint) override;
     void SetMaterial(EntityHandle e, const std::string& material) override;
+    void ReplaceMaterial(const std::string& material, const std::string& with) override;
+    void EnableNormalMaps(EntityHandle e, bool on) override;
+    // What each material draws as, by its name; a material never replaced is absent.
+    const std::map<std::string, std::string, std::less<>>& MaterialReplacements() const { return replaced_; }
 
     // The physics step's part: every clock advances by delta x its time scale. A looping
     // animation wraps at its length (at 0 when it runs backwards); one played once stops at
@@ -116,6 +121,7 @@ private:
     // The records whose clock has an animation, so that the step visits only those (the map's
     // elements stay where they are until erased).
     std::vector<PerEntity*> running_;
+    std::map<std::string, std::string, std::less<>> replaced_;
 };
 
 }  // namespace grim::headless

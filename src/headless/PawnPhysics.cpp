@@ -54,7 +54,7 @@ double AllowedAlong(int axis, double d, const Cube& c, const std::vector<const B
 
 void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
     Vec3& own = po.bodyVelocity;
-    if (!po.flying) own.y -= kGravity * delta;
+    if (!po.flying && po.gravity) own.y -= kGravity * delta;
     const Vec3 want = (po.velocity + own) * delta;
     const Vec3 half{po.sphereRay, po.sphereRay, po.sphereRay};
     const Vec3 start = s.pos;

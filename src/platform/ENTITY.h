@@ -82,6 +82,8 @@ public:
     // The point at the foot of the pawn's shape (the entity's position without a pawn).
     virtual Vec3 PO_GetPawnFloorPos(EntityHandle e) const = 0;
     virtual void PO_SetFlying(EntityHandle e, bool on) = 0;
+    // Whether gravity pulls the entity's body (on unless switched off).
+    virtual void PO_EnableGravity(EntityHandle e, bool on) = 0;
 
     // The synchro string by which a multiplayer client learns which template an entity belongs
     // to; "" for an entity without one.

@@ -25,6 +25,8 @@ public:
     virtual double GetTimeMultiplier() const = 0;
     virtual void SetTimeMultiplier(double m) = 0;
     virtual void TakeScreenshot() = 0;
+    // Whether the engine's fire-switch key is held; an engine without one reports false.
+    virtual bool IsFireSwitched() const { return false; }
     // Key names: the engine's long name ("Right Ctrl") and the console's short name ("RCTRL");
     // "None" for a name the engine does not know.
     virtual std::string GetEngNameByShortName(const std::string& shortName) const = 0;

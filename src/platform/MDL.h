@@ -45,6 +45,11 @@ public:
                                            Vec3 reflTint, Vec3 refrTint) = 0;
     // The material of the whole model; an empty name restores the model's own.
     virtual void SetMaterial(EntityHandle e, const std::string& material) = 0;
+    // MATERIAL's Replace: the engine's material of that name draws as `with` from now on, for
+    // every model (itself: as it was).
+    virtual void ReplaceMaterial(const std::string& material, const std::string& with) = 0;
+    // The model entity's normal maps on or off.
+    virtual void EnableNormalMaps(EntityHandle e, bool on) = 0;
 };
 
 }  // namespace grim

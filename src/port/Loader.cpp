@@ -12,6 +12,7 @@
 #include "Main/MatchRules.h"
 #include "Main/Session.h"
 #include "Templates/TemplateClasses.h"
+#include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "stock/AssignmentReader.h"
 #include "stock/StockClasses.h"
 #include "stock/Tweak.h"
@@ -122,6 +123,7 @@ void RunLoader(Session& S) {
     RegisterItemNetMethods(S);
     RegisterPlayerDamageNetMethods(S);
     RegisterMatchRulesNetMethods(S);
+    MiniGunRL::RegisterNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.

@@ -29,7 +29,7 @@ TEST(HostMatchRespawn, TheKilledPlayerIsBackOnEveryMachineBeforeTheMatchEnds) {
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->_died);
     EXPECT_EQ(back->Health, 100);
-    EXPECT_EQ(back->State, 3);
+    EXPECT_EQ(back->State, 4);  // its slot-4 weapon writes the state byte at every step
     ASSERT_NE(back->_Entity, NoEntity);
     EXPECT_EQ(server.EntityToObject.Find(back->_Entity), back);
     EXPECT_TRUE(m.Server().eng.Entity().PO_IsEnabled(back->_Entity));

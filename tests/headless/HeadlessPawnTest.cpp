@@ -163,8 +163,11 @@ TEST(HeadlessPawnMotion, OnlyPawnsInTheWorldThatAreNeitherPinnedNorBoundMove) {
     ent.RegisterChild(parent, child, true, -1);
     ent.PO_Move(child, {3, 0, 0});
     m.Frames(30);
-    EXPECT_EQ(m.eng.GetPosition(plain), (Vec3{0, 5, 0}));
-    EXPECT_EQ(ent.GetVelocity(plain), (Vec3{3, 0, 0}));  // as set: nothing moves it
+    // An entity without a pawn is no pawn: it flies by its own velocity (BodyMotion) and has
+    // come down on the floor.
+    EXPECT_GT(m.eng.GetPosition(plain).x, 0);
+    EXPECT_NEAR(m.eng.GetPosition(plain).y, 0, 1e-3);
+    EXPECT_EQ(ent.GetVelocity(plain), (Vec3{0, 0, 0}));
     EXPECT_EQ(m.eng.GetPosition(outside), (Vec3{5, 5, 0}));
     EXPECT_EQ(m.eng.GetPosition(pinned), (Vec3{10, 5, 0}));
     ExpectNear(m.eng.GetPosition(child), {20, 5, 0});  // where its parent holds it

@@ -107,6 +107,9 @@ std::shared_ptr<const WeaponTunables> WeaponTunables::Read(const Value& v) {
     r->ragdoll_fxscale = finite("ragdoll_fxscale");
     r->ragdoll_fx = text("ragdoll_fx");
     r->ragdoll_sound = text("ragdoll_sound");
+    for (const auto& [name, n] : t->fields) {
+        if (n.IsNumber()) r->Numbers.emplace(name, n.AsNumber());
+    }
     const Table* anims = t->Get("Animations").AsTable();
     if (!anims) return r;
     auto number = [](const Value& n) -> std::optional<double> {

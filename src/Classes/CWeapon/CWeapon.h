@@ -53,6 +53,8 @@ struct WeaponTunables {
     std::optional<double> FrozenTime, FrozenFadeInTime, FrozenFadeOutTime;
     std::optional<double> ragdollShockTime, impulseAfterDeathXZ, impulseAfterDeathY, ragdollShockStren, ragdoll_fxscale;
     std::optional<std::string> ragdoll_fx, ragdoll_sound;
+    // Every number entry of the table as the data gave it, for a template to check and read.
+    std::map<std::string, double, std::less<>> Numbers;
     // The record of a tunables table; an absent or malformed one reads as empty.
     static std::shared_ptr<const WeaponTunables> Read(const Value& v);
 };
@@ -81,6 +83,8 @@ public:
     // The same for a weapon's template record, which is no weapon of a game: another class reads
     // a weapon's tunables through it in the game's mode.
     static const WeaponTunables& GetSubClass(const CWeapon& record, int gmode);
+    // The tunables of one mode: `s_MPSubClass`'s or `s_SubClass`'s.
+    const WeaponTunables& SubClassOf(bool multiplayer) const { return multiplayer ? *mpSub_ : *sub_; }
 
     // ---- animation ----
     // Starts an animation of the view model unless it is the current one; absent speed and blend
