@@ -12,8 +12,8 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 #include "ScriptText.h"
-#include "headless/HeadlessMenus.h"
 #include "headless/HeadlessHud.h"
+#include "headless/HeadlessMenus.h"
 
 namespace grim::host {
 

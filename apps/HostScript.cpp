@@ -257,15 +257,17 @@ std::span<const Host::Operation> Host::Operations() {
              return std::nullopt;
          }},
         {"Game:SelectCard", "INDEX",
-         [](Host& h, const Args& a) -> std::optional<std::string> {
-             double n = 0;
-             if (a.size() != 1 || !ParseFinite(a[0], n) || n != std::floor(n) || n < 1 || n > 34)
-                 return "usage: call Game:SelectCard INDEX (a card index from 1 to 34)";
-             // The card as won and placed on the board.
-             const auto i = static_cast<std::size_t>(n) - 1;
-             h.S().Game.CardsAvailable[i] = h.S().Game.CardsSelected[i] = true;
-             return std::nullopt;
-         }},
+         [](Host& h, const Args& a) -> std::
+                                        optional<std::string> {
+                                            double n = 0;
+                                            if (a.size() != 1 || !ParseFinite(a[0], n) || n != std::floor(n) || n < 1 ||
+                                                n > 34)
+                                                return "usage: call Game:SelectCard INDEX (a card index from 1 to 34)";
+                                            // The card as won and placed on the board.
+                                            const auto i = static_cast<std::size_t>(n) - 1;
+                                            h.S().Game.CardsAvailable[i] = h.S().Game.CardsSelected[i] = true;
+                                            return std::nullopt;
+                                        }},
         {"CActor:WalkTo", "NAME X Y Z [run]", [](Host& h, const Args& a) { return WalkActorTo(h.S(), a); }},
         {"CPlayer:TakeWeapon", "SLOT", [](Host& h, const Args& a) { return PlayerTakesWeapon(h.S(), a); }},
         {"CPlayer:GiveAmmo", "KIND N", [](Host& h, const Args& a) { return PlayerGetsAmmo(h.S(), a); }},

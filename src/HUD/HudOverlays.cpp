@@ -166,9 +166,9 @@ bool CHud::RenderBoss(const Frame& f) {
         return false;
     }
     loggedBossMax_ = false;
-    static constexpr const char* kSlots[] = {"Giant", "Swamp", "Thor", "Alastor", "Spider", "Alastorking",
-                                             "CurrentBoss"};
-    const MaterialHandle icons[] = {_matBossGiant,   _matBossSwamp,   _matBossThor, _matBossAlastor,
+    static constexpr const char* kSlots[] = {"Giant",  "Swamp",       "Thor",       "Alastor",
+                                             "Spider", "Alastorking", "CurrentBoss"};
+    const MaterialHandle icons[] = {_matBossGiant,  _matBossSwamp,    _matBossThor, _matBossAlastor,
                                     _matBossSpider, _matBossAlastor2, _matBossFace};
     const std::size_t slots = std::min(g._BossCompassIcon.size(), std::size(kSlots));
     for (std::size_t i = 0; i < slots; ++i) {

@@ -79,7 +79,7 @@ void CGrimMenu::DefineCommonButtons() {
                                         {"align", align},
                                         {"useItemBG", false},
                                         {"textColor", RGBA(255, 255, 255, 255)},
-                                        {"descColor", RGB(255, 255, 255)},
+                                        {"descColor", MenuRGB(255, 255, 255)},
                                         {"sndAccept", sndAccept},
                                         {"sndLightOn", "menu/menu/back-light-on"},
                                         {"fontBigTex", "HUD/font_texturka_alpha"},
@@ -106,7 +106,7 @@ void CGrimMenu::DefineDefaults() {
         {"textColor", RGBA(255, 186, 122, 255)},
         {"disabledColor", RGBA(155, 86, 22, 255)},
         {"underMouseColor", RGBA(166, 3, 3, 255)},
-        {"descColor", RGB(255, 186, 122)},
+        {"descColor", MenuRGB(255, 186, 122)},
         {"itemsFadeLength", 15},
         {"itemsDrawShadow", true},
         {"background", "HUD/Menu"},
@@ -147,7 +147,7 @@ void CGrimMenu::SetupScreen(MenuScreen& screen) {
                                                                {"y", 158 + 24 * i},
                                                                {"fontBigSize", 22},
                                                                {"align", MenuAlign::Center},
-                                                               {"disabledColor", RGB(200, 200, 200)}}));
+                                                               {"disabledColor", MenuRGB(200, 200, 200)}}));
             items.Set(row + "SayAll", MakeItem(T::Checkbox, {{"text", ""},
                                                              {"desc", ""},
                                                              {"action", ""},

@@ -17,13 +17,13 @@
 
 namespace grim {
 
-// Packed colours, as RGBA and RGB of R3D make them.
+// Packed colours of the menu library: red, green, blue and alpha bytes in one number.
 constexpr double RGBA(int r, int g, int b, int a) {
     return static_cast<double>((static_cast<std::uint32_t>(r & 255) << 24) |
                                (static_cast<std::uint32_t>(g & 255) << 16) |
                                (static_cast<std::uint32_t>(b & 255) << 8) | static_cast<std::uint32_t>(a & 255));
 }
-constexpr double RGB(int r, int g, int b) {
+constexpr double MenuRGB(int r, int g, int b) {
     return RGBA(r, g, b, 255);
 }
 

@@ -186,7 +186,7 @@ void CampaignLook(MenuScreen& sc) {
     sc.Set("disabledColor", RGBA(155, 155, 155, 255));
     sc.Set("fontBigTex", "HUD/font_texturka_alpha");
     sc.Set("fontSmallTex", "HUD/font_texturka_alpha");
-    sc.Set("descColor", RGB(255, 255, 255));
+    sc.Set("descColor", MenuRGB(255, 255, 255));
     sc.Set("useItemBG", true);
     sc.Set("backAction", "GrimMenu:ActivateScreen(MainMenu)");
 }

@@ -52,8 +52,8 @@ void Explosion2(StockContext& ctx, Vec3 at, double strength, double range, std::
     if (attacker && !(std::isfinite(*attacker) && *attacker >= 0 && *attacker < 9.0e15)) attacker.reset();
     range = std::min(range, kMaxExplosionRadius);
     // The engine's own record of the call; the pushes and the reports below are its working.
-    ctx.E.world->Explosion2(at, strength, range, attacker ? static_cast<EntityHandle>(*attacker) : NoEntity,
-                            attackType, damage);
+    ctx.E.world->Explosion2(at, strength, range, attacker ? static_cast<EntityHandle>(*attacker) : NoEntity, attackType,
+                            damage);
     if (strength > 0) ctx.E.bodies->Explosion(at, strength, range);
     // The entities are taken before any report: what the damage starts (a death, a break) cannot
     // bring an entity into this explosion twice or end the walk.

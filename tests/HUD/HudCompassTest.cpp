@@ -169,7 +169,7 @@ TEST(HudBoss, TheBarShowsAtLeastOnePercentOfALivingBossAndTheSlotsIcon) {
         {4, 1000, thor, 1, "HUD/kompas/icon_thor"},
         {0, 1000, thor, 0, "HUD/kompas/icon_thor"},
         {500, 1000, {"", "", "", "", "", "", "CurrentBoss"}, 50, "HUD/hud_boss"},
-        {2000, 1000, {"Giant"}, 100, "HUD/kompas/icon_giant"},     // fewer than seven slots
+        {2000, 1000, {"Giant"}, 100, "HUD/kompas/icon_giant"},       // fewer than seven slots
         {500, 1000, {"", "Thor", "", "", "", "", ""}, 50, nullptr},  // a name in another's slot
     };
     for (const Case& c : cases) {
@@ -236,9 +236,9 @@ TEST(HudOverlays, TheMatchTimerCountsDownOrUpAndWarnsOnlyWhenTheSettingIsSet) {
         int g;
     };
     const Case cases[] = {
-        {false, 330.5, "4:29", 161},  {true, 545.5, "9:05", 0}, {false, 545.5, "0:54", 0},
-        {Value(), 545.5, "0:54", 161},  // unset: counted down, never red
-        {true, 500, "8:20", 161},     {false, -3, "0:00", 0},
+        {false, 330.5, "4:29", 161}, {true, 545.5, "9:05", 0},
+        {false, 545.5, "0:54", 0},   {Value(), 545.5, "0:54", 161},  // unset: counted down, never red
+        {true, 500, "8:20", 161},    {false, -3, "0:00", 0},
     };
     for (const Case& c : cases) {
         CompassWorld w;

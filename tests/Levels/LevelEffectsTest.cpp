@@ -28,7 +28,11 @@ TEST(CollisionFeedback, TheBridgesGroup28QuakesAndExplodesOncePerTwoSteps) {
     EXPECT_THAT(c.Calls(), IsEmpty());
     c.Game().currentTime = 102;
     c.Lev().OnMeshGroupCollision(28, kAt);
-    EXPECT_EQ(c.Calls().size(), 2u);
+    // (The explosion also reaches the hero standing near, whose hurt shows in the calls after these.)
+    const std::vector<std::string> again = c.Calls();
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(again.begin(), again.begin() + 2),
+                ElementsAre("Add(1,2,3,30,200,0.3,0.3,1)", "Explosion2(1,2,3,14000,24,nil,3,120)"));
     // Group 70 is never held back: a list-A sound and the level's dust at a third of its size.
     c.S().Rng.Script({0.9});
     c.Lev().OnMeshGroupCollision(70, kAt);
@@ -338,10 +342,10 @@ TEST(BossContract, ABossWritesTheHudFieldsAndFlashesOnlyALevelThatDefinesFlash) 
     CampaignWorld tower("C4L4_Alastor");
     FixtureBoss alastor{tower, 4, "Alastor", 5000};
     alastor.Made();
-    EXPECT_FALSE(tower.Game().showCompassArrow);
+    EXPECT_EQ(tower.Game().showCompassArrow, false);
     EXPECT_TRUE(tower.Lev().SetField("_floorNo", 3));  // its floors, as it copies them into the level
     alastor.Dies();
-    EXPECT_TRUE(tower.Game().showCompassArrow);
+    EXPECT_EQ(tower.Game().showCompassArrow, true);
     EXPECT_FALSE(tower.Game().MegaBossHealth);
     EXPECT_FALSE(tower.Game().MegaBossHealthMax);
     EXPECT_EQ(tower.Lev()._floorNo, 3);

@@ -73,14 +73,14 @@ TEST(MenuFramework, CompletionInheritsMissingAndFalseAndWritesItBack) {
     MenuWorld w;
     auto sc = Screen(w.M(), "Probe", {{"A", MakeItem(T::TextButton, {{"visible", false}, {"fontBigSize", false}})}});
     sc->Set("itemsDrawShadow", false);
-    sc->Set("textColor", RGB(1, 2, 3));
+    sc->Set("textColor", MenuRGB(1, 2, 3));
     w.Show("Probe");
     // False inherits: the screen that switched shadows off still draws them.
     EXPECT_TRUE(w.Lib().ItemsDrawShadow());
     const MenuItem& a = *sc->items->Find("A");
     EXPECT_EQ(a.Number("fontBigSize"), 54);
     EXPECT_EQ(a.Get("visible"), Value(false));
-    EXPECT_EQ(a.Number("textColor"), RGB(1, 2, 3));
+    EXPECT_EQ(a.Number("textColor"), MenuRGB(1, 2, 3));
     EXPECT_EQ(a.Number("x"), -1);
     EXPECT_FALSE(w.Lib().Item("A")->visible);
 }

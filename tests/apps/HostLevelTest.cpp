@@ -28,12 +28,14 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
                                      "  actors:  animated 1, animation events 90; brains: sightings 55, goal changes "
                                      "2, head turns 116; body count 2, souls dropped 2; attacks: monster hits on the "
                                      "dummy 12\n"
-                                     "  player:  money found 12, health 85, items broken 1, weapon slot 2 to 4\n"
+                                     "  player:  money found 12, health 85, items broken 1, weapon slot 2 to 4; "
+                                     "starting kit: slots 1, no ammunition\n"
                                      "  weapons: rockets fired 1, bullets fired 15, hits 16\n"
                                      "  cards:   golden card uses 1, slow motions 1, time multiplier 1 to 0.25 and "
-                                     "back, 30 s below 1, now 1\n"
+                                     "back, 30 s below 1, now 1; the level's card status -1\n"
                                      "  time:    1360 frames, level time 23.2 s\n"
-                                     "  walking: actors walked 13.3 m, player moved 36 m\n"));
+                                     "  walking: actors walked 13.3 m, player moved 36 m\n"
+                                     "  hud:     1360 frames drawn, 36 calls in the last\n"));
     // Each count is named once in the whole summary.
     for (const char* name : {"money", "destroyed", "broken", "health", "walked"}) {
         const std::string text = out.str().substr(out.str().find("grimvane: the main job played:"));

@@ -99,7 +99,6 @@ const FieldTable<CGame>& CGame::Fields() {
             .Add("MegaBossHealth", &CGame::MegaBossHealth)
             .Add("MegaBossHealthMax", &CGame::MegaBossHealthMax)
             .Add("_BossCompassIcon", &CGame::_BossCompassIcon)
-            .Add("showCompassArrow", &CGame::showCompassArrow)
             .Add("_voteTimeLeft", &CGame::_voteTimeLeft)
             .Add("_voteCmd", &CGame::_voteCmd)
             .Add("_voteParams", &CGame::_voteParams)

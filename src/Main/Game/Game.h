@@ -96,8 +96,6 @@ struct GameDemonMode {
 struct GameBossBar {
     std::optional<double> MegaBossHealth, MegaBossHealthMax;
     std::vector<std::string> _BossCompassIcon;
-    // Written by two bosses; the HUD draws its compass by its own switch and reads none of this.
-    bool showCompassArrow = true;
 };
 
 // The multiplayer vote and team scores, cleared with the level.

@@ -5,8 +5,8 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/GameContext.h"
-#include "stock/Explosion.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
+#include "stock/Explosion.h"
 
 namespace grim {
 

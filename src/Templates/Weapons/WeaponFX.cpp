@@ -226,8 +226,8 @@ void DrawAmmoPanel(GameContext& S, int slot, std::span<const AmmoPanelRow, 2> no
     S.E.hud->MaterialSize(hud._matHUDLeft, frameW, frameH);
     const Table* cfgSwitch = S.Cfg.Get("SwitchFire").AsTable();
     const bool playerFlag = cfgSwitch && slot >= 1 && cfgSwitch->At(static_cast<std::size_t>(slot)).Truthy();
-    const auto rows = PanelRowsSwapped(S.E.inp->IsFireSwitched(), S.Game.SwitchFireOf(slot), playerFlag) ? swapped
-                                                                                                          : normal;
+    const auto rows =
+        PanelRowsSwapped(S.E.inp->IsFireSwitched(), S.Game.SwitchFireOf(slot), playerFlag) ? swapped : normal;
     static constexpr double kCountRowB[2] = {16, 50};
     const CPlayer* player = S.Player.get();
     const AmmoTable& warnings = CPlayer::s_SubClass().AmmoWarning;

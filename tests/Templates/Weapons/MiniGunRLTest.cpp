@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "Main/LogicSounds.h"
 #include "Templates/Weapons/MiniGunWorld.h"
+#include "headless/HeadlessHud.h"
 
 namespace grim::test {
 namespace {
@@ -282,6 +284,53 @@ TEST(MiniGunTunables, ValuesOutOfBoundsKeepTheirDefaultsWithALogLine) {
         MiniGunRL& g = w.Gun();
         EXPECT_EQ(g.Tunables().*c.member, c.want);
         EXPECT_TRUE(w.Logged("refused"));
+    }
+}
+
+// The ammunition panel over the HUD's right frame at 1024 x 768, HUD size 1, a left frame 128
+// texels high: the rocket row above the minigun row, counts of three digits beside the icons;
+// the rows change places with exactly one of the game's and the player's switch flags.
+TEST(MiniGunRLPanel, IconsAndCountsSitOnTheGridAndSwapWithOneFlag) {
+    W w;
+    headless::HeadlessHud& hud = w.eng.Hud();
+    hud.SetDefaultTextureSize(32, 32);
+    hud.SetTextureSize("HUD/hud_left", 256, 128);
+    for (int d = 0; d <= 9; ++d) {
+        hud.SetTextureSize("HUD/numbers/" + std::to_string(d), 36, 48);
+        hud.SetTextureSize("HUD/numbers/" + std::to_string(d) + "_cz", 36, 48);
+    }
+    w.s->Hud.LoadData();
+    const double miniWarning = CPlayer::s_SubClass().AmmoWarning.at("MiniGun");
+    ASSERT_GE(miniWarning, 7);  // so 007 draws red
+    MiniGunRL& gun = w.Gun();
+    gun.LoadHUDData();
+    w.SetAmmo("Grenades", 1234);
+    w.SetAmmo("MiniGun", 7);
+    struct Case {
+        bool gameFlag, playerFlag;
+        double rocketY, minigunY;
+    } cases[] = {{false, false, 657, 689}, {true, false, 689, 657}, {false, true, 689, 657}, {true, true, 657, 689}};
+    for (const Case& c : cases) {
+        w.s->Game.SwitchFire[3] = c.gameFlag;
+        Table& cfgSwitch = *w.s->Cfg.Get("SwitchFire").AsTable();
+        cfgSwitch.list[3] = Value(c.playerFlag);
+        hud.BeginFrame();
+        gun.DrawHUD(0);
+        const auto calls = hud.DrawCalls();
+        ASSERT_EQ(calls.size(), 8u) << c.gameFlag << c.playerFlag;  // two icons, three digits a count
+        const bool swapped = c.gameFlag != c.playerFlag;
+        const headless::DrawCall& upper = calls[0];
+        EXPECT_EQ(upper.texture, swapped ? "HUD/minigun" : "HUD/rocket");
+        EXPECT_DOUBLE_EQ(upper.x, 972);
+        EXPECT_DOUBLE_EQ(upper.y, swapped ? c.minigunY : c.rocketY);
+        // The upper count: its first digit at (906, 656), 0.9 of the digit's size.
+        EXPECT_DOUBLE_EQ(calls[1].x, 906);
+        EXPECT_DOUBLE_EQ(calls[1].y, 656);
+        EXPECT_DOUBLE_EQ(calls[1].w, 36 * 0.9);
+        EXPECT_EQ(calls[1].texture, swapped ? "HUD/numbers/0_cz" : "HUD/numbers/2");  // 007 red / 234
+        EXPECT_EQ(calls[3].texture, swapped ? "HUD/numbers/7_cz" : "HUD/numbers/4");
+        EXPECT_DOUBLE_EQ(calls[5].x, 906);
+        EXPECT_DOUBLE_EQ(calls[5].y, 690);
     }
 }
 
