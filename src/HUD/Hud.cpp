@@ -450,22 +450,22 @@ void CHud::DrawText(double x, double y, std::string_view text, PackedColour colo
     }
 }
 
-void CHud::DrawDigit(double x, double y, std::string_view character, double scale) {
+void CHud::DrawDigitOf(const std::array<MaterialHandle, 10>& set, double x, double y, std::string_view character,
+                       double scale) {
     const std::optional<int> d = ReadWhole(character);
     if (!d || *d < 0 || *d > 9) return;
-    const MaterialHandle m = _matDigits[static_cast<std::size_t>(*d)];
+    const MaterialHandle m = set[static_cast<std::size_t>(*d)];
     int tw = 0, th = 0;
     S.E.hud->MaterialSize(m, tw, th);
     S.E.hud->DrawQuad(m, x, y, tw * scale * ScreenW() / 1024, th * scale * ScreenH() / 768);
 }
 
+void CHud::DrawDigit(double x, double y, std::string_view character, double scale) {
+    DrawDigitOf(_matDigits, x, y, character, scale);
+}
+
 void CHud::DrawDigitRed(double x, double y, std::string_view character, double scale) {
-    const std::optional<int> d = ReadWhole(character);
-    if (!d || *d < 0 || *d > 9) return;
-    const MaterialHandle m = _matDigitsRed[static_cast<std::size_t>(*d)];
-    int tw = 0, th = 0;
-    S.E.hud->MaterialSize(m, tw, th);
-    S.E.hud->DrawQuad(m, x, y, tw * scale * ScreenW() / 1024, th * scale * ScreenH() / 768);
+    DrawDigitOf(_matDigitsRed, x, y, character, scale);
 }
 
 void CHud::DrawDigitsText(double x, double y, std::string_view text, double scale, std::optional<double> warning) {

@@ -128,6 +128,9 @@ public:
     EntityHandle _ShotGun = NoEntity;
 
 private:
+    // A digit character of one picture set (normal or red); anything else draws nothing.
+    void DrawDigitOf(const std::array<MaterialHandle, 10>& set, double x, double y, std::string_view character,
+                     double scale);
     // The frame's screen and scale, read once at the start of Render.
     struct Frame {
         double w = 0, h = 0;

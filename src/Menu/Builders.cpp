@@ -85,9 +85,11 @@ void CGrimMenu::AddSimpleKeyConf(const std::string& name, MenuItem& item) {
     S.E.gmenu->AddSimpleKeyConf(name, S.E.inp->GetKeyNameByEngName(binding), binding, index);
 }
 
-void CGrimMenu::AddList(const std::string& name, MenuItem& item) {
-    GMENU& m = *S.E.gmenu;
-    m.AddList(name, item.Flag("useHeader"));
+namespace {
+
+// What a list and a weapon list share once made: fonts and colours, width, place, height, border
+// and the entries of `elems`.
+void ListItems(GMENU& m, const std::string& name, MenuItem& item) {
     FontsAndColours(m, name, item);
     m.SetItemWidth(name, 100);
     m.SetItemPosition(name, item.Number("x", -1), item.Number("y", -1));
@@ -98,17 +100,18 @@ void CGrimMenu::AddList(const std::string& name, MenuItem& item) {
     }
 }
 
+}  // namespace
+
+void CGrimMenu::AddList(const std::string& name, MenuItem& item) {
+    GMENU& m = *S.E.gmenu;
+    m.AddList(name, item.Flag("useHeader"));
+    ListItems(m, name, item);
+}
+
 void CGrimMenu::AddWeaponList(const std::string& name, MenuItem& item) {
     GMENU& m = *S.E.gmenu;
     m.AddWeaponList(name, item.Flag("useHeader"));
-    FontsAndColours(m, name, item);
-    m.SetItemWidth(name, 100);
-    m.SetItemPosition(name, item.Number("x", -1), item.Number("y", -1));
-    m.SetListMaxHeight(name, item.Number("listMaxHeight"));
-    if (item.Has("width")) m.SetListBorderWidth(name, item.Number("width"));
-    if (const Table* elems = item.Get("elems").AsTable()) {
-        for (const Value& e : elems->Sequence()) m.AddItemToList(name, menu::AsFieldText(e));
-    }
+    ListItems(m, name, item);
     const std::string_view setting = OrderSetting(name);
     if (setting.empty()) return;
     const Table* order = S.Cfg.Get(setting).AsTable();
