@@ -34,6 +34,10 @@ struct Game {
         engine.Sound().KeepRecords(false);
         p.ForwardVector = {0, 0, 1};
         engine.Entity().SetPosition(p._Entity, {0, 1, 0});
+        // The HUD's pictures stand, as in a game, so the panel draws rather than logs them missing.
+        engine.Hud().SetDefaultTextureSize(64, 64);
+        s.Hud.LoadData();
+        gun->LoadHUDData();
     }
     // Sets the minigun firing: the state of a burst whose button is no longer watched.
     void Burst() {
@@ -86,6 +90,7 @@ void WeaponFrame(benchmark::State& state, bool firing) {
         // The game's step forgets the logic sounds it no longer needs; here nothing else runs.
         g.s.ActiveSounds.clear();
         g.engine.Input().BeginFrame(kDelta);
+        g.engine.Hud().BeginFrame();
         w.Tick(kDelta);
         w.Update();
         w.ClientTick(kDelta);
