@@ -13,6 +13,7 @@
 #include "GraveDummy.h"
 #include "HUD/Levels.h"
 #include "HostMatch.h"
+#include "HostMonsters.h"
 #include "HostPaths.h"
 #include "HostPlay.h"
 #include "Main/Cfg.h"
@@ -272,6 +273,8 @@ std::span<const Host::Operation> Host::Operations() {
         {"CPlayer:TakeWeapon", "SLOT", [](Host& h, const Args& a) { return PlayerTakesWeapon(h.S(), a); }},
         {"CPlayer:GiveAmmo", "KIND N", [](Host& h, const Args& a) { return PlayerGetsAmmo(h.S(), a); }},
         {"CPlayer:AimAt", "NAME", [](Host& h, const Args& a) { return PlayerAimsAt(h.S(), a); }},
+        {"Monster:Spawn", "TEMPLATE NAME DISTANCE", [](Host& h, const Args& a) { return SpawnMonster(h.S(), a); }},
+        {"Monster:Strike", "ACTOR", [](Host& h, const Args& a) { return MonsterStrike(h.S(), a); }},
     };
     return ops;
 }

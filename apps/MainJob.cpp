@@ -132,9 +132,17 @@ std::string Hud(const Session&, const PlayFacts& facts) {
     return Count(facts.framesDrawn) + " frames drawn, " + Count(facts.lastFrameCalls) + " calls in the last";
 }
 
+// The monsters of the template protocol: the soldiers' blows (and misses) and the angels' jumps.
+std::string Monsters(const Session& S, const PlayFacts&) {
+    const HostCounters none;
+    const HostCounters& c = HostCounters::Of(S) ? *HostCounters::Of(S) : none;
+    return "soldier blows " + Count(c.SoldierBlows) + " (missed " + Count(c.SoldierMisses) + "), angel rocket jumps " +
+           Count(c.RocketJumps);
+}
+
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors}, {"player", Player},   {"weapons", Weapons},
-    {"cards", Cards}, {"time", Time},     {"walking", Walking}, {"hud", Hud},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons},  {"cards", Cards},
+    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters},
 };
 
 }  // namespace

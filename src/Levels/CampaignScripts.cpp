@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Levels/BossLevels.h"
 #include "Levels/LevelEffects.h"
 #include "Levels/LevelScripts.h"
 #include "Main/GameContext.h"
@@ -450,11 +451,35 @@ struct C3L5_Ruins : CampaignScript<Ruins> {
         if (!first || !lev.HasContext()) return;
         if (CPlayer* p = GameCtx(lev).Player.get(); p && p->_Entity != NoEntity)
             lev.Ctx().E.entity->PO_SetMovedByExplosions(p->_Entity, false);
+        RuinsFirstPlay(lev);
     }
+    static void OnCollision(CLevel& lev, Vec3 at, EntityHandle other, int, EntityHandle) {
+        RuinsStoneCollision(lev, at, other);
+    }
+    static void Flash(CLevel& lev, bool) { RuinsFlash(lev); }
     static void DeclareHooks(HookList<C3L5_Ruins, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
             .Add(&LevelHooks::OnPlay, &OnPlay)
-            .Add(&LevelHooks::GetCardStatus, &GetCardStatus);
+            .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
+            .Add(&LevelHooks::OnCollision, &OnCollision)
+            .Add(&LevelHooks::Flash, &Flash);
+    }
+};
+
+// The tower of the boss: its floors, and the stones his collisions report.
+struct C4L4_Alastor : CampaignScript<Alastor> {
+    static void OnPlay(CLevel& lev, bool first) {
+        CampaignScript::OnPlay(lev, first);
+        if (first) AlastorTowerFirstPlay(lev);
+    }
+    static void Tick(CLevel& lev, double) { AlastorTowerTick(lev); }
+    static void OnCollision(CLevel& lev, Vec3 at, EntityHandle, int, EntityHandle) { AlastorTowerCollision(lev, at); }
+    static void DeclareHooks(HookList<C4L4_Alastor, LevelHooks>& h) {
+        h.Add(&LevelHooks::Attach, &Attach)
+            .Add(&LevelHooks::OnPlay, &OnPlay)
+            .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
+            .Add(&LevelHooks::Tick, &Tick)
+            .Add(&LevelHooks::OnCollision, &OnCollision);
     }
 };
 
@@ -616,11 +641,19 @@ struct C6L6_Colloseum : CampaignScript<Colloseum> {
 
 // The last level gives its kit at every start of play.
 struct C6L10_Shadowland : CampaignScript<Shadowland> {
-    static void OnPlay(CLevel& lev, bool) { GiveKit(lev, Row().kit); }
+    static void OnPlay(CLevel& lev, bool first) {
+        GiveKit(lev, Row().kit);
+        if (first) ShadowlandFirstPlay(lev);
+    }
+    static void Update(CLevel& lev) {
+        lev.StockUpdate();
+        ShadowlandStep(lev);
+    }
     static void DeclareHooks(HookList<C6L10_Shadowland, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
             .Add(&LevelHooks::OnPlay, &OnPlay)
-            .Add(&LevelHooks::GetCardStatus, &GetCardStatus);
+            .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
+            .Add(&LevelHooks::Update, &Update);
     }
 };
 
@@ -663,6 +696,8 @@ const LevelHooks& RowHooks() {
         return HooksFor<C3L6_Forest>();
     else if constexpr (I == Babel)
         return HooksFor<C4L2_Babel>();
+    else if constexpr (I == Alastor)
+        return HooksFor<C4L4_Alastor>();
     else if constexpr (I == Docks)
         return HooksFor<C5L2_Docks>();
     else if constexpr (I == Orphanage)

@@ -45,6 +45,8 @@ public:
     virtual ~GameObserver() = default;
     // An actor ran one of its animation events.
     virtual void AnimEventFired(const CActor& actor) {}
+    // The same event, with the name of the method it ran.
+    virtual void AnimEventMethod(const CActor& actor, const std::string& method) {}
     // A brain's visibility refresh saw its enemy.
     virtual void BrainSighting(const CActor& actor) {}
     // A brain changed its current goal.

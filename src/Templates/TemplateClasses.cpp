@@ -9,9 +9,13 @@
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
+#include "Templates/Monsters/StoneGolem/StoneGolem.h"
+#include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
+#include "stock/EndLevel.h"
 #include "stock/StockClasses.h"
 
 namespace grim {
@@ -48,6 +52,11 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"LoonyPark_RotGrate.CItem",      &Make<LoonyPark_RotGrate>},
     {"MiniGunRL.CWeapon",             &Make<MiniGunRL>},
     {"Rocket.CItem",                  &Make<Rocket>},
+    {"EndLevel.CProcess",             &Make<EndLevel>},
+    {"HellAngel_V3.CActor",           &Make<HellAngel_V3>},
+    {"Zombie_Soldier.CActor",         &Make<Zombie_Soldier>},
+    {"AngelRocket.CItem",             &Make<Rocket>},
+    {"StoneGolem.CActor",             &Make<StoneGolem>},
 };
 // clang-format on
 

@@ -167,4 +167,44 @@ void HeadlessWorld::Explosion2(Vec3 at, double strength, double range, EntityHan
     callLog->Record("Explosion2", {at.x, at.y, at.z, strength, range, who, attackType, damage});
 }
 
+namespace {
+constexpr std::uint8_t kDrawnOff = 1, kStaticOff = 2, kActiveOff = 4;
+}  // namespace
+
+void HeadlessWorld::SetMeshGroupDrawn(int group, bool on) {
+    calls_.push_back(CallText("SetMeshGroupDrawn", group, on));
+    if (group < 0 || group >= kMeshGroups) return;
+    auto& b = groupsOff_[static_cast<std::size_t>(group)];
+    b = on ? b & ~kDrawnOff : b | kDrawnOff;
+}
+void HeadlessWorld::SetStaticMeshGroup(int group, bool on) {
+    calls_.push_back(CallText("SetStaticMeshGroup", group, on));
+    if (group < 0 || group >= kMeshGroups) return;
+    auto& b = groupsOff_[static_cast<std::size_t>(group)];
+    b = on ? b & ~kStaticOff : b | kStaticOff;
+}
+void HeadlessWorld::SetActiveMeshGroup(int group, bool on) {
+    calls_.push_back(CallText("SetActiveMeshGroup", group, on));
+    if (group < 0 || group >= kMeshGroups) return;
+    auto& b = groupsOff_[static_cast<std::size_t>(group)];
+    b = on ? b & ~kActiveOff : b | kActiveOff;
+}
+void HeadlessWorld::SetAmbientLight(Vec3 rgb) {
+    calls_.push_back(CallText("SetAmbientLight", rgb.x, rgb.y, rgb.z));
+    ambient_ = rgb;
+}
+void HeadlessWorld::SetDirectionalLight(Vec3 rgb) {
+    calls_.push_back(CallText("SetDirectionalLight", rgb.x, rgb.y, rgb.z));
+    directional_ = rgb;
+}
+bool HeadlessWorld::MeshGroupDrawn(int group) const {
+    return group >= 0 && group < kMeshGroups && !(groupsOff_[static_cast<std::size_t>(group)] & kDrawnOff);
+}
+bool HeadlessWorld::StaticMeshGroupOn(int group) const {
+    return group >= 0 && group < kMeshGroups && !(groupsOff_[static_cast<std::size_t>(group)] & kStaticOff);
+}
+bool HeadlessWorld::ActiveMeshGroupOn(int group) const {
+    return group >= 0 && group < kMeshGroups && !(groupsOff_[static_cast<std::size_t>(group)] & kActiveOff);
+}
+
 }  // namespace grim::headless

@@ -4,7 +4,9 @@
 // in the intersection solver.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +38,20 @@ public:
         calls_.push_back(CallText("SetupFog", mode, start, end, density, color));
     }
     const std::vector<std::string>& Calls() const { return calls_; }
+
+    // ---- mesh groups and lights: kept, and recorded in Calls ----
+    void SetMeshGroupDrawn(int group, bool on) override;
+    void SetStaticMeshGroup(int group, bool on) override;
+    void SetActiveMeshGroup(int group, bool on) override;
+    void SetAmbientLight(Vec3 rgb) override;
+    void SetDirectionalLight(Vec3 rgb) override;
+    // A group is drawn and solid until switched off; groups outside 0 to kMeshGroups - 1 are refused.
+    static constexpr int kMeshGroups = 256;
+    bool MeshGroupDrawn(int group) const;
+    bool StaticMeshGroupOn(int group) const;
+    bool ActiveMeshGroupOn(int group) const;
+    Vec3 AmbientLight() const { return ambient_; }
+    Vec3 DirectionalLight() const { return directional_; }
 
     // Maps are read through `fs`, their bad lines go to the log of `sys`; a map's geometry and
     // waypoints replace what `geometry` and `waypoints` held.
@@ -88,6 +104,9 @@ private:
     std::string loadedMap_;
     WorldSwitches switches_;
     std::vector<std::string> calls_;
+    // Bits of the groups switched off (drawn, static mesh, active), by group.
+    std::array<std::uint8_t, kMeshGroups> groupsOff_{};
+    Vec3 ambient_{}, directional_{};
 };
 
 }  // namespace grim::headless

@@ -59,6 +59,15 @@ public:
     virtual void SetFarClipDist(double distance) = 0;
     // The fog of a level: mode, start and end distances, density and packed colour.
     virtual void SetupFog(int mode, double start, double end, double density, std::uint32_t color) = 0;
+    // ---- the level's mesh groups and lights, as the level scripts switch them ----
+    // Whether a static mesh group is drawn, and whether its static mesh collides.
+    virtual void SetMeshGroupDrawn(int group, bool on) = 0;
+    virtual void SetStaticMeshGroup(int group, bool on) = 0;
+    // Switches an active (breakable) mesh group on or off.
+    virtual void SetActiveMeshGroup(int group, bool on) = 0;
+    // The level's ambient light and its directional light, colours of 0 to 255 a channel.
+    virtual void SetAmbientLight(Vec3 rgb) = 0;
+    virtual void SetDirectionalLight(Vec3 rgb) = 0;
 };
 
 }  // namespace grim

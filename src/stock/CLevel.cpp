@@ -40,6 +40,32 @@ const LevelHooks& NoLevelHooks() {
     return none;
 }
 
+namespace {
+
+// The ambient colour as the level's data writes it: {R = .., G = .., B = ..}, each 0 to 255.
+Value AmbientValue(const CLevel& l) {
+    Value v = Value::NewTable();
+    v.AsTable()->Set("R", l.Ambient.x);
+    v.AsTable()->Set("G", l.Ambient.y);
+    v.AsTable()->Set("B", l.Ambient.z);
+    return v;
+}
+bool SetAmbient(CLevel& l, const Value& v) {
+    const Table* t = v.AsTable();
+    if (!t) return false;
+    double rgb[3];
+    const char* names[] = {"R", "G", "B"};
+    for (int i = 0; i < 3; ++i) {
+        const Value& c = t->Get(names[i]);
+        if (!c.IsNumber() || !(c.AsNumber() >= 0 && c.AsNumber() <= 255)) return false;
+        rgb[i] = c.AsNumber();
+    }
+    l.Ambient = {rgb[0], rgb[1], rgb[2]};
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<CLevel> CLevel::New(std::string map, std::string wpm, double scale) {
     auto l = std::make_unique<CLevel>();
     l->Map = std::move(map);
@@ -67,7 +93,16 @@ void CLevel::DeclareFields(FieldList<CLevel>& f) {
         .Add("_lastTimeDamage", &CLevel::_lastTimeDamage)
         .Add("LiczOgien", &CLevel::LiczOgien)
         .Add("_VolumetricEnabled", &CLevel::_VolumetricEnabled)
-        .Add("AI_walkUp", &CLevel::AI_walkUp);
+        .Add("AI_walkUp", &CLevel::AI_walkUp)
+        .Custom("Ambient", AmbientValue, SetAmbient)
+        .Add("GunAmbientMultiplier", &CLevel::GunAmbientMultiplier)
+        .Add("_fade", &CLevel::_fade)
+        .Add("TowerAxis", &CLevel::TowerAxis)
+        .Add("_outerFloorShown", &CLevel::_outerFloorShown)
+        .Custom("ObjBoss", [](const CLevel& l) {
+            const CObject* boss = l.ObjBoss.get();
+            return boss ? Value(boss->_Name) : Value();
+        });
 }
 
 std::vector<std::pair<std::string, Value>> CLevel::DataFields() const {

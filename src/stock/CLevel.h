@@ -3,6 +3,7 @@
 // script gives it; its map's named entities are set up from the level's map-entity files.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -155,6 +156,18 @@ public:
     // ---- what bosses and effects share with the level ----
     Ref<CObject> ObjBoss;
     std::optional<int> _floorNo;
+    // The level's ambient colour (R, G, B) and its multiplier for the weapon models, from its data;
+    // `_fade` is set while the first music stream fades out.
+    Vec3 Ambient{};
+    double GunAmbientMultiplier = 1;
+    std::optional<bool> _fade;
+    // Boss arenas: the tower's axis (x, z) of C4L4_Alastor and whether its outer floor is shown;
+    // the platforms of C6L10_Shadowland, each lit again at its step (0: lit) with its effect.
+    std::optional<Vec3> TowerAxis;
+    int _outerFloorShown = 0;  // the floor whose outer groups are shown; 0: none
+    std::vector<Vec3> _platformPoints;
+    std::vector<std::int64_t> _platformDarkUntil;
+    std::vector<EntityHandle> _platformFX;
     double _lastTimeQuake = 0;
     std::optional<CollisionParams> _ColParams;
     std::vector<std::string> _ColParamsGroup0;

@@ -44,6 +44,12 @@ CObject::CObject(const CObject& o)
 
 CObject::~CObject() = default;
 
+void CObject::InitTemplateOnce() {
+    if (templateInitRan_) return;
+    templateInitRan_ = true;
+    if (auto hook = Hooks().OnInitTemplate) hook(*this);
+}
+
 const ClassInfo& CObject::StaticInfo() {
     static const ClassInfo info = [] {
         ClassInfo i;

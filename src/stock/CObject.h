@@ -120,6 +120,11 @@ public:
     // the object calls WorkMaskChanged, and it is moved before the registry's next walk.
     virtual unsigned WorkMask() const { return ~0u; }
     void WorkMaskChanged();
+    // Runs the class's OnInitTemplate once on this object, whichever path made it (the level
+    // loader, AddObject, a template's copy added to the registry, AddItem, a saved game's
+    // restore), so that a monster spawned at run time has its brain before its Apply. A copy of
+    // the object starts anew.
+    void InitTemplateOnce();
     // Declared fields that a data file of the object must carry besides its bag (the editor's
     // save); the base declares none that data sets.
     virtual void AppendDataFields(std::vector<std::pair<std::string, Value>>& out) const {}
@@ -220,6 +225,7 @@ private:
     std::map<std::string, Value, std::less<>> bag_;
     std::vector<Timer> timers_;
     std::map<std::string, Method, std::less<>> replaced_;
+    bool templateInitRan_ = false;  // not copied: the copy constructor leaves it out
 };
 
 template <class T>

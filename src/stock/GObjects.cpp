@@ -31,6 +31,7 @@ CObject* GObjectsRegistry::Add(const std::string& name, std::unique_ptr<CObject>
     if (CObject* old = Find(name)) ToKill(old);
     obj->_Name = name;
     obj->SetContext(&ctx_);
+    obj->InitTemplateOnce();
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();

@@ -304,6 +304,9 @@ void SaveGame::RestoreObjects(const SaveData& save) {
             }
             o = made.get();
             o->_Name = s.name;
+            // Made as a spawn is, so that the saved fields land on what the template sets up.
+            o->SetContext(&ctx_);
+            o->InitTemplateOnce();
         }
         for (const auto& [name, v] : s.fields) {
             if (name == "ObjOwner") {

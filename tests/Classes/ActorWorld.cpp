@@ -26,7 +26,7 @@ CActor& ActorWorld::Place(const std::string& name, std::unique_ptr<CActor> proto
     proto->SetContext(s.get());
     for (const Assignment& a : ReadAssignments(lines, "fixture", [](const std::string&) {}))
         proto->SetField(a.field, a.value);
-    if (auto hook = proto->Hooks().OnInitTemplate) hook(*proto);
+    proto->InitTemplateOnce();
     auto* a = static_cast<CActor*>(s->GObjects.Add(name, std::move(proto)));
     a->Apply();
     return *a;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "Classes/Ai/GoalFiles.h"
 #include "Classes/CActor/CActor.h"
 #include "Main/GameContext.h"
 
@@ -114,11 +115,11 @@ void CAiBrain::OnApply() {
 
 namespace {
 
-// A goal whose goal file has run in this session: the file registered its prototype under the
-// name in `AiStates`, and a goal of the catalogue's class is a copy of it.
+// A goal whose goal file has run in this session: a copy of the prototype the file registered
+// under the name in `AiStates`.
 std::unique_ptr<AiGoal> RegisteredGoal(const CAiBrain& brain, const std::string& name) {
     if (!brain.HasContext() || !GameCtx(brain).AiStates.contains(name)) return nullptr;
-    return AiGoalClasses().Make(name);
+    return GoalFromPrototype(GameCtx(brain), name);
 }
 
 // The actor's own goal record of the name, when it has one that runs (an inert record has no
@@ -131,12 +132,12 @@ const GoalPtr* CustomGoal(const CActor* actor, const std::string& name) {
     return nullptr;
 }
 
-// Runs the goal file of the name: a goal class of the catalogue registers its prototype in
-// `AiStates`, and the goal is a copy of it; nothing when there is no such class.
+// Reads the goal file of the name, which registers its prototype in `AiStates`, and gives a copy
+// of it; nothing when the file defines no goal.
 std::unique_ptr<AiGoal> GoalFromFile(CAiBrain& brain, const std::string& name) {
-    auto goal = AiGoalClasses().Make(name);
-    if (goal && brain.HasContext()) GameCtx(brain).AiStates[name] = Value(true);
-    return goal;
+    if (!brain.HasContext()) return AiGoalClasses().Make(name);
+    if (!LoadGoalFile(GameCtx(brain), name)) return nullptr;
+    return GoalFromPrototype(GameCtx(brain), name);
 }
 
 // A saved goal's data go to the goal that takes its place.

@@ -162,7 +162,10 @@ void CActor::WalkAnimEvents() {
         if (e.time > now || _died) break;
         ++cursor;
         if (e.fn && *e.fn) {
-            if (GameObserver* o = GameCtx(*this).Observer) o->AnimEventFired(*this);
+            if (GameObserver* o = GameCtx(*this).Observer) {
+                o->AnimEventFired(*this);
+                o->AnimEventMethod(*this, e.method);
+            }
             (*e.fn)(*this, e.args);
             // An event that started an animation on this actor ends the walk over the old list:
             // the new animation's events run from their start against its own clock.

@@ -174,7 +174,8 @@ public:
     // the actor, NoGib when the engine makes none.
     enum class GibResult { Made, Refused, NoGib };
     GibResult CreateGib(const std::optional<std::string>& newModel = {});
-    void StdRagdollOnCollision(const CollisionReport& report);
+    // A template may replace it outright (calling CActor::StdRagdollOnCollision for the base's work).
+    virtual void StdRagdollOnCollision(const CollisionReport& report);
     // Starts, or restarts once it has ended, the electric shaking of a dead ragdoll.
     void Electrize();
     // The dead actor's per-step shaking and delayed gib burst.

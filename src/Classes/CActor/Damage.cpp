@@ -168,12 +168,17 @@ bool CActor::Die(const DamageCall& hit) {
         });
         if (S.Game.IsDemon) S.Game.KilledInDemonMode += 1;
     }
+    // An actor that its template already marked dead (the out-of-level guard) keeps the death
+    // timer the template gave it.
+    const bool markedDead = _died && _deathTimer;
     _died = true;
     _diedByAttackType = hit.attackType;
     for (EntityHandle fx : _pfxWhenFrozen) ent.Release(fx);
     _pfxWhenFrozen.clear();
-    _deathTimer = std::isfinite(DeathTimer) ? DeathTimer : 100.0;
-    if (*_deathTimer > 10) _deathTimer = *_deathTimer * S.FRand(1.0, 1.2);
+    if (!markedDead) {
+        _deathTimer = std::isfinite(DeathTimer) ? DeathTimer : 100.0;
+        if (*_deathTimer > 10) _deathTimer = *_deathTimer * S.FRand(1.0, 1.2);
+    }
     if (!Killed()) {
         Stop();
         EnableRagdoll(true, true);

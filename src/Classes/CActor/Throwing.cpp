@@ -114,16 +114,19 @@ void CActor::ThrowImmid(std::optional<double> angleArg, bool straight, std::opti
     }
     const Vec3 start = S.E.mdl->TransformPointByJoint(_Entity, index, offset);
 
-    if (ActorHooks().GetThrowItemRotation) {
-        if (auto q = ActorHooks().GetThrowItemRotation(*this))
-            proto->SetField("Rot", Value::List({q->w, q->x, q->y, q->z}));
-    }
+    std::optional<Quat> rotation;
+    if (ActorHooks().GetThrowItemRotation) rotation = ActorHooks().GetThrowItemRotation(*this);
+    // An actor takes the rotation as its field; an item's `Rot` is Euler angles, so its entity
+    // is turned once it stands.
+    if (rotation && proto->IsActor())
+        proto->SetField("Rot", Value::List({rotation->w, rotation->x, rotation->y, rotation->z}));
     proto->ObjOwner = Ref<CObject>(this);
     proto->SetField("_joint", index);
     proto->SetField("Pos", ToValue(start));
     CObject* obj = S.GObjects.Add(S.TempObjName(), std::move(proto));
     obj->Apply();
     obj->Synchronize(0);
+    if (rotation && !obj->IsActor() && obj->_Entity != NoEntity) S.E.entity->SetQuaternion(obj->_Entity, *rotation);
     _objTakenToThrow = Ref<CObject>(obj);
     ThrowTaken(angleArg, straight, angleDiff);
     if (ai->hideMesh) S.E.impact->SetMeshVisibility(_Entity, *ai->hideMesh, false);

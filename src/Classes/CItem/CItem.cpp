@@ -473,6 +473,7 @@ AddedItem AddItem(GameContext& S, std::string_view key, std::optional<double> sc
         item = static_cast<CItem*>(S.GObjects.Add(S.TempObjName(), std::move(owned)));
         item->Apply(nullptr);
     } else {
+        owned->InitTemplateOnce();
         owned->Apply(nullptr);
         // Lives on in the world, answering no events; the caller owns the item.
         if (owned->_Entity != NoEntity) S.EntityToObject.Erase(owned->_Entity);

@@ -190,7 +190,7 @@ void CGame::LoadObjectsDirectory(const std::string& path) {
         if (f.cls == "CLevel") return;
         if (auto obj = LoadObjectFile(folder, file)) {
             obj->SetContext(&S);
-            if (auto hook = obj->Hooks().OnInitTemplate) hook(*obj);
+            obj->InitTemplateOnce();
             S.GObjects.Add(f.base, std::move(obj));
             ++ObjectFilesLoaded;
         }

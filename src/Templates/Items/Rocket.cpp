@@ -14,6 +14,7 @@ void Rocket::DeclareFields(FieldList<Rocket>& f) {
     f.Add("ExplosionStrength", &Rocket::ExplosionStrength)
         .Add("ExplosionRange", &Rocket::ExplosionRange)
         .Add("Damage", &Rocket::Damage)
+        .Add("ExplodeOnCollision", &Rocket::ExplodeOnCollision)
         .Add("_exploded", &Rocket::_exploded);
 }
 
@@ -28,6 +29,7 @@ void Rocket::OnApply(const CItem*) {
 
 bool Rocket::OnContact(const CollisionReport& r) {
     if (_exploded || !HasContext()) return true;
+    if (!ExplodeOnCollision) return false;
     const CObject* owner = ObjOwner.get();
     if (owner && r.other != NoEntity && r.other == owner->_Entity) return true;
     const CObject* struck = r.other != NoEntity ? S().EntityToObject.Find(r.other) : nullptr;

@@ -25,6 +25,8 @@ public:
     double ExplosionStrength = 0;
     double ExplosionRange = 0;
     double Damage = 0;
+    // Whether a contact sets it off (the launchers' rockets all are).
+    bool ExplodeOnCollision = true;
     bool _exploded = false;
 };
 
