@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "Main/Game/CardProcesses.h"
+#include "Templates/Items/ElectroItems.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/Weapons/DriverElectro/DriverElectro.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
+#include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
 #include "stock/StockClasses.h"
@@ -48,6 +51,10 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"LoonyPark_RotGrate.CItem",      &Make<LoonyPark_RotGrate>},
     {"MiniGunRL.CWeapon",             &Make<MiniGunRL>},
     {"Rocket.CItem",                  &Make<Rocket>},
+    {"DriverElectro.CWeapon",         &Make<DriverElectro>},
+    {"ShurikenW.CItem",               &Make<ShurikenW>},
+    {"ElectroDisk.CItem",             &Make<ElectroDisk>},
+    {"RifleFlameThrower.CWeapon",     &Make<RifleFlameThrower>},
 };
 // clang-format on
 
