@@ -8,6 +8,7 @@
 #include "Classes/CActor/StockSound.h"
 #include "Main/Definitions.h"
 #include "Main/GameContext.h"
+#include "stock/Burning.h"
 
 namespace grim {
 
@@ -730,7 +731,7 @@ void CActor::RestoreFromSave() {
         S.E.mdl->SetMaterial(_Entity, "palskinned_bloody");
     }
     // A body that burned when the game was saved burns on: a new burning process drives it.
-    if (_burning.value_or(false) && !_frozen.value_or(false) && !_died) {
+    if (_burning.value_or(false) && !_frozen.value_or(false) && !_died && CanBurning(*this)) {
         if (auto proc = S.Templates.CloneTemplate("PBurningObject.CProcess")) {
             proc->ObjOwner = Ref<CObject>(this);
             S.GObjects.Add(S.TempObjName(), std::move(proc));
