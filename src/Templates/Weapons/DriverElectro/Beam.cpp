@@ -117,7 +117,10 @@ void DriverElectro::HitTest(CObject*) {
     if (_lockedEntity == NoEntity && hit.hit && hit.entity != NoEntity) {
         CObject* obj = S.EntityToObject.Find(hit.entity);
         if (obj && single && TargetDead(*obj)) {
-            if (auto* a = dynamic_cast<CActor*>(obj)) a->Electrize();
+            if (auto* a = dynamic_cast<CActor*>(obj)) {
+                a->Electrize();
+                ++BodiesShaken;
+            }
         } else if (obj && obj->TakesDamage() && TargetHealth(*obj).value_or(0) > 0 && !TargetImmortal(*obj)) {
             _lockedEntity = hit.entity;
         }

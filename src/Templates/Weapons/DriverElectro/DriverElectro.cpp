@@ -90,7 +90,8 @@ void DriverElectro::DeclareFields(FieldList<DriverElectro>& f) {
         .Add("ShurikensFired", &DriverElectro::ShurikensFired)
         .Add("DisksFired", &DriverElectro::DisksFired)
         .Add("BeamTicks", &DriverElectro::BeamTicks)
-        .Add("BeamHits", &DriverElectro::BeamHits);
+        .Add("BeamHits", &DriverElectro::BeamHits)
+        .Add("BodiesShaken", &DriverElectro::BodiesShaken);
 }
 
 void DriverElectro::ReadTunables() const {

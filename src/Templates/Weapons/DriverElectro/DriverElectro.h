@@ -95,8 +95,8 @@ public:
     static void OutOfAmmoFX(GameContext& S, std::span<const Value> args);
 
     // What this weapon did on this machine's game logic: shurikens and disks launched, beam
-    // ticks run and ticks that damaged a target.
-    int ShurikensFired = 0, DisksFired = 0, BeamTicks = 0, BeamHits = 0;
+    // ticks run, ticks that damaged a target and ticks that shook a dead body.
+    int ShurikensFired = 0, DisksFired = 0, BeamTicks = 0, BeamHits = 0, BodiesShaken = 0;
 
     Vec3 TipPoint;
     EntityHandle _lockedEntity = NoEntity, _lastLockedEntity = NoEntity;

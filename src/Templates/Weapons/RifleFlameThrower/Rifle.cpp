@@ -11,6 +11,7 @@
 #include "Templates/Weapons/DriverElectro/Launch.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
+#include "stock/Burning.h"
 #include "stock/EarthQuake.h"
 #include "stock/Fields.h"
 
@@ -40,11 +41,6 @@ constexpr Bound kBounds[] = {
 // clang-format on
 
 constexpr double kMaxFlameReach = 100;
-
-// Stand-in until the stock CanBurning lands: an object burns unless it is frozen.
-bool CanBurning(const CObject& o) {
-    return !o.GetField("_frozen").Truthy();
-}
 
 // Reads the fan of the flame from the raw table; nothing when it is refused.
 bool ReadFlamePoints(const Value& table, std::vector<Vec3>& out, SYSTEM* log, const std::string& where) {
