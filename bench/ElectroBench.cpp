@@ -55,6 +55,9 @@ struct Game {
             m->Apply();
             if (i == 0) first = m;
         }
+        // The first monster's body at the height of the hero's eye, where its traces run.
+        const double eye = engine.Entity().GetPosition(p._Entity).y + engine.Entity().PO_GetMaxSphereRay(p._Entity);
+        engine.Entity().SetPosition(first->_Entity, {0, eye, 3});
         s.ActiveSounds.reserve(64);
     }
     grim::headless::HeadlessEngine engine;
@@ -79,11 +82,13 @@ void BeamFrame(benchmark::State& state, bool locked) {
         g.engine.Impact().ClearRecords();
         w.Update();
         w.Render(kDelta);
+        // The engine's step releases the burnt-out effects, as in every frame.
+        g.engine.Particles().Step(kDelta);
     };
     for (int i = 0; i < 100; ++i) frame();
-    state.counters["locked"] = w._lockedEntity != grim::NoEntity;
     const long long before = grim::bench::HeapAllocations();
     for (auto _ : state) frame();
+    state.counters["held"] = w._lockedEntity != grim::NoEntity;
     state.counters["allocs_per_frame"] = static_cast<double>(grim::bench::HeapAllocations() - before) /
                                          static_cast<double>(state.iterations() ? state.iterations() : 1);
     state.counters["strips"] = static_cast<double>(g.engine.Strips().Rendered().size());
@@ -109,7 +114,8 @@ void BM_FlameTick(benchmark::State& state) {
     for (auto _ : state) w.FlameThrowerTest();
     state.counters["allocs_per_tick"] = static_cast<double>(grim::bench::HeapAllocations() - before) /
                                         static_cast<double>(state.iterations() ? state.iterations() : 1);
-    state.counters["burned"] = w.Burned;
+    state.counters["burning_hits_per_tick"] =
+        static_cast<double>(w.Burned) / static_cast<double>(state.iterations() + 100);
 }
 BENCHMARK(BM_FlameTick)->Unit(benchmark::kMicrosecond);
 

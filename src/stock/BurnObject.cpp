@@ -4,7 +4,9 @@
 namespace grim {
 
 void BurnObject(CObject& obj) {
-    obj.SetField("_burning", true);
+    // A flag field takes a flag without a refusal, so nothing is told; a warning without captures
+    // also keeps a fire tick free of allocations.
+    obj.SetField("_burning", true, [](const std::string&) {});
 }
 
 bool IsBurning(const CObject& obj) {
