@@ -14,6 +14,7 @@
 #include "ScriptText.h"
 #include "headless/HeadlessHud.h"
 #include "headless/HeadlessMenus.h"
+#include "headless/HeadlessStrips.h"
 
 namespace grim::host {
 
@@ -351,6 +352,27 @@ PathValue ReadDraw(const Session& s, Walk& w) {
     return WalkValue(record, w);
 }
 
+// The sprite strips of the last frame: `Count`, and each strip by its number as its material,
+// width, packed colour, mode, point count and points, each point as {x,y,z,}.
+PathValue ReadStrips(const Session& s, Walk& w) {
+    Value record = Value::NewTable();
+    const auto* strips = dynamic_cast<const headless::HeadlessStrips*>(s.E.strips);
+    const auto rendered = strips ? strips->Rendered() : std::span<const headless::HeadlessStrips::Strip>{};
+    record.AsTable()->Set("Count", static_cast<double>(rendered.size()));
+    for (const headless::HeadlessStrips::Strip& st : rendered) {
+        Value v = Value::NewTable();
+        auto& list = v.AsTable()->list;
+        list.emplace_back(st.material);
+        list.emplace_back(st.width);
+        list.emplace_back(static_cast<double>(st.color));
+        list.emplace_back(static_cast<double>(st.mode));
+        list.emplace_back(static_cast<double>(st.points.size()));
+        for (const Vec3& p : st.points) list.push_back(Value::List({p.x, p.y, p.z}));
+        record.AsTable()->list.push_back(std::move(v));
+    }
+    return WalkValue(record, w);
+}
+
 struct Record {
     std::string_view name;
     PathValue (*read)(const Session&, Walk&);
@@ -372,6 +394,7 @@ constexpr Record kRecords[] = {
     {"Obj", ReadRegistered},
     {"Menu", ReadMenu},
     {"Draw", ReadDraw},
+    {"Strips", ReadStrips},
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "HostCounters.h"
 #include "Levels/LevelKit.h"
 #include "Main/Session.h"
+#include "Templates/Weapons/DriverElectro/DriverElectro.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
+#include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
 
 namespace grim::host {
 
@@ -140,9 +142,25 @@ std::string Monsters(const Session& S, const PlayFacts&) {
            Count(c.RocketJumps);
 }
 
+// The slot-5 beam's ticks, its hits and the dead bodies it shook, and what the slot-6 flame set
+// burning or left burning on the ground.
+std::string Electro(const Session& S, const PlayFacts&) {
+    const CPlayer* p = S.Player.get();
+    const auto weapon = [p](int slot) -> const CWeapon* {
+        auto it = p ? p->Weapons.find(slot) : std::map<int, Owned<CWeapon>>::const_iterator{};
+        return p && it != p->Weapons.end() ? it->second.get() : nullptr;
+    };
+    const auto* beam = dynamic_cast<const DriverElectro*>(weapon(5));
+    const auto* flame = dynamic_cast<const RifleFlameThrower*>(weapon(6));
+    return "beam ticks " + Count(beam ? beam->BeamTicks : 0) + ", beam hits " + Count(beam ? beam->BeamHits : 0) +
+           ", bodies shaken " + Count(beam ? beam->BodiesShaken : 0) + ", flame ticks " +
+           Count(flame ? flame->FlameTicks : 0) + ", burning hits " + Count(flame ? flame->Burned : 0) + ", gas left " +
+           Count(flame ? flame->GasMade : 0);
+}
+
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons},  {"cards", Cards},
-    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
+    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters}, {"electro", Electro},
 };
 
 }  // namespace

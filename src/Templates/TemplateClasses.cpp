@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Main/Game/CardProcesses.h"
+#include "Templates/Items/ElectroItems.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
@@ -12,7 +13,9 @@
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
+#include "Templates/Weapons/DriverElectro/DriverElectro.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
+#include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
 #include "stock/EndLevel.h"
@@ -57,6 +60,10 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"Zombie_Soldier.CActor",         &Make<Zombie_Soldier>},
     {"AngelRocket.CItem",             &Make<Rocket>},
     {"StoneGolem.CActor",             &Make<StoneGolem>},
+    {"DriverElectro.CWeapon",         &Make<DriverElectro>},
+    {"ShurikenW.CItem",               &Make<ShurikenW>},
+    {"ElectroDisk.CItem",             &Make<ElectroDisk>},
+    {"RifleFlameThrower.CWeapon",     &Make<RifleFlameThrower>},
 };
 // clang-format on
 

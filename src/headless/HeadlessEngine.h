@@ -68,6 +68,7 @@
 #include "headless/HeadlessScores.h"
 #include "headless/HeadlessSound.h"
 #include "headless/HeadlessSound2D.h"
+#include "headless/HeadlessStrips.h"
 #include "headless/HeadlessSystem.h"
 #include "headless/HeadlessWorld.h"
 #include "headless/LevelGeometry.h"
@@ -130,6 +131,7 @@ public:
     HeadlessDemo& Demo() { return demo_; }
     HeadlessMesh& Mesh() { return mesh_; }
     HeadlessSound2D& Sound2D() { return sound2d_; }
+    HeadlessStrips& Strips() { return strips_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -276,6 +278,7 @@ private:
     HeadlessDemo demo_{store_, console_, files_, system_};
     HeadlessMesh mesh_{store_};
     HeadlessSound2D sound2d_{log_};
+    HeadlessStrips strips_{system_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

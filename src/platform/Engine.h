@@ -25,6 +25,7 @@
 #include "platform/R3D.h"
 #include "platform/SOUND.h"
 #include "platform/SOUND2D.h"
+#include "platform/STRIPS.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
 
@@ -57,6 +58,7 @@ struct Engine {
     MESH* mesh = nullptr;
     SOUND2D* sound2d = nullptr;
     ENGINELOG* log = nullptr;
+    STRIPS* strips = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -18,6 +18,9 @@ public:
     // How often the sample plays; 0 is endless.
     virtual void SetLoopCount(SoundHandle h, int count) = 0;
     virtual void Play(SoundHandle h) = 0;
+    // Stops it without releasing it; whether it plays.
+    virtual void Stop(SoundHandle h) = 0;
+    virtual bool IsPlaying(SoundHandle h) const = 0;
     // Takes the volume (0 to 100) to a value over `fadeSeconds`.
     virtual void SetVolume(SoundHandle h, double volume, double fadeSeconds) = 0;
     // Stops and releases the sound; a handle already deleted does nothing.

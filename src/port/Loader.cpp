@@ -12,7 +12,9 @@
 #include "Main/MatchRules.h"
 #include "Main/Session.h"
 #include "Templates/TemplateClasses.h"
+#include "Templates/Weapons/DriverElectro/DriverElectro.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
+#include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
 #include "stock/AssignmentReader.h"
 #include "stock/StockClasses.h"
 #include "stock/Tweak.h"
@@ -124,6 +126,8 @@ void RunLoader(Session& S) {
     RegisterPlayerDamageNetMethods(S);
     RegisterMatchRulesNetMethods(S);
     MiniGunRL::RegisterNetMethods(S);
+    DriverElectro::RegisterNetMethods(S);
+    RifleFlameThrower::RegisterNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.

@@ -33,9 +33,11 @@ constexpr double kMaxHealth = 255;
 constexpr double kHurtSoundLength = 1.0;
 
 void AddHealth(GameContext& S, std::span<const Value> a) {
-    CPlayer* p = PlayerOfArg(S, a[0]);
-    if (!p || p->_died) return;
-    p->Health = std::min(p->Health + a[1].AsNumber(), kMaxHealth);
+    CPlayer* p = a.size() == 2 ? PlayerOfArg(S, a[0]) : nullptr;
+    // An amount that is no positive number would lower or poison the health: it adds nothing.
+    const double n = p ? a[1].AsNumber(0) : 0;
+    if (!p || p->_died || !std::isfinite(n) || n <= 0) return;
+    p->Health = std::min(p->Health + n, kMaxHealth);
 }
 
 // The local player's share of a hit: the close-hit shake, the lava sound, the damage flash and
