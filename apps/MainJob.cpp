@@ -132,9 +132,14 @@ std::string Hud(const Session&, const PlayFacts& facts) {
     return Count(facts.framesDrawn) + " frames drawn, " + Count(facts.lastFrameCalls) + " calls in the last";
 }
 
+// The screenshot that --screenshot-at asked for.
+std::string Shot(const Session&, const PlayFacts& facts) {
+    return facts.screenshot;
+}
+
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors}, {"player", Player},   {"weapons", Weapons},
-    {"cards", Cards}, {"time", Time},     {"walking", Walking}, {"hud", Hud},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
+    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"shot", Shot},
 };
 
 }  // namespace
@@ -146,10 +151,12 @@ std::span<const SummaryPart> SummaryParts() {
 std::string Summary(const Session& S, const PlayFacts& facts) {
     std::string out = "grimvane: the main job played:\n";
     for (const SummaryPart& part : SummaryParts()) {
+        const std::string text = part.report(S, facts);
+        if (text.empty()) continue;
         std::string label(part.name);
         label += ':';
         label.resize(9, ' ');
-        out += "  " + label + part.report(S, facts) + "\n";
+        out += "  " + label + text + "\n";
     }
     return out;
 }
