@@ -114,6 +114,14 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
             if (!value(a == "--record" ? opt.record : opt.play)) return false;
             if (!headless::HeadlessDemo::PathOf(argv[i]))
                 return error = a + " takes a plain file name (letters, digits, _ - .), not " + Visible(argv[i]), false;
+        } else if (a == "--screenshot-at") {
+            double n = 0;
+            if (!value(v)) return false;
+            if (!ParseFinite(v, n) || n < 0 || n > kMaxScreenshotAt)
+                return error = "--screenshot-at takes seconds of the main job, a number from 0 to " +
+                               std::to_string(static_cast<int>(kMaxScreenshotAt)) + ", not " + Visible(v),
+                       false;
+            opt.screenshotAt = n;
         } else if (a == "--developer-log") {
             opt.developerLog = true;
         } else if (a == "--clients") {
@@ -141,6 +149,8 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
     if (opt.clients > 0 && (!opt.record.empty() || !opt.play.empty()))
         return error = "a match of clients is neither recorded nor played back", false;
     if (!opt.play.empty() && !cl.script.empty()) return error = "--play plays the demo instead of a script", false;
+    if (opt.screenshotAt && (!cl.script.empty() || !opt.play.empty() || opt.clients > 0))
+        return error = "--screenshot-at is for the main job; a script takes one with `press Screenshot`", false;
     return true;
 }
 
@@ -172,6 +182,8 @@ std::string Usage() {
            "  --play FILE    plays the demo Demos/FILE of the home folder back\n"
            "  --clients N    with --mode server: a short match of N scripted clients (1 to 16)\n"
            "  --developer-log  prints the developer log as it comes (dev: ...)\n"
+           "  --screenshot-at SECONDS  the main job takes a screenshot (Screenshots/ in the home\n"
+           "                 folder) once its plan has played that many seconds\n"
            "  --help         this text\n"
            "\n"
            "Exit status: 0 when every step ran and every expectation held, 1 when an expectation\n"

@@ -25,7 +25,12 @@ struct Options {
     int clients = 0;
     // The developer log's lines are printed as they come (`dev: ...`).
     bool developerLog = false;
+    // The main job takes a screenshot once its plan has played this many seconds.
+    std::optional<double> screenshotAt;
 };
+
+// The latest --screenshot-at, in seconds of the main job's plan.
+inline constexpr double kMaxScreenshotAt = 1e6;
 
 struct CommandLine {
     Options options;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -130,7 +131,12 @@ void Host::SetAction(const KeyAction& a, bool down) {
 void Host::RunFrames(int n, double delta) {
     headless::HeadlessDemo& demo = engine_.Demo();
     for (int i = 0; i < n; ++i) {
+        if (screenshotDue_ && planSeconds_ >= *opt_.screenshotAt) {
+            screenshotDue_ = false;
+            engine_.Input().TakeScreenshot();
+        }
         engine_.RunFrame(*session_, delta);
+        planSeconds_ += delta;
         // The engine's demo recorder asks the layer for the players of the frame.
         if (demo.IsRecording()) {
             if (demo.Recorded().level.empty()) demo.NameLevel(PlayedLevel(*session_));
@@ -684,14 +690,36 @@ bool Host::RunMainJob() {
     const std::uint64_t framesBefore = framesRun_, drawnBefore = framesDrawn_;
     source_ = planPath;
     skipPlayerSteps_ = opt_.mode == "dedicated";
+    planSeconds_ = 0;
+    screenshotDue_ = opt_.screenshotAt.has_value();
+    const int shotsBefore = engine_.ScreenshotWriter().Saved();
     const bool ok = RunScript(plan);
     source_.clear();
     skipPlayerSteps_ = false;
+    const bool shotMissing = screenshotDue_;
+    screenshotDue_ = false;
     if (!ok) return false;
     (void)g;
-    out_ << Summary(*session_,
-                    PlayFacts{framesRun_ - framesBefore, framesDrawn_ - drawnBefore, engine_.Hud().DrawCalls().size()});
-    return true;
+    PlayFacts facts{framesRun_ - framesBefore, framesDrawn_ - drawnBefore, engine_.Hud().DrawCalls().size(), {}};
+    const headless::HeadlessScreenshots& shots = engine_.ScreenshotWriter();
+    bool shotTaken = true;
+    if (opt_.screenshotAt) {
+        char seconds[64];
+        std::snprintf(seconds, sizeof seconds, "%g s", *opt_.screenshotAt);
+        shotTaken = !shotMissing && shots.Saved() > shotsBefore;
+        if (shotMissing) {
+            std::snprintf(seconds, sizeof seconds, "%g s, the plan played only %.1f s", *opt_.screenshotAt,
+                          planSeconds_);
+            facts.screenshot = std::string("none taken: asked for at ") + seconds;
+        } else if (!shotTaken) {
+            facts.screenshot = "none saved at " + std::string(seconds) + ": " + shots.LastError();
+        } else {
+            facts.screenshot = shots.LastFile() + " in the home folder, at " + seconds;
+        }
+    }
+    out_ << Summary(*session_, facts);
+    if (!shotTaken) err_ << "grimvane: the screenshot asked for with --screenshot-at was not saved\n";
+    return shotTaken;
 }
 
 }  // namespace grim::host

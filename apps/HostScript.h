@@ -118,7 +118,11 @@ private:
     bool skipPlayerSteps_ = false;   // a dedicated server's main job
     bool playingDemo_ = false;       // the steps come from a demo being played
     bool recordBroken_ = false;      // a step that no demo line can hold was run
-    std::size_t devShown_ = 0;       // developer log lines printed so far
+    // The main job's --screenshot-at: the seconds its plan has played, and whether the request
+    // is still to be made.
+    double planSeconds_ = 0;
+    bool screenshotDue_ = false;
+    std::size_t devShown_ = 0;  // developer log lines printed so far
 };
 
 }  // namespace grim::host

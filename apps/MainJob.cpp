@@ -158,9 +158,15 @@ std::string Electro(const Session& S, const PlayFacts&) {
            Count(flame ? flame->GasMade : 0);
 }
 
+// The screenshot that --screenshot-at asked for.
+std::string Shot(const Session&, const PlayFacts& facts) {
+    return facts.screenshot;
+}
+
 constexpr SummaryPart kParts[] = {
     {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
     {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters}, {"electro", Electro},
+    {"shot", Shot},
 };
 
 }  // namespace
@@ -172,10 +178,12 @@ std::span<const SummaryPart> SummaryParts() {
 std::string Summary(const Session& S, const PlayFacts& facts) {
     std::string out = "grimvane: the main job played:\n";
     for (const SummaryPart& part : SummaryParts()) {
+        const std::string text = part.report(S, facts);
+        if (text.empty()) continue;
         std::string label(part.name);
         label += ':';
         label.resize(9, ' ');
-        out += "  " + label + part.report(S, facts) + "\n";
+        out += "  " + label + text + "\n";
     }
     return out;
 }

@@ -19,6 +19,8 @@ struct PlayFacts {
     std::uint64_t frames = 0;        // frames that the plan ran
     std::uint64_t framesDrawn = 0;   // of them, those in which the HUD drew
     std::size_t lastFrameCalls = 0;  // the HUD calls of the last frame
+    // What became of the screenshot that --screenshot-at asked for; empty when none was asked.
+    std::string screenshot;
 };
 
 // One line of the main job's summary: its label, and its text written from the session after
@@ -29,7 +31,8 @@ struct SummaryPart {
 };
 std::span<const SummaryPart> SummaryParts();
 
-// The whole summary: a heading, then one labelled line a part.
+// The whole summary: a heading, then one labelled line a part (a part with nothing to say, such as
+// a screenshot not asked for, has no line).
 std::string Summary(const Session& S, const PlayFacts& facts);
 
 // The plan's file name inside the data folder.

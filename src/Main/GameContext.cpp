@@ -3,6 +3,7 @@
 
 #include "Classes/Ai/CAiBrain.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "Classes/CWeapon/CWeapon.h"
 
 namespace grim {
 
@@ -11,7 +12,8 @@ GameContext::GameContext(Engine& engine, std::uint64_t seed, Session& self, cons
       game_(makeGame ? makeGame(self) : std::make_unique<CGame>(self)),
       Game(*game_),
       Cfg(self),
-      AiBrainClass(std::make_unique<CAiBrain>()) {}
+      AiBrainClass(std::make_unique<CAiBrain>()),
+      WeaponClientTick2([](CWeapon& w, double delta) { w.BaseClientTick2(delta); }) {}
 
 GameContext::~GameContext() = default;
 

@@ -26,6 +26,7 @@ class CActor;
 class CAiBrain;
 class CHud;
 class CPlayer;
+class CWeapon;
 class Session;
 
 // A live logic sound; the layer reads only the last step at which it is live. Where it was
@@ -101,6 +102,9 @@ public:
     std::optional<std::array<double, 5>> LastExplosion;
     // Installed by the program that shows the game's work; none by default. Not owned.
     GameObserver* Observer = nullptr;
+    // `ClientTick2` of every weapon of the session, which other code may replace; its body is
+    // CWeapon::BaseClientTick2.
+    Replaceable<void(CWeapon&, double)> WeaponClientTick2;
 };
 
 // The game context of a registered object or template record; every object of the game is made

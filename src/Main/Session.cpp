@@ -55,8 +55,7 @@ void Session::Game_PostRender(double delta) {
 
 void Session::Game_GC() {
     if (Inert) return;
-    const bool big = Game.GMode == GModes::SingleGame || Game.GMode == GModes::DedicatedServer;
-    E.sys->SetCollectThreshold(big ? 30000 : 15000);
+    Game.GCSlot();
 }
 
 }  // namespace grim

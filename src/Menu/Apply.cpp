@@ -198,8 +198,8 @@ void CGrimMenu::ApplyVideoSettings() {
     if (S.Cfg.Get("DecalsStay").IsNumber()) v.decalsStay = S.Cfg.Get("DecalsStay").AsNumber();
     S.E.r3d->ApplyVideoSettings(v);
     if (S.Lev) {
-        // The level's sky and detail maps are the renderer's own in the headless engine; only the
-        // distances below depend on the setting.
+        S.Lev->ReloadSky();
+        S.Lev->ReloadDetailMaps();
         const double scale = (CfgNum(S, "ClipPlane", 100) + 100) / 200;
         const Value far = S.Lev->GetField("FarClipDist");
         if (far.IsNumber() && std::isfinite(far.AsNumber())) S.E.world->SetFarClipDist(far.AsNumber() * scale);
@@ -237,7 +237,7 @@ void CGrimMenu::ApplyAudioSettings(bool all) {
     if (all) {
         snd.StreamSetVolume(0, ambient);
         snd.StreamSetVolume(1, music);
-        // The stock ambient switch (`EnableAmbients` of CSound) has no stand-in yet.
+        snd.EnableAmbients(CfgBool(S, "AmbientSounds"));
     }
     S.Cfg.Save();
 }

@@ -179,11 +179,6 @@ constexpr ActionOp kOps[] = {
          s.Console.Cmd_NAME(Text(a, 0));
          return None();
      }},
-    // The settings' movie track, for a nested argument: GMENU.PlayMovie('...', GrimMenu:MovieTrack()).
-    {"GrimMenu:MovieTrack", 0, 0,
-     [](Session& s, ActionArgs) {
-         return ActionValue{M(s).movSndTrack, nullptr};
-     }},
 };
 
 }  // namespace

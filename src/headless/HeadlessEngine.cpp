@@ -59,6 +59,14 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     game.Game_Render(delta);
     game.Game_PostRender(delta);
     game.Game_GC();
+    // A request of the frame pictures what the frame drew.
+    if (input_.Screenshots() != screenshotsSeen_) {
+        screenshotsSeen_ = input_.Screenshots();
+        screenshots_.Request();
+        int w = 0, h = 0;
+        renderer_.ScreenSize(w, h);
+        screenshots_.EndFrame(w, h);
+    }
 }
 
 void HeadlessEngine::PhysicsStep(double delta, FrameCallbacks& game) {

@@ -72,6 +72,7 @@
 #include "headless/HeadlessSystem.h"
 #include "headless/HeadlessWorld.h"
 #include "headless/LevelGeometry.h"
+#include "headless/Screenshot.h"
 #include "headless/WaypointGraph.h"
 #include "platform/Engine.h"
 
@@ -132,6 +133,8 @@ public:
     HeadlessMesh& Mesh() { return mesh_; }
     HeadlessSound2D& Sound2D() { return sound2d_; }
     HeadlessStrips& Strips() { return strips_; }
+    // The screenshots that INP's TakeScreenshot asks for, taken at the end of the frame.
+    HeadlessScreenshots& ScreenshotWriter() { return screenshots_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -279,6 +282,8 @@ private:
     HeadlessMesh mesh_{store_};
     HeadlessSound2D sound2d_{log_};
     HeadlessStrips strips_{system_};
+    HeadlessScreenshots screenshots_{{geometry_, waypoints_, store_, paths_, hud_}, files_, system_};
+    int screenshotsSeen_ = 0;  // of INP's requests, those handed on
 
     Engine engine_;
     std::uint64_t frame_ = 0;

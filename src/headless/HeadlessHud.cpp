@@ -24,38 +24,51 @@ MaterialHandle HeadlessHud::CreateMaterial(const std::string& texture, int flags
     auto [it, added] = materials_.try_emplace(texture, NoMaterial);
     if (added) {
         it->second = nextMaterial_++;
-        paths_[it->second] = {&it->first, flags};
+        byHandle_.resize(it->second + 1);
+        byHandle_[it->second] = {&it->first, flags, SizeOf(texture)};
     } else {
-        paths_[it->second].second = flags;
+        byHandle_[it->second].flags = flags;
     }
     return it->second;
 }
 
+std::pair<int, int> HeadlessHud::SizeOf(const std::string& texture) const {
+    auto s = sizes_.find(texture);
+    const auto size = s == sizes_.end() ? defaultSize_ : s->second;
+    return size.first < 0 || size.second < 0 ? std::pair{-1, -1} : size;
+}
+
+void HeadlessHud::SetTextureSize(const std::string& texture, int w, int h) {
+    sizes_[texture] = {w, h};
+    if (auto m = materials_.find(texture); m != materials_.end()) byHandle_[m->second].size = SizeOf(texture);
+}
+
+void HeadlessHud::SetDefaultTextureSize(int w, int h) {
+    defaultSize_ = {w, h};
+    for (Material& material : byHandle_)
+        if (material.path) material.size = SizeOf(*material.path);
+}
+
 void HeadlessHud::MaterialSize(MaterialHandle m, int& w, int& h) const {
-    w = h = -1;
-    auto p = paths_.find(m);
-    if (p == paths_.end()) return;
-    auto s = sizes_.find(*p->second.first);
-    std::tie(w, h) = s == sizes_.end() ? defaultSize_ : s->second;
-    if (w < 0 || h < 0) w = h = -1;
+    const Material* p = Find(m);
+    std::tie(w, h) = p ? p->size : std::pair{-1, -1};
 }
 
 void HeadlessHud::ReleaseMaterial(MaterialHandle m) {
-    auto p = paths_.find(m);
-    if (p == paths_.end()) return;
-    const std::string path = *p->second.first;
-    paths_.erase(p);
+    if (!Find(m)) return;
+    const std::string path = *byHandle_[m].path;
+    byHandle_[m] = {};
     materials_.erase(path);
 }
 
 const std::string& HeadlessHud::TexturePath(MaterialHandle m) const {
-    auto p = paths_.find(m);
-    return p == paths_.end() ? kNoPath : *p->second.first;
+    const Material* p = Find(m);
+    return p ? *p->path : kNoPath;
 }
 
 int HeadlessHud::CreateFlags(MaterialHandle m) const {
-    auto p = paths_.find(m);
-    return p == paths_.end() ? -1 : p->second.second;
+    const Material* p = Find(m);
+    return p ? p->flags : -1;
 }
 
 DrawCall& HeadlessHud::Next(DrawCall::Kind kind, const char* call, int argc, MaterialHandle m) {

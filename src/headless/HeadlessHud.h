@@ -78,14 +78,14 @@ public:
     // ---- the driver's side ----
     // The texel size of a texture path; -1 by -1 marks it missing. A path given no size has the
     // default size, which is missing until set.
-    void SetTextureSize(const std::string& texture, int w, int h) { sizes_[texture] = {w, h}; }
-    void SetDefaultTextureSize(int w, int h) { defaultSize_ = {w, h}; }
+    void SetTextureSize(const std::string& texture, int w, int h);
+    void SetDefaultTextureSize(int w, int h);
     // A new frame draws on an empty screen; the records' storage is kept for the next frame.
     void BeginFrame() { count_ = 0, nonFinite_ = 0; }
     std::span<const DrawCall> DrawCalls() const { return {calls_.data(), count_}; }
     // Calls of this frame that had a coordinate, size, angle or percentage that is no finite number.
     int NonFiniteArguments() const { return nonFinite_; }
-    std::size_t LiveMaterialCount() const { return paths_.size(); }
+    std::size_t LiveMaterialCount() const { return materials_.size(); }
     const std::string& TexturePath(MaterialHandle m) const;
     int CreateFlags(MaterialHandle m) const;
     double TransparencyPercent() const { return transparency_; }
@@ -99,8 +99,23 @@ private:
     DrawCall& Next(DrawCall::Kind kind, const char* call, int argc, MaterialHandle m);
     void CheckFinite(std::initializer_list<double> values);
 
+    // A material by its handle: its path (null once released), its create flags and its texel
+    // size, which is found when the material is made or its path's size is set, so that a draw
+    // never looks a path up.
+    struct Material {
+        const std::string* path = nullptr;
+        int flags = 0;
+        std::pair<int, int> size{-1, -1};
+    };
+    std::pair<int, int> SizeOf(const std::string& texture) const;
+    // The live material of a handle, or null. Handles are given in order and never again, so
+    // that they index byHandle_.
+    const Material* Find(MaterialHandle m) const {
+        return m < byHandle_.size() && byHandle_[m].path ? &byHandle_[m] : nullptr;
+    }
+
     std::map<std::string, MaterialHandle> materials_;
-    std::unordered_map<MaterialHandle, std::pair<const std::string*, int>> paths_;  // path and flags
+    std::vector<Material> byHandle_;
     std::map<std::string, std::pair<int, int>> sizes_;
     std::pair<int, int> defaultSize_{-1, -1};
     MaterialHandle nextMaterial_ = 1;

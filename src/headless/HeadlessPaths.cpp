@@ -157,6 +157,18 @@ void HeadlessPaths::Release(PathHandle p) {
     paths_.erase(p);
 }
 
+void HeadlessPaths::ForEachWalk(const std::function<void(std::span<const Vec3>)>& f) const {
+    std::vector<PathHandle> handles;
+    handles.reserve(paths_.size());
+    for (const auto& entry : paths_) handles.push_back(entry.first);
+    std::sort(handles.begin(), handles.end());
+    for (PathHandle h : handles) {
+        const Path& path = paths_.at(h);
+        const std::size_t from = path.next > 0 ? path.next - 1 : 0;
+        if (from < path.points.size()) f(std::span<const Vec3>(path.points).subspan(from));
+    }
+}
+
 std::optional<std::vector<Vec3>> HeadlessPaths::Remaining(PathHandle p) const {
     auto it = paths_.find(p);
     if (it == paths_.end()) return std::nullopt;

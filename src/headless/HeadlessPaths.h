@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,6 +43,9 @@ public:
     void SetNextPath(std::vector<Vec3> points) { nextPath_ = std::move(points); }
     // The waypoints not yet taken off a path; nothing for an unknown handle.
     std::optional<std::vector<Vec3>> Remaining(PathHandle p) const;
+    // Every live path's waypoints from the one being walked to (the last handed out) on, in the
+    // order the paths were made.
+    void ForEachWalk(const std::function<void(std::span<const Vec3>)>& f) const;
     // Every handle other than NoPath given to Release, in order.
     const std::vector<PathHandle>& Released() const { return released_; }
 

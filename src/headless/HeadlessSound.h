@@ -41,6 +41,7 @@ public:
     void StreamSetVolume(int stream, double volume) override {
         calls_.push_back(CallText("StreamSetVolume", stream, volume));
     }
+    void EnableAmbients(bool on) override { calls_.push_back(CallText("EnableAmbients", on)); }
     void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan, bool reverseStereo,
                             const std::string& provider3D) override {
         calls_.push_back(CallText("ApplySoundSettings", master, music, sfx, speakers, pan, reverseStereo, provider3D));

@@ -38,6 +38,8 @@ public:
     virtual void StreamPause(int stream) = 0;
     virtual void StreamResume(int stream) = 0;
     virtual void StreamSetVolume(int stream, double volume) = 0;
+    // The stock sound class's switch of the level's ambient sounds (`EnableAmbients` of CSound).
+    virtual void EnableAmbients(bool on) = 0;
     // The volumes, the speaker set-up, panning, reversed stereo and the 3D provider's name.
     virtual void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan,
                                     bool reverseStereo, const std::string& provider3D) = 0;

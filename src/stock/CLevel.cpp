@@ -121,6 +121,14 @@ void CLevel::Apply() {
     if (!Ctx().E.world->LoadMap(path)) Ctx().E.sys->Log("CLevel: no map " + path);
 }
 
+void CLevel::ReloadSky() {
+    if (HasContext() && Ctx().E.log) Ctx().E.log->Record("ReloadSky", {});
+}
+
+void CLevel::ReloadDetailMaps() {
+    if (HasContext() && Ctx().E.log) Ctx().E.log->Record("ReloadDetailMaps", {});
+}
+
 void CLevel::StartMusic() {
     if (musicPlaying_ || !Music || Music->empty() || !HasContext()) return;
     Ctx().E.sound->Play2D(*Music, 100, false);

@@ -107,6 +107,10 @@ public:
     void Apply() override;
     // Starts the level's music, when it names one and it does not play yet.
     void StartMusic();
+    // The stock class's reloads of the level's sky and detail maps after a video setting changed;
+    // the headless renderer keeps neither, so each is recorded in the engine's log.
+    void ReloadSky();
+    void ReloadDetailMaps();
     // Every field that the level file can hold, its own and the bag's, as a data file lists them.
     std::vector<std::pair<std::string, Value>> DataFields() const;
 

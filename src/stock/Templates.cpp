@@ -32,7 +32,7 @@ CObject* TemplateRegistry::Find(std::string_view key) const {
     return byKey_.emplace(std::string(key), std::move(loaded)).first->second.get();
 }
 
-std::unique_ptr<CObject> TemplateRegistry::CloneTemplate(std::string_view key) const {
+std::unique_ptr<CObject> TemplateRegistry::BaseCloneTemplate(std::string_view key) const {
     const CObject* t = Find(key);
     return t ? t->Clone() : nullptr;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stock/CObject.h"
+#include "stock/Replaceable.h"
 
 namespace grim {
 
@@ -31,8 +32,12 @@ public:
     // Sets (or, with nothing, removes) the loader that answers keys on first use.
     void SetMissingLoader(MissingLoader loader) { loader_ = std::move(loader); }
     void SetCycleLog(std::function<void(const std::string&)> log) { cycleLog_ = std::move(log); }
-    // A new object, a deep copy of the template; nothing for an unknown key.
-    std::unique_ptr<CObject> CloneTemplate(std::string_view key) const;
+    // A new object, a deep copy of the template; nothing for an unknown key. It runs what stands in
+    // CloneTemplateSlot, which other code may replace; its body is BaseCloneTemplate.
+    std::unique_ptr<CObject> CloneTemplate(std::string_view key) const { return CloneTemplateSlot(key); }
+    std::unique_ptr<CObject> BaseCloneTemplate(std::string_view key) const;
+    Replaceable<std::unique_ptr<CObject>(std::string_view)> CloneTemplateSlot{
+        [this](std::string_view key) { return BaseCloneTemplate(key); }};
     void Clear() { byKey_.clear(); }
     std::size_t Size() const { return byKey_.size(); }
     template <class F>

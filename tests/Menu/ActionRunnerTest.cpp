@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Menu/MenuActions.h"
+#include "Menu/MenuSupport.h"
 #include "Menu/MenuWorld.h"
 
 namespace grim::test {
@@ -13,11 +14,11 @@ TEST(ActionRunner, RunsStatementsAssignmentsAndConditions) {
     w.M().RunAction(
         "Game.Difficulty = 2; SOUND.StreamPause(3);if Game.GameInProgress then GrimMenu:ActivateScreen(OptionsMenu) "
         "end; "
-        "if Game then GMENU.PlayMovie('../Data/Movies/a.bik', GrimMenu:MovieTrack()) end");
+        "if Game then GMENU.PlayMovie('../Data/Movies/a.bik', 2) end");
     EXPECT_EQ(w.Game().Difficulty, 2);
     EXPECT_THAT(w.eng.Sound().Calls(), ::testing::Contains("StreamPause(3)"));
     EXPECT_EQ(w.M().currScreen, nullptr);
-    EXPECT_THAT(w.Lib().Movies(), ::testing::ElementsAre("../Data/Movies/a.bik 0"));
+    EXPECT_THAT(w.Lib().Movies(), ::testing::ElementsAre("../Data/Movies/a.bik 2"));
     w.M().RunAction("GMENU.PlayMovie('it\\'s.bik')");
     EXPECT_EQ(w.Lib().Movies().back(), "it's.bik");
     w.Game().GameInProgress = true;
@@ -35,10 +36,10 @@ TEST(ActionRunner, RefusesBadTextsWholeAndLogsThem) {
         "SOUND.StreamPause(3); GMENU.PlayMovie('a)",          // unbalanced quote
         "SOUND.StreamPause(3); GrimMenu:ActivateScreen(NoSuchScreen)",
         "SOUND.StreamPause(3); Game.NoField = 1",
-        "SOUND.StreamPause(3); SOUND.StreamPause(1, 2, 3)",           // too many arguments
-        "SOUND.StreamPause(3) SOUND.StreamResume(3)",                 // not joined
-        "SOUND.StreamPause(3); if Game then SOUND.StreamResume(3)",   // no end
-        "SOUND.StreamPause(GMENU.PlayMovie(GrimMenu:MovieTrack()))",  // nested twice
+        "SOUND.StreamPause(3); SOUND.StreamPause(1, 2, 3)",            // too many arguments
+        "SOUND.StreamPause(3) SOUND.StreamResume(3)",                  // not joined
+        "SOUND.StreamPause(3); if Game then SOUND.StreamResume(3)",    // no end
+        "SOUND.StreamPause(SOUND.StreamPause(SOUND.StreamPause(3)))",  // nested twice
         "SOUND.StreamPause(3); os.execute('rm -rf /')",
         tenThousand,
     };
@@ -47,6 +48,28 @@ TEST(ActionRunner, RefusesBadTextsWholeAndLogsThem) {
         w.M().RunAction(text);
         EXPECT_TRUE(w.eng.Sound().Calls().empty()) << text.substr(0, 60);
         EXPECT_EQ(w.LogLinesWith("action refused"), 1) << text.substr(0, 60);
+    }
+}
+
+// The port's bloom warning passes a query's answer on as an argument: one nested call, run first.
+TEST(ActionRunner, ANestedCallHandsItsResultToTheOuterCall) {
+    static constexpr ActionOp ops[] = {
+        {"GMENU.IsItemChecked", 1, 1,
+         [](Session& s, ActionArgs a) {
+             return ActionValue{Value(s.E.gmenu->IsItemChecked(menu::AsFieldText(a[0].value))), nullptr};
+         }},
+        {"PortMenu:WarnBloom", 1, 1,
+         [](Session& s, ActionArgs a) {
+             s.Cfg.Set("WarnedBloom", a[0].value);
+             return ActionValue{};
+         }},
+    };
+    for (bool checked : {true, false}) {
+        MenuWorld w;
+        w.Lib().AddCheckbox("Bloom", "Bloom", "", checked);
+        ActionRunner runner(*w.s, ops, [&](std::string_view n) { return w.M().FindScreen(n); });
+        EXPECT_TRUE(runner.Run("PortMenu:WarnBloom(GMENU.IsItemChecked('Bloom'))"));
+        EXPECT_EQ(w.s->Cfg.Get("WarnedBloom").AsBool(!checked), checked);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Menu/MenuSupport.h"
@@ -235,6 +236,26 @@ TEST(MenuApply, VideoDistancesFollowTheClipPlane) {
     }
 }
 
+TEST(MenuApply, VideoApplyReloadsTheLevelsSkyAndDetailMapsWhenThereIsALevel) {
+    for (bool level : {true, false}) {
+        MenuWorld w;
+        w.s->Lev.reset();
+        if (level) {
+            w.s->Lev = std::make_shared<CLevel>();
+            w.s->Lev->SetContext(w.s.get());
+        }
+        w.M().ApplyVideoSettings();
+        const auto lines = w.eng.CallLog().Lines();
+        const auto sky = std::find(lines.begin(), lines.end(), "ReloadSky()");
+        const auto detail = std::find(lines.begin(), lines.end(), "ReloadDetailMaps()");
+        EXPECT_EQ(sky != lines.end(), level);
+        EXPECT_EQ(detail != lines.end(), level);
+        if (level) {
+            EXPECT_LT(sky, detail);
+        }
+    }
+}
+
 TEST(MenuApply, ControlsAndWheel) {
     MenuWorld w;
     for (auto [slider, engine] : {std::pair{0.0, 4.0}, std::pair{4.0, 0.0}}) {
@@ -288,6 +309,31 @@ TEST(MenuApply, SoundApplyUsesTheSlidersAsTheyStand) {
     EXPECT_THAT(w.eng.Sound().Calls(), ::testing::Contains("StreamSetVolume(1, 40)"));
     EXPECT_EQ(w.s->Cfg.Get("MasterVolume"), Value(80));
     EXPECT_TRUE(ConfigWritten(w));
+}
+
+TEST(MenuApply, AWholeSoundApplySwitchesTheAmbientsByTheSetting) {
+    struct Case {
+        bool all;
+        Value setting;
+        const char* call;  // nullptr: no switch
+    };
+    const Case cases[] = {
+        {true, Value(true), "EnableAmbients(true)"},
+        {true, Value(false), "EnableAmbients(false)"},
+        {false, Value(true), nullptr},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w;
+        w.s->Cfg.Set("AmbientSounds", c.setting);
+        w.Show("SoundOptions");
+        w.M().ApplyAudioSettings(c.all);
+        const auto& calls = w.eng.Sound().Calls();
+        if (c.call) {
+            EXPECT_THAT(calls, ::testing::Contains(c.call));
+        } else {
+            EXPECT_THAT(calls, ::testing::Not(::testing::Contains(::testing::StartsWith("EnableAmbients"))));
+        }
+    }
 }
 
 }  // namespace

@@ -205,6 +205,10 @@ void CWeapon::ClientTick(double delta) {
 }
 
 void CWeapon::ClientTick2(double delta) {
+    if (HasContext()) GameCtx(*this).WeaponClientTick2(*this, delta);
+}
+
+void CWeapon::BaseClientTick2(double delta) {
     if (!HasContext()) return;
     GameContext& S = GameCtx(*this);
     double depth = Pos.z;

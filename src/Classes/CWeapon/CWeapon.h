@@ -103,8 +103,11 @@ public:
     void Tick(double delta) override;
     void Update() override;
     void ClientTick(double delta);
-    // Places the view model relative to the camera of the frame, then `OnTick2`.
+    // Runs what stands in the session's WeaponClientTick2 slot, which other code may replace; its
+    // body is BaseClientTick2.
     void ClientTick2(double delta);
+    // Places the view model relative to the camera of the frame, then `OnTick2`.
+    void BaseClientTick2(double delta);
     virtual void ClientRender(double delta) {}
     // The template's `Render`, when it has one; true when it ran.
     bool RenderHook(double delta);

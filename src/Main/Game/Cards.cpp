@@ -38,6 +38,10 @@ constexpr SilverEffect kSilverEffects[17] = {
 }  // namespace
 
 void CGame::ResetSilverCardsVars() {
+    ResetSilverCardsVarsSlot();
+}
+
+void CGame::BaseResetSilverCardsVars() {
     static_cast<GameSilverCards&>(*this) = GameSilverCards{};
     Demon_Counter = Demon_HowManyCorpses;
 }

@@ -36,7 +36,7 @@ void CGame::UpdateTimer(double delta) {
     if (++Counter > kCounterWrap) Counter = 0;
 }
 
-void CGame::Tick(double delta) {
+void CGame::BaseTick(double delta) {
     if (WaitForServer.value_or(false)) return;
     delta = SaneDelta(delta);
     S.DELTA = delta;
@@ -288,6 +288,11 @@ void CGame::Print(const std::string& text) {
     char head[32];
     std::snprintf(head, sizeof head, "%.2f: ", currentTime / 30.0);
     S.E.editor->OutputText(head + text);
+}
+
+void CGame::BaseGC() {
+    const bool big = GMode == GModes::SingleGame || GMode == GModes::DedicatedServer;
+    S.E.sys->SetCollectThreshold(big ? 30000 : 15000);
 }
 
 }  // namespace grim

@@ -15,6 +15,7 @@
 #include "platform/Types.h"
 #include "stock/CObject.h"
 #include "stock/Fields.h"
+#include "stock/Replaceable.h"
 #include "stock/Value.h"
 
 namespace grim {
@@ -117,8 +118,17 @@ public:
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;
 
+    // ---- operations that other code replaces at run time (the port wraps some): each call goes
+    // through its slot, whose body is the Base... operation; `Game_GC` of the session runs GCSlot ----
+    Replaceable<void(double)> TickSlot{[this](double delta) { BaseTick(delta); }};
+    Replaceable<void()> GCSlot{[this] { BaseGC(); }};
+    Replaceable<void()> ResetSilverCardsVarsSlot{[this] { BaseResetSilverCardsVars(); }};
+
     // ---- the frame ----
-    void Tick(double delta);
+    void Tick(double delta) { TickSlot(delta); }
+    void BaseTick(double delta);
+    // The interpreter's memory-collection threshold for the game mode.
+    void BaseGC();
     void UpdateTimer(double delta);
     void Update();
     void Tick2(double delta);
@@ -176,6 +186,7 @@ public:
 
     // ---- cards; virtual so that callers can be shown calling them ----
     virtual void ResetSilverCardsVars();
+    void BaseResetSilverCardsVars();
     virtual void ResetSilverCardsVarsVAEL();
     virtual void EnableSilverCards();
     // Golden-card icons (GoldenCards.cpp); slow motion (DemonMode.cpp), single game only.
