@@ -5,10 +5,11 @@
 // are in the world or are pawns; each is the cube around its sphere, as PawnPhysics moves it. In one step:
 // - the events that tests and the host injected since the last step, in the order given;
 // - COLLISION_WITH_OTHER_ENTITY when two bodies, or a body and a box of the level, begin to touch
-//   and the game answers collisions of one of the two bodies (Game_AnswersCollision, asked at
-//   every step; a pair that nobody answers is not even sought): each body of a pair reports the other; against a box
-//   the body reports with no other entity (0) and the level's body 0; the contact point is the nearest point of the
-//   other shape to the body's centre, the normal points from it to the centre;
+//   and the game answers collisions of one of the two (Game_AnswersCollision, asked at every
+//   step; a pair that nobody answers is not even sought): each body of a pair reports the other;
+//   against a box the body reports with no other entity (0) and the level's body 0; the contact
+//   point is the nearest point of the other shape to the body's centre, the normal points from
+//   it to the centre;
 // - PLAYER_HIT_GROUND when a player's pawn that was falling at the start of the step stands at
 //   its end, with the downward speed it fell at;
 // - REGION_ENTERED (with the region's name) and REGION_LEFT when a body's centre goes into or out

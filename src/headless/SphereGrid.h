@@ -1,7 +1,8 @@
 // A uniform grid over x and z of the bodies' traced spheres (EntityStore::Spheres), so that a
 // line trace tests the spheres in the cells along its segment instead of every body. It is
-// built again on the first trace after any sphere changed, counted into its cells with no
-// allocation once its arrays have grown to the level's bodies.
+// built again on the first trace after bodies came or went or one moved over x or z or changed
+// its ray (BodySpheres::version), counted into its cells with no allocation once its arrays have
+// grown to the level's bodies; the flags and heights are read where they lie by the visitor.
 #pragma once
 
 #include <algorithm>
