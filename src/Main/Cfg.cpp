@@ -288,6 +288,40 @@ const Table& CCfg::Defaults() {
 
 CCfg::CCfg(Session& s) : S(s) {
     for (const auto& [key, v] : Defaults().fields) settings.fields.emplace(key, v.DeepCopy());
+    RefreshFrame();
+}
+
+namespace {
+constexpr std::string_view kFrameKeys[] = {"HeadBob",     "AllowForwardRJ", "ViewWeaponModel",         "NoAmmoSwitch",
+                                           "InvertMouse", "SwitchFire",     "LowQualityMultiplayerSFX"};
+}  // namespace
+
+void CCfg::Changed(std::string_view key) {
+    for (std::string_view k : kFrameKeys) {
+        if (k == key) return RefreshFrame();
+    }
+}
+
+void CCfg::RefreshFrame() {
+    FrameSettings f;
+    const Value& bob = Get("HeadBob");
+    if (bob.IsNumber() && std::isfinite(bob.AsNumber())) f.headBob = bob.AsNumber();
+    f.allowForwardRJ = Get("AllowForwardRJ").Truthy();
+    f.viewWeaponModel = Get("ViewWeaponModel").Truthy();
+    f.noAmmoSwitch = Get("NoAmmoSwitch").Truthy();
+    f.invertMouse = Get("InvertMouse").Truthy();
+    f.lowQualityMultiplayerSFX = Get("LowQualityMultiplayerSFX").Truthy();
+    if (const Table* t = Get("SwitchFire").AsTable()) {
+        for (int slot = 1; slot <= FrameSettings::kSwitchFireSlots; ++slot)
+            f.switchFire[slot - 1] = t->At(static_cast<std::size_t>(slot)).Truthy();
+    }
+    frame_ = f;
+}
+
+bool CCfg::SwitchFire(int slot) const {
+    if (slot >= 1 && slot <= FrameSettings::kSwitchFireSlots) return frame_.switchFire[slot - 1];
+    const Table* t = Get("SwitchFire").AsTable();
+    return t && slot >= 1 && t->At(static_cast<std::size_t>(slot)).Truthy();
 }
 
 void CCfg::Load() {
@@ -346,6 +380,7 @@ void CCfg::LoadFile() {
     }
     apply();
     Repair();
+    RefreshFrame();  // the repairs may have changed lists in place
 }
 
 void CCfg::Repair() {

@@ -19,6 +19,18 @@ class Session;
 // The configuration file, in the home (working) folder.
 inline constexpr std::string_view CfgFile = "config.ini";
 
+// The settings that the frame reads, typed once when they change instead of looked up by name in
+// every frame. Each holds what the frame's reads of the setting gave: a setting that is absent or
+// of another kind reads as its field's fallback here.
+struct FrameSettings {
+    static constexpr int kSwitchFireSlots = 16;
+    double headBob = 100;  // HeadBob when it is a finite number
+    bool allowForwardRJ = false, viewWeaponModel = false, noAmmoSwitch = false, invertMouse = false,
+         lowQualityMultiplayerSFX = false;
+    // SwitchFire's entries for slots 1 to kSwitchFireSlots; whether each is truthy.
+    bool switchFire[kSwitchFireSlots] = {};
+};
+
 class CCfg {
 public:
     // Every setting starts at its default.
@@ -27,8 +39,18 @@ public:
     // A setting by key; nil when there is none.
     const Value& Get(std::string_view key) const { return settings.Get(key); }
     // Sets a setting, adding it when new; nil removes it.
-    void Set(std::string_view key, Value v) { settings.Set(key, std::move(v)); }
+    void Set(std::string_view key, Value v) {
+        settings.Set(key, std::move(v));
+        Changed(key);
+    }
     bool Has(std::string_view key) const { return !Get(key).IsNil(); }
+
+    // The settings the frame reads. Kept current by Set and the loads; whoever changes a setting's
+    // value in place (an entry of a list) calls Changed with its key after.
+    const FrameSettings& Frame() const { return frame_; }
+    void Changed(std::string_view key);
+    // Whether SwitchFire's toggle of a weapon slot is on (absent is off).
+    bool SwitchFire(int slot) const;
 
     // Reads the configuration: through LoadWrapper when one is installed (the start-up wrapper
     // that makes the launcher's language win), else LoadFile.
@@ -60,6 +82,8 @@ private:
     // The text of config.ini; `skipped` gets the keys of settings that cannot be written.
     std::string Render(std::vector<std::string>* skipped) const;
     void Repair();
+    void RefreshFrame();
+    FrameSettings frame_;
 
     // The hash of the last text of config.ini that was read, whose bad lines are logged already.
     std::optional<std::size_t> reportedText_;

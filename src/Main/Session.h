@@ -85,6 +85,7 @@ public:
     void Game_GC() override;
     // The engine's events (Main/Game/Events.cpp).
     void Game_GetMsg(std::string_view kind, std::span<const EventArg> args) override;
+    bool Game_AnswersCollision(EntityHandle e) override;
     void ReportEngineEvent(std::string_view kind, std::span<const EventArg> args) override { Game_GetMsg(kind, args); }
 
     // ---- the game context ----

@@ -171,6 +171,7 @@ void CGrimMenu::ConnectionSpeedPreset(std::optional<int> n) {
             if (!into) continue;
             const auto seq = list->Sequence();
             for (std::size_t i = 0; i < seq.size(); ++i) into->Set(i + 1, seq[i]);
+            S.Cfg.Changed(key);
         } else {
             S.Cfg.Set(key, value);
         }

@@ -34,6 +34,7 @@ bool SetCfgListEntry(Session& s, const std::string& option, double index, Value 
     }
     if (t->list.size() < static_cast<std::size_t>(*i)) t->list.resize(static_cast<std::size_t>(*i));
     t->Set(static_cast<std::size_t>(*i), std::move(v));
+    s.Cfg.Changed(option);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "headless/EntityStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <initializer_list>
 #include <memory>
 
@@ -121,17 +122,26 @@ void EntityStore::List(EntityHandle e, WorkList list, bool in) {
         BodySpheres& b = spheres_;
         for (auto* v : {&b.x, &b.y, &b.z, &b.r}) v->emplace_back();
         b.flags.emplace_back();
+        ++b.version;
         CopySphere(*s, lists_[l].size() - 1);
     }
 }
 
 void EntityStore::CopySphere(const EntityState& s, std::size_t at) {
     BodySpheres& b = spheres_;
-    b.x[at] = s.pos.x, b.y[at] = s.pos.y, b.z[at] = s.pos.z;
-    b.r[at] = s.po ? s.po->sphereRay : 0;
-    b.flags[at] =
+    const double r = s.po ? s.po->sphereRay : 0;
+    const auto flags =
         static_cast<std::uint8_t>((s.po ? BodySpheres::HasPawn : 0) | (s.inWorld ? BodySpheres::InWorld : 0) |
                                   (s.inTracer ? BodySpheres::InTracer : 0) | (s.pawn ? BodySpheres::PlayerPawn : 0));
+    // The version counts changes of the place over x and z and of the ray (compared as bits: a
+    // NaN kept a NaN is no change); the height and the flags are read where they lie.
+    const auto same = [](double u, double v) {
+        return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+    };
+    if (!same(b.x[at], s.pos.x) || !same(b.z[at], s.pos.z) || !same(b.r[at], r)) ++b.version;
+    b.x[at] = s.pos.x, b.y[at] = s.pos.y, b.z[at] = s.pos.z;
+    b.r[at] = r;
+    b.flags[at] = flags;
 }
 
 void EntityStore::Unlist(EntityState& s, std::size_t l) {
@@ -151,6 +161,7 @@ void EntityStore::Unlist(EntityState& s, std::size_t l) {
         }
         b.flags[at] = b.flags.back();
         b.flags.pop_back();
+        ++b.version;
     }
 }
 

@@ -65,6 +65,7 @@ struct BodySpheres {
     enum Flag : std::uint8_t { HasPawn = 1, InWorld = 2, InTracer = 4, PlayerPawn = 8 };
     std::vector<double> x, y, z, r;  // the position and the physics object's sphere ray (0 without one)
     std::vector<std::uint8_t> flags;
+    std::uint64_t version = 0;  // changes when entries come or go, or one moves over x or z or changes its ray
 };
 
 // What the engine knows of one entity. A library that needs more per entity adds a field here

@@ -81,6 +81,7 @@ void HeadlessEvents::Deliver(EventCallbacks* game) {
         generation_ = geometry_.Generation();
         broken_.assign(geometry_.Volumes().size(), false);
         touching_.clear();
+        bodies_.clear();
     }
     if (!game) {
         delivering_.clear();
@@ -92,23 +93,30 @@ void HeadlessEvents::Deliver(EventCallbacks* game) {
         Send(*game, kind, args_);
     }
     delivering_.clear();
-    FindBodies();
+    FindBodies(*game);
     FindVolumes();
     Landings(*game);
     Contacts(*game);
     Volumes(*game);
 }
 
-void HeadlessEvents::FindBodies() {
+void HeadlessEvents::FindBodies(EventCallbacks& game) {
+    lastBodies_.swap(bodies_);
     bodies_.clear();
     for (const ListedEntity& listed : store_.Listed(WorkList::Bodies)) {
         EntityState& s = *listed.state;
         if (!s.po || !s.bodyEnabled || !(s.inWorld || s.pawn) || !IsFinite(s.pos)) continue;
         const double r = std::isfinite(s.po->sphereRay) && s.po->sphereRay > 0 ? s.po->sphereRay : 0;
-        bodies_.push_back({listed.handle, s.pos, r, HeadlessPhysics::BodyOf(listed.handle, s), &s, s.pawn});
+        bodies_.push_back({listed.handle, s.pos, r, HeadlessPhysics::BodyOf(listed.handle, s), &s, s.pawn, false});
     }
     // In handle order, so that a step reports in the same order on every run.
     std::sort(bodies_.begin(), bodies_.end(), [](const BodyRef& a, const BodyRef& b) { return a.e < b.e; });
+    // Asked outside the walk over the store, and before any event of the step goes out.
+    listened_.clear();
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        bodies_[i].listened = game.Game_AnswersCollision(bodies_[i].e);
+        if (bodies_[i].listened) listened_.push_back(static_cast<std::uint32_t>(i));
+    }
 }
 
 void HeadlessEvents::Landings(EventCallbacks& game) {
@@ -126,6 +134,10 @@ void HeadlessEvents::Landings(EventCallbacks& game) {
 
 void HeadlessEvents::Contacts(EventCallbacks& game) {
     touchingNow_.clear();
+    if (listened_.empty()) {
+        touching_.clear();
+        return;
+    }
     const std::vector<Box>& boxes = geometry_.Boxes();
     double widest = 0;
     for (const BodyRef& a : bodies_) widest = std::max(widest, a.r);
@@ -153,39 +165,41 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
     bucketFill_.assign(bucketStart_.begin(), bucketStart_.end() - 1);
     bucketed_.resize(count);
     for (std::size_t i = 0; i < count; ++i) bucketed_[bucketFill_[grid_[i].bucket]++] = static_cast<std::uint32_t>(i);
-    // Each body with the bodies of later handles beside it, then with the boxes: the pairs come
-    // out in order, as bodies_ is in handle order and a box's tag is above every handle.
-    for (std::size_t ia = 0; ia < count; ++ia) {
+    // Each answered body with the bodies beside it, then with the boxes. A pair of two answered
+    // bodies is taken from the earlier one only; the pairs are sorted afterwards (bodies_ is in
+    // handle order and a box's tag is above every handle), so they come out as a walk over all
+    // bodies in order would give them.
+    for (const std::uint32_t ia : listened_) {
         const GridBody& a = grid_[ia];
-        near_.clear();
         std::size_t seen[9];
         std::size_t seenCount = 0;
+        const EntityHandle ea = bodies_[ia].e;
         for (std::int64_t x = a.cx - 1; x <= a.cx + 1; ++x) {
             for (std::int64_t z = a.cz - 1; z <= a.cz + 1; ++z) {
                 const std::size_t k = bucketOf(x, z);
                 // Two neighbouring cells in one bucket: it is walked once.
                 if (std::find(seen, seen + seenCount, k) != seen + seenCount) continue;
                 seen[seenCount++] = k;
-                // A bucket lists its bodies in order: only those after `a` are read.
                 const auto end = bucketed_.begin() + bucketStart_[k + 1];
-                for (auto at = std::upper_bound(bucketed_.begin() + bucketStart_[k], end, ia); at != end; ++at) {
+                for (auto at = bucketed_.begin() + bucketStart_[k]; at != end; ++at) {
                     const std::uint32_t ib = *at;
+                    if (ib == ia || (ib < ia && bodies_[ib].listened)) continue;
                     const GridBody& b = grid_[ib];
                     const double reach = a.r + b.r;
                     if (std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&
-                        std::abs(a.pos.z - b.pos.z) <= reach)
-                        near_.push_back(ib);
+                        std::abs(a.pos.z - b.pos.z) <= reach) {
+                        const EntityHandle eb = bodies_[ib].e;
+                        touchingNow_.emplace_back(std::min(ea, eb), std::max(ea, eb));
+                    }
                 }
             }
         }
-        std::sort(near_.begin(), near_.end());
-        const EntityHandle ea = bodies_[ia].e;
-        for (std::uint32_t ib : near_) touchingNow_.emplace_back(ea, bodies_[ib].e);
         geometry_.BoxesNear(a.pos.x - a.r, a.pos.z - a.r, a.pos.x + a.r, a.pos.z + a.r, boxNear_);
         for (std::uint32_t k : boxNear_) {
             if (Touches(boxes[k], a.pos, a.r)) touchingNow_.emplace_back(ea, kBoxTag | k);
         }
     }
+    std::sort(touchingNow_.begin(), touchingNow_.end());
     const auto report = [&](const BodyRef& self, Vec3 at, EntityHandle other, int otherBody) {
         const Vec3 n = Normal(at, self.pos);
         const EventArg args[] = {Ent(self.e), Num(at.x), Num(at.y),  Num(at.z),      Num(n.x),
@@ -202,6 +216,7 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
     for (const auto& pair : touchingNow_) {
         while (was != touching_.end() && *was < pair) ++was;
         if (was != touching_.end() && *was == pair) continue;
+        if (TouchedUnanswered(pair)) continue;
         const BodyRef* a = find(pair.first);
         if (!a) continue;
         if (pair.second & kBoxTag) {
@@ -215,6 +230,22 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
         report(*b, mid, a->e, a->body);
     }
     touching_.swap(touchingNow_);
+}
+
+bool HeadlessEvents::TouchedUnanswered(std::pair<EntityHandle, EntityHandle> pair) const {
+    const auto last = [&](EntityHandle e) {
+        auto it = std::lower_bound(lastBodies_.begin(), lastBodies_.end(), e,
+                                   [](const BodyRef& b, EntityHandle h) { return b.e < h; });
+        return it != lastBodies_.end() && it->e == e ? &*it : nullptr;
+    };
+    const BodyRef* a = last(pair.first);
+    if (!a || a->listened) return false;
+    if (pair.second & kBoxTag) return Touches(geometry_.Boxes()[pair.second & ~kBoxTag], a->pos, a->r);
+    const BodyRef* b = last(pair.second);
+    if (!b || b->listened) return false;
+    const double reach = a->r + b->r;
+    return std::abs(a->pos.x - b->pos.x) <= reach && std::abs(a->pos.y - b->pos.y) <= reach &&
+           std::abs(a->pos.z - b->pos.z) <= reach;
 }
 
 void HeadlessEvents::FindVolumes() {

@@ -4,10 +4,12 @@
 // Bodies are the entities with a physics object (PO_Create, players' pawns) that is on and that
 // are in the world or are pawns; each is the cube around its sphere, as PawnPhysics moves it. In one step:
 // - the events that tests and the host injected since the last step, in the order given;
-// - COLLISION_WITH_OTHER_ENTITY when two bodies, or a body and a box of the level, begin to touch:
-//   each body of a pair reports the other; against a box the body reports with no other entity
-//   (0) and the level's body 0; the contact point is the nearest point of the other shape to the
-//   body's centre, the normal points from it to the centre;
+// - COLLISION_WITH_OTHER_ENTITY when two bodies, or a body and a box of the level, begin to touch
+//   and the game answers collisions of one of the two (Game_AnswersCollision, asked at every
+//   step; a pair that nobody answers is not even sought): each body of a pair reports the other;
+//   against a box the body reports with no other entity (0) and the level's body 0; the contact
+//   point is the nearest point of the other shape to the body's centre, the normal points from
+//   it to the centre;
 // - PLAYER_HIT_GROUND when a player's pawn that was falling at the start of the step stands at
 //   its end, with the downward speed it fell at;
 // - REGION_ENTERED (with the region's name) and REGION_LEFT when a body's centre goes into or out
@@ -62,6 +64,7 @@ private:
         int body;
         EntityState* state;  // only until the first event goes out: the game may release entities
         bool pawn;
+        bool listened;  // the game answers its collisions
     };
     // A glass pane broken, or a region entered or left, by a body of bodies_.
     struct Crossing {
@@ -69,7 +72,7 @@ private:
         std::size_t body, volume;
     };
     void Send(EventCallbacks& game, std::string_view kind, std::span<const EventArg> args);
-    void FindBodies();
+    void FindBodies(EventCallbacks& game);
     void Contacts(EventCallbacks& game);
     void Landings(EventCallbacks& game);
     // What the bodies did with the map's volumes, found before any event goes out.
@@ -80,7 +83,7 @@ private:
     const LevelGeometry& geometry_;
     std::vector<std::pair<std::string, std::vector<InjectedArg>>> injected_, delivering_;
     std::vector<EventArg> args_;
-    std::vector<BodyRef> bodies_;
+    std::vector<BodyRef> bodies_, lastBodies_;  // this step's and the last step's, in handle order
     std::vector<Crossing> crossings_;
     // The contact grid: bodies_'s positions and cells side by side, and their indices counted
     // into the buckets of their cells (bucket k's are bucketed_[bucketStart_[k] ..
@@ -93,9 +96,12 @@ private:
     };
     std::vector<GridBody> grid_;
     std::vector<std::uint32_t> bucketStart_, bucketFill_, bucketed_;
-    std::vector<std::uint32_t> near_;     // indices in bodies_
-    std::vector<std::uint32_t> boxNear_;  // indices in the level's boxes
-    // Pairs touching at the last step and now (a box as ~index), sorted.
+    std::vector<std::uint32_t> listened_;  // indices in bodies_ of the bodies whose collisions are answered
+    std::vector<std::uint32_t> boxNear_;   // indices in the level's boxes
+    // Whether a pair that nobody answered at the last step touched then (a pair begins to touch
+    // only once, whoever answers it).
+    bool TouchedUnanswered(std::pair<EntityHandle, EntityHandle> pair) const;
+    // Answered pairs touching at the last step and now (a box as ~index), sorted.
     std::vector<std::pair<EntityHandle, EntityHandle>> touching_, touchingNow_;
     std::vector<std::pair<EntityHandle, Vec3>> zoneHits_;
     std::vector<bool> broken_;

@@ -1,10 +1,9 @@
-// IMPACT of the headless engine: one pass over the store's bodies for the spheres of pawns, then the
+// IMPACT of the headless engine: the spheres of bodies through the grid along the segment, then the
 // entities' boxes and the level's geometry; the nearest surface wins.
 #include "headless/HeadlessImpact.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <span>
 
 #include "headless/Geometry.h"
@@ -18,39 +17,6 @@ void Mark(std::vector<T>& list, const T& value, bool in) {
     auto it = std::find(list.begin(), list.end(), value);
     if (in && it == list.end()) list.push_back(value);
     if (!in && it != list.end()) list.erase(it);
-}
-
-// Whether the body is one that the trace of players' balls strikes: with a physics object, in
-// the world, and in the tracer or a player's pawn.
-bool Traced(std::uint8_t f) {
-    constexpr unsigned kMust = BodySpheres::HasPawn | BodySpheres::InWorld;
-    return ((f & kMust) == kMust) & ((f & (BodySpheres::InTracer | BodySpheres::PlayerPawn)) != 0);
-}
-
-// Marks (1) each traced sphere that is not wholly outside the box lo..hi, two spheres a step.
-// A sphere at a position that is not a number is marked: the exact test refuses it.
-void MarkNear(const double* xs, const double* ys, const double* zs, const double* rs, const std::uint8_t* flags,
-              std::size_t n, Vec3 lo, Vec3 hi, std::uint8_t* marks) {
-    using V2 = double __attribute__((vector_size(16)));
-    const V2 lx = {lo.x, lo.x}, ly = {lo.y, lo.y}, lz = {lo.z, lo.z};
-    const V2 hx = {hi.x, hi.x}, hy = {hi.y, hi.y}, hz = {hi.z, hi.z};
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        V2 x, y, z, r;
-        std::memcpy(&x, xs + i, sizeof x);
-        std::memcpy(&y, ys + i, sizeof y);
-        std::memcpy(&z, zs + i, sizeof z);
-        std::memcpy(&r, rs + i, sizeof r);
-        const auto away = (x + r < lx) | (x - r > hx) | (z + r < lz) | (z - r > hz) | (y + r < ly) | (y - r > hy);
-        marks[i] = static_cast<std::uint8_t>((away[0] == 0) & Traced(flags[i]));
-        marks[i + 1] = static_cast<std::uint8_t>((away[1] == 0) & Traced(flags[i + 1]));
-    }
-    for (; i < n; ++i) {
-        const double x = xs[i], y = ys[i], z = zs[i], r = rs[i];
-        const bool away =
-            (x + r < lo.x) | (x - r > hi.x) | (z + r < lo.z) | (z - r > hi.z) | (y + r < lo.y) | (y - r > hi.y);
-        marks[i] = static_cast<std::uint8_t>(!away & Traced(flags[i]));
-    }
 }
 
 }  // namespace
@@ -74,46 +40,32 @@ WORLD::TraceHit HeadlessImpact::LineTraceHitPlayerBalls(Vec3 from, Vec3 to) {
         return !best.hit || dist < best.distance ||
                (dist == best.distance && best.entity != NoEntity && e < best.entity);
     };
-    const Vec3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
-    const Vec3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
-    // Only bodies have spheres: the store's compact copy of them, not every entity's state. A first
-    // pass without branches marks the spheres that reach into the segment's box (a sphere at a
-    // position that is not a number is marked, and the exact test below refuses it); the exact
-    // test runs on the marked ones only.
+    // Only bodies have spheres: the store's compact copy of them, visited through the grid along
+    // the segment; cells entered beyond the nearest hit so far are not walked.
     const BodySpheres& sp = store_.Spheres();
     const std::span<const ListedEntity> listed = store_.Listed(WorkList::Bodies);
-    const std::size_t n = listed.size();
-    marks_.resize(n);
-    const double* xs = sp.x.data();
-    const double* ys = sp.y.data();
-    const double* zs = sp.z.data();
-    const double* rs = sp.r.data();
-    MarkNear(xs, ys, zs, rs, sp.flags.data(), n, lo, hi, marks_.data());
-    const std::uint8_t* marks = marks_.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        // Eight marks at a time: most spheres are away from a segment.
-        if (i % 8 == 0 && i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, marks + i, sizeof word);
-            if (word == 0) {
-                i += 7;
-                continue;
-            }
-        }
-        if (!marks[i]) continue;
+    grid_.Update(sp);
+    constexpr unsigned kMust = BodySpheres::HasPawn | BodySpheres::InWorld;
+    const auto visit = [&](std::uint32_t i) {
+        // In the world with a physics object, and in the tracer or a player's pawn.
+        const unsigned f = sp.flags[i];
+        if ((f & kMust) != kMust || (f & (BodySpheres::InTracer | BodySpheres::PlayerPawn)) == 0) return;
         const EntityHandle e = listed[i].handle;
-        const double r = rs[i];
-        const Vec3 c{xs[i], ys[i], zs[i]};
+        const double r = sp.r[i];
+        const Vec3 c{sp.x[i], sp.y[i], sp.z[i]};
         const Vec3 m = from - c;
         const double b = Dot(m, d);
         const double disc = b * b - len2 * (Dot(m, m) - r * r);
-        if (disc < 0) continue;
+        if (disc < 0) return;
         const double t = (-b - std::sqrt(disc)) / len2;
-        if (!(t >= 0 && t <= 1)) continue;
-        if (!better(t * len, e)) continue;
+        if (!(t >= 0 && t <= 1)) return;
+        if (!better(t * len, e)) return;
         const Vec3 p = from + d * t;
         best = {true, t * len, p, (p - c) * (1 / r), e};
-    }
+    };
+    // A margin over the hit's fraction, against rounding in the walk's cell borders.
+    const auto limit = [&] { return best.hit ? best.distance / len * (1 + 1e-9) + 1e-12 : 1.0; };
+    grid_.Walk(from, to, visit, limit);
     for (const auto& [e, half] : boxes_) {
         const EntityState* s = store_.Find(e);
         if (!s || !s->inWorld || !s->inTracer) continue;

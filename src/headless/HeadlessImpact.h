@@ -12,6 +12,7 @@
 
 #include "headless/EntityStore.h"
 #include "headless/LevelGeometry.h"
+#include "headless/SphereGrid.h"
 #include "platform/IMPACT.h"
 
 namespace grim::headless {
@@ -86,7 +87,7 @@ private:
     std::vector<Decal> decals_;
     std::vector<Glass> glass_;
     std::vector<JointVelocity> jointVelocities_;
-    std::vector<std::uint8_t> marks_;  // the trace's spheres near the segment, kept between traces
+    SphereGrid grid_;  // of the store's spheres, brought up to date by the first trace after a change
 };
 
 }  // namespace grim::headless

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/Types.h"
+
 namespace grim {
 
 // One argument of an engine event: absent, a number (entity handles, client ids and bodies are
@@ -31,6 +33,13 @@ public:
     virtual ~EventCallbacks() = default;
     // One event: its kind and its arguments #1 ... #n (args[0] is #1).
     virtual void Game_GetMsg(std::string_view kind, std::span<const EventArg> args) = 0;
+    // Whether a collision of the entity's body is of any use to the layer. Asked of each body at
+    // every physics step before its contacts are sought, so an answer that changes counts from
+    // the next step; a touching pair is reported only when one of its two bodies is of use.
+    virtual bool Game_AnswersCollision(EntityHandle e) {
+        (void)e;
+        return true;
+    }
 };
 
 }  // namespace grim

@@ -60,6 +60,21 @@ TEST(ClientTick, SwitchedFireIsTheExclusiveOrOfTheTwoToggles) {
     }
 }
 
+// The settings menu's fire switch changes one entry of the setting's list in place: the next
+// frame's action mask has the fire modes swapped, and swapped back once the menu switches again.
+TEST(ClientTick, AFireSwitchOfTheMenusIsSeenByTheNextFrame) {
+    PlayerWorld w;
+    const int slot = w.P()._CurWeaponIndex;
+    ASSERT_GE(slot, 1);
+    ASSERT_LE(slot, 7);
+    EXPECT_EQ(ClientMask(w, Actions::Fire) & (Actions::Fire | Actions::AltFire), Actions::Fire);
+    ASSERT_TRUE(w.s->GrimMenu);
+    w.s->GrimMenu->SwitchFire(slot);
+    EXPECT_EQ(ClientMask(w, Actions::Fire) & (Actions::Fire | Actions::AltFire), Actions::AltFire);
+    w.s->GrimMenu->SwitchFire(slot);
+    EXPECT_EQ(ClientMask(w, Actions::Fire) & (Actions::Fire | Actions::AltFire), Actions::Fire);
+}
+
 TEST(ClientTick, NextAndPreviousWalkTheEnabledSlotsAndNotWhileZoomed) {
     struct Case {
         int from;

@@ -92,6 +92,41 @@ struct RepairCase {
     const char* value;
 };
 
+// The frame's typed copy of its settings follows every way a setting changes: a set, a list entry
+// changed in place with its key told, a file read (bad kinds read as the fallbacks), a removal.
+TEST(CfgFrame, FollowsSetsLoadsAndChangesInPlace) {
+    Fixture f;
+    CCfg& cfg = f.S.Cfg;
+    cfg.Set("HeadBob", 40);
+    cfg.Set("ViewWeaponModel", false);
+    EXPECT_EQ(cfg.Frame().headBob, 40);
+    EXPECT_FALSE(cfg.Frame().viewWeaponModel);
+    Value list = cfg.Get("SwitchFire");
+    ASSERT_NE(list.AsTable(), nullptr);
+    list.AsTable()->Set(3, true);
+    EXPECT_FALSE(cfg.SwitchFire(3)) << "not told yet";
+    cfg.Changed("SwitchFire");
+    EXPECT_TRUE(cfg.SwitchFire(3));
+    EXPECT_FALSE(cfg.SwitchFire(2));
+    EXPECT_FALSE(cfg.SwitchFire(0));
+    EXPECT_FALSE(cfg.SwitchFire(-7));
+    list.AsTable()->Set(40, true);  // beyond the copy's slots: read from the setting itself
+    EXPECT_TRUE(cfg.SwitchFire(40));
+
+    f.WriteConfig(
+        "Cfg.HeadBob = \"much\"\nCfg.AllowForwardRJ = true\nCfg.InvertMouse = 1\nCfg.SwitchFire = {false, true}\n");
+    cfg.LoadFile();
+    EXPECT_EQ(cfg.Frame().headBob, 100) << "a text reads as the fallback";
+    EXPECT_TRUE(cfg.Frame().allowForwardRJ);
+    EXPECT_TRUE(cfg.Frame().invertMouse);
+    EXPECT_TRUE(cfg.SwitchFire(2));
+    EXPECT_FALSE(cfg.SwitchFire(3));
+    cfg.Set("SwitchFire", Value());
+    EXPECT_FALSE(cfg.SwitchFire(2));
+    cfg.Set("HeadBob", std::numeric_limits<double>::infinity());
+    EXPECT_EQ(cfg.Frame().headBob, 100);
+}
+
 TEST(CfgLoad, RepairsAndClamps) {
     const RepairCase cases[] = {
         // Texts that old files left in number settings.

@@ -260,6 +260,44 @@ TEST(Collisions, AReporterWithoutObjectReachesOnlyTheLevelWhenStrictlyFaster) {
     }
 }
 
+// The engine seeks contacts only for the bodies the game answers: each case is one whose
+// collision the dispatch would hear (or not), as the test above has it.
+TEST(Collisions, TheEngineIsToldWhoseCollisionsAreHeard) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool active, hasObject, objectAnswers, levelHook;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"an object with OnCollision", GModes::SingleGame, true, true, true, true, true},
+        {"an object without it", GModes::SingleGame, true, true, false, true, false},
+        {"a piece of a level that hears collisions", GModes::SingleGame, true, false, false, true, true},
+        {"a piece of a level that does not", GModes::SingleGame, true, false, false, false, false},
+        {"a game not active", GModes::SingleGame, false, true, true, true, false},
+        {"a client, which hears through templates too", GModes::MultiplayerClient, true, true, false, false, true},
+    };
+    static const LevelHooks kDeafLevel{};
+    for (const Case& c : cases) {
+        EventWorld ew(c.mode);
+        ew.S().Game.Active = c.active;
+        if (!c.levelHook) ew.S().Lev->Hooks = &kDeafLevel;
+        EntityHandle e = ew.w.eng.Create(ETypes::Model, "piece");
+        Target* t = nullptr;
+        if (c.hasObject) {
+            t = &ew.Add("t");
+            t->answers = c.objectAnswers ? unsigned{AnswersCollision} : 0u;
+            e = t->_Entity;
+        }
+        EXPECT_EQ(ew.S().Game_AnswersCollision(e), c.heard) << c.name;
+        // The answer follows the object from one step to the next.
+        if (t && c.mode == GModes::SingleGame && c.active) {
+            t->answers ^= AnswersCollision;
+            EXPECT_EQ(ew.S().Game_AnswersCollision(e), !c.heard) << c.name;
+        }
+    }
+}
+
 TEST(EventQueue, EachQueuedKindReachesItsHookOnce) {
     EventWorld ew;
     Target& t = ew.Add("t");

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,78 @@ TEST(BodySpheres, TracesAgreeWithTheStatesThroughEveryChangeOfTheBodies) {
     eng.Entity().AddToIntersectionSolver(pawns[3]);
     eng.World().AddEntity(pawns[7]);
     check("after releases and coming back");
+}
+
+// The grid that the trace walks along the segment gives the nearest sphere that a test of every
+// body gives, over random layouts: crowds, sparse spreads, bodies of very different sizes, and
+// segments across cells, along cell borders, from inside bodies, straight down, of zero length.
+TEST(SphereGrid, TracesAgreeWithATestOfEveryBodyOverRandomLayouts) {
+    std::uint64_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    const auto in = [&](double lo, double hi) { return lo + (hi - lo) * next(); };
+    struct Layout {
+        const char* name;
+        int bodies;
+        double spread;  // half width of the square they stand in
+        bool mixedSizes;
+        int hitsIn;  // at least one segment in this many strikes a body, so that the comparisons mean something
+    };
+    const Layout layouts[] = {
+        {"a crowd", 400, 10, false, 20},
+        {"a sparse yard", 150, 200, false, 50},
+        {"sizes of the giant and the rat", 120, 20, true, 20},
+        {"one body", 1, 5, false, 100},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        MapEngine m("");
+        headless::HeadlessEngine& eng = m.eng;
+        for (int i = 0; i < l.bodies; ++i) {
+            const Vec3 at{std::round(in(-l.spread, l.spread) * 4) / 4, std::round(in(0, 3) * 4) / 4,
+                          std::round(in(-l.spread, l.spread) * 4) / 4};
+            const EntityHandle e = m.Pawn(at, i % 3 == 0 ? BodyTypes::Fatter : BodyTypes::Simple);
+            if (l.mixedSizes && i % 7 == 0) eng.Entity().PO_Create(e, BodyTypes::Simple, 60, ECollisionGroups::Normal);
+            if (l.mixedSizes && i % 7 == 1)
+                eng.Entity().PO_Create(e, BodyTypes::Simple, 0.01, ECollisionGroups::Normal);
+        }
+        std::vector<Segment> segments;
+        const double s = l.spread * 1.2;
+        for (int k = 0; k < 300; ++k) {
+            segments.push_back({{in(-s, s), in(-1, 4), in(-s, s)}, {in(-s, s), in(-1, 4), in(-s, s)}});
+            // Along whole and quarter coordinates, where bodies stand and cell borders fall.
+            const double line = std::round(in(-s, s));
+            segments.push_back({{line, 1, -s}, {line, 1, s}});
+            segments.push_back({{s, 0.5, line + 0.25}, {-s, 0.5, line + 0.25}});
+            const Vec3 p{std::round(in(-s, s)), std::round(in(-1, 4)), std::round(in(-s, s))};
+            segments.push_back({p, {p.x, p.y - 10, p.z}});
+            segments.push_back({p, {p.x + in(-1, 1), p.y, p.z + in(-1, 1)}});  // short, often from inside
+        }
+        int hits = 0;
+        for (const Segment& sg : segments) {
+            const auto want = BruteTrace(eng.Store(), sg.from, sg.to, [](const headless::EntityState& st) {
+                return st.inWorld && (st.inTracer || st.pawn);
+            });
+            const WORLD::TraceHit got = eng.Impact().LineTraceHitPlayerBalls(sg.from, sg.to);
+            ASSERT_EQ(got.hit, want.hit) << sg.from.x << " " << sg.from.y << " " << sg.from.z << " to " << sg.to.x
+                                         << " " << sg.to.y << " " << sg.to.z;
+            ASSERT_EQ(got.entity, want.entity);
+            if (got.hit) {
+                ASSERT_EQ(got.distance, want.distance);
+            }
+            hits += got.hit;
+        }
+        EXPECT_GT(hits, static_cast<int>(segments.size()) / l.hitsIn);
+        // A segment of no length, or with an end that is no number, strikes nothing.
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        const Vec3 c = eng.Store().Find(eng.Store().Listed(headless::WorkList::Bodies)[0].handle)->pos;
+        for (const Segment& bad :
+             {Segment{c, c}, Segment{c, {nan, 0, 0}}, Segment{{-inf, c.y, c.z}, c}, Segment{c, {c.x, c.y, inf}}}) {
+            EXPECT_FALSE(eng.Impact().LineTraceHitPlayerBalls(bad.from, bad.to).hit);
+        }
+    }
 }
 
 // A page of the handle index is handed on once every one of its handles was given and went; a

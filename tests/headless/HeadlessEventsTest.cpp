@@ -30,6 +30,7 @@ struct RecordingGame final : FrameCallbacks, EventCallbacks {
         log.push_back(line);
         if (onEvent) onEvent(kind);
     }
+    bool Game_AnswersCollision(EntityHandle e) override { return !answers || answers(e); }
     // The events alone.
     Log Events() const {
         Log out;
@@ -39,6 +40,7 @@ struct RecordingGame final : FrameCallbacks, EventCallbacks {
     }
     Log log;
     std::function<void(std::string_view)> onEvent;
+    std::function<bool(EntityHandle)> answers;  // every body's collisions when unset
 };
 
 struct EventEngine : MapEngine {
@@ -80,6 +82,68 @@ TEST(HeadlessEvents, BodiesReportTheContactsTheyBeginOnce) {
     m.eng.Entity().SetPosition(b, {1.6, 1, 0});
     m.Run(2);
     EXPECT_THAT(m.rec.Events(), ElementsAre("COLLISION_WITH_OTHER_ENTITY " + eb + " 2 1 0 -1 0 0 0 " + eb + " 0"));
+}
+
+TEST(HeadlessEvents, OnlyPairsWithAnAnsweredBodyAreReported) {
+    // Two bodies touching each other, the second also touching the box.
+    struct Case {
+        const char* name;
+        bool first, second;  // whose collisions the game answers
+        bool pair, box;      // what is reported
+    };
+    const Case cases[] = {
+        {"both", true, true, true, true},
+        {"the first", true, false, true, false},
+        {"the second", false, true, true, true},
+        {"neither", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EventEngine m("box 2 0 -1 1 2 2\n");
+        const EntityHandle a = m.Pawn({0.6, 1, 0});
+        const EntityHandle b = m.Pawn({1.55, 1, 0});
+        for (EntityHandle e : {a, b}) m.eng.Entity().PO_SetFlying(e, true);
+        m.rec.answers = [&](EntityHandle e) { return e == a ? c.first : c.second; };
+        m.Run(2);
+        const std::string ea = m.Id(a), eb = m.Id(b);
+        Log want;
+        if (c.pair) {
+            want.push_back("COLLISION_WITH_OTHER_ENTITY " + ea + " 1.075 1 0 -1 0 0 " + eb + " " + ea + " " + eb);
+            want.push_back("COLLISION_WITH_OTHER_ENTITY " + eb + " 1.075 1 0 1 0 0 " + ea + " " + eb + " " + ea);
+        }
+        if (c.box) want.push_back("COLLISION_WITH_OTHER_ENTITY " + eb + " 2 1 0 -1 0 0 0 " + eb + " 0");
+        EXPECT_EQ(m.rec.Events(), want) << c.name;
+    }
+}
+
+TEST(HeadlessEvents, AnAnswerThatChangesCountsFromTheNextStep) {
+    EventEngine m("floor -10\n");
+    const EntityHandle a = m.Pawn({0, 1, 0});
+    const EntityHandle b = m.Pawn({5, 1, 0});
+    for (EntityHandle e : {a, b}) m.eng.Entity().PO_SetFlying(e, true);
+    bool answered = false;
+    m.rec.answers = [&](EntityHandle) { return answered; };
+    const auto meet = [&] {
+        m.eng.Entity().SetPosition(b, {5, 1, 0});
+        m.Run();
+        m.eng.Entity().SetPosition(b, {0.5, 1, 0});
+        m.Run();
+    };
+    meet();
+    EXPECT_THAT(m.rec.Events(), IsEmpty()) << "nobody answers";
+    // Answered while they still touch: they began to touch before, which is not reported again.
+    answered = true;
+    m.Run(2);
+    EXPECT_THAT(m.rec.Events(), IsEmpty()) << "answered while touching";
+    meet();
+    EXPECT_EQ(m.rec.Events().size(), 2u) << "answered, touching anew";
+    m.rec.log.clear();
+    answered = false;
+    meet();
+    EXPECT_THAT(m.rec.Events(), IsEmpty()) << "no longer answered";
+    // Still touching when it is answered again, and touching since a step nobody answered.
+    answered = true;
+    m.Run();
+    EXPECT_THAT(m.rec.Events(), IsEmpty()) << "answered again while touching";
 }
 
 TEST(HeadlessEvents, APlayersPawnLandingReportsItsSpeed) {

@@ -17,12 +17,6 @@ void Replace(std::uint32_t& mask, std::uint32_t from, std::uint32_t to) {
     mask = (mask & ~from) | to;
 }
 
-// Whether the setting's per-slot toggle (a list of booleans by slot) is on; absent is off.
-bool SlotToggle(const Value& list, int slot) {
-    const Table* t = list.AsTable();
-    return t && slot >= 1 && t->At(static_cast<std::size_t>(slot)).Truthy();
-}
-
 }  // namespace
 
 QuantisedAngles QuantiseViewAngles(double a, double b) {
@@ -48,7 +42,7 @@ void CPlayer::SetupAction(GameContext& S, int clientID, std::uint32_t action, do
     // heading alone carries (1, 0, 0) to the right vector.
     p->ForwardVector = {std::sin(a) * std::cos(b), -std::sin(b), -std::cos(a) * std::cos(b)};
     p->RightVector = {std::cos(a), 0, std::sin(a)};
-    if (!S.Cfg.Get("AllowForwardRJ").Truthy()) action &= ~Actions::ForwardRocketJump;
+    if (!S.Cfg.Frame().allowForwardRJ) action &= ~Actions::ForwardRocketJump;
     p->CurAction = action;
     p->_yaw = b;
 }
@@ -83,7 +77,7 @@ void CPlayer::ClientTick(double delta) {
         mask |= mode == 2 ? Actions::AltFire : Actions::Fire;
     } else if (mask & (Actions::Fire | Actions::AltFire)) {
         const int fireSlot = slot != -1 ? slot : _CurWeaponIndex;
-        const bool cfg = SlotToggle(s.Cfg.Get("SwitchFire"), fireSlot);
+        const bool cfg = s.Cfg.SwitchFire(fireSlot);
         const bool game = fireSlot >= 1 && fireSlot <= static_cast<int>(s.Game.SwitchFire.size()) &&
                           s.Game.SwitchFire[static_cast<std::size_t>(fireSlot - 1)];
         if (cfg != game) {
@@ -108,7 +102,7 @@ void CPlayer::ClientTick(double delta) {
             }
         }
     }
-    if (s.Game.GMode != GModes::SingleGame && s.Cfg.Get("NoAmmoSwitch").Truthy() && slot == -1) {
+    if (s.Game.GMode != GModes::SingleGame && s.Cfg.Frame().noAmmoSwitch && slot == -1) {
         std::optional<int> fireMode;
         if (mask & Actions::Fire) fireMode = 1;
         if (mask & Actions::AltFire) fireMode = 2;
@@ -120,7 +114,7 @@ void CPlayer::ClientTick(double delta) {
         mask &= ~(Actions::Fire | Actions::AltFire);
     }
     if (cur) {
-        const bool hide = s.Game.TPP || !s.Cfg.Get("ViewWeaponModel").Truthy() || zoomed;
+        const bool hide = s.Game.TPP || !s.Cfg.Frame().viewWeaponModel || zoomed;
         s.E.entity->EnableDraw(cur->_Entity, !hide);
     }
     SetupAction(s, ClientID, mask, q.h, q.v);

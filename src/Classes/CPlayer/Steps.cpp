@@ -43,8 +43,7 @@ void CPlayer::Steps(double delta) {
     }
     if (s.Player.get() == this && s.E.entity->PO_IsEnabled(_Entity) && _Walking) {
         _WalkTime += delta;
-        const Value bob = s.Cfg.Get("HeadBob");
-        const double headBob = bob.IsNumber() && std::isfinite(bob.AsNumber()) ? bob.AsNumber() : 100;
+        const double headBob = s.Cfg.Frame().headBob;
         if (_WalkTime > kBobStart) _CamDisplacement = std::sin((_WalkTime - kBobStart) * WalkBobSpeed) * headBob / 500;
     } else {
         _CamDisplacement *= 0.8;

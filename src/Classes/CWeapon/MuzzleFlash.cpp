@@ -48,7 +48,7 @@ void CWeapon::MuzzleFlash(const std::string& joint, Vec3 offset, std::optional<d
                           std::optional<std::string> tex, std::optional<double> rot) {
     if (!HasContext() || _Entity == NoEntity) return;
     GameContext& s = GameCtx(*this);
-    if (!s.Cfg.Get("ViewWeaponModel").Truthy()) return;
+    if (!s.Cfg.Frame().viewWeaponModel) return;
     auto fx = std::make_unique<MuzzleFlashProcess>();
     fx->_tex = std::move(tex);
     if (rot && std::isfinite(*rot)) fx->_rot = rot;

@@ -20,7 +20,7 @@ void CGame::UpdateViewFromPlayer() {
     // A pointer that reports no number moves nothing.
     if (!std::isfinite(dx)) dx = 0;
     if (!std::isfinite(dy)) dy = 0;
-    if (S.Cfg.Get("InvertMouse").Truthy()) dy = -dy;
+    if (S.Cfg.Frame().invertMouse) dy = -dy;
     const Vec3 ang = S.E.cam->GetAng();
     const EntityHandle e = p->_Entity;
     Vec3 eye = S.E.entity->GetPosition(e);

@@ -136,6 +136,16 @@ void DispatchMsg(Session& S, QueuedMsg& m);
 
 }  // namespace
 
+// As the dispatch of a collision decides: the entity's live object when it answers collisions,
+// else the level when the entity has no object. A client answers through templates too, found
+// by a synchro string that is too dear to read at every step: it hears of every collision.
+bool Session::Game_AnswersCollision(EntityHandle e) {
+    if (Game.GMode == GModes::MultiplayerClient) return true;
+    if (!Game.Active) return false;
+    if (const CObject* obj = EntityToObject.Find(e)) return !obj->Killed() && (obj->Answers() & AnswersCollision);
+    return Lev && Lev->Hooks->OnCollision;
+}
+
 void Session::Game_GetMsg(std::string_view kind, std::span<const EventArg> args) {
     const KindRow* row = nullptr;
     for (const KindRow& r : kKinds) {
