@@ -64,6 +64,7 @@
 #include "headless/HeadlessPaths.h"
 #include "headless/HeadlessPhysics.h"
 #include "headless/HeadlessPlayer.h"
+#include "headless/HeadlessPreview.h"
 #include "headless/HeadlessRenderer.h"
 #include "headless/HeadlessScores.h"
 #include "headless/HeadlessSound.h"
@@ -130,6 +131,7 @@ public:
     HeadlessDemo& Demo() { return demo_; }
     HeadlessMesh& Mesh() { return mesh_; }
     HeadlessSound2D& Sound2D() { return sound2d_; }
+    HeadlessPreview& Preview() { return preview_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -161,6 +163,7 @@ public:
     void SetDemoPlaying(bool on) { console_.SetDemoPlaying(on); }
     // Makes the next writes of files fail, as on a full disk or a read-only file.
     void SetWritesFail(bool on) { files_.SetWritesFail(on); }
+    void SetReadOnly(bool on) { files_.SetReadOnly(on); }
     void SetWriteFailure(WriteStatus how) { files_.SetWriteFailure(how); }
     void SetRegistryBonuses(bool b1, bool b2, bool b3) { menus_.SetRegistryBonuses(b1, b2, b3); }
 
@@ -276,6 +279,7 @@ private:
     HeadlessDemo demo_{store_, console_, files_, system_};
     HeadlessMesh mesh_{store_};
     HeadlessSound2D sound2d_{log_};
+    HeadlessPreview preview_{log_, camera_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;
