@@ -36,7 +36,17 @@ Match::Match(const Options& opt, int clients) {
     server_->eng.Net().HostOn(hub_);
     for (int i = 0; i < std::clamp(clients, 0, kMaxClients); ++i) {
         clients_.push_back(std::make_unique<Machine>(opt, GModes::MultiplayerClient));
-        clients_.back()->eng.Net().JoinOn(hub_);
+        // A client joins as a player does, through the menu's join; the library's join connects
+        // it to the server.
+        Machine& c = *clients_.back();
+        headless::HeadlessNet& net = c.eng.Net();
+        c.eng.Menus().SetJoinHandler([this, &net](const headless::HeadlessMenus::Join&) { return net.JoinOn(hub_); });
+        c.eng.Menus().SelectServer("127.0.0.1", 3455);
+        if (c.s->GrimMenu) {
+            c.s->GrimMenu->JoinServer(false);
+        } else {
+            net.JoinOn(hub_);
+        }
     }
 }
 

@@ -371,6 +371,25 @@ PathValue ReadStrips(const Session& s, Walk& w) {
         record.AsTable()->list.push_back(std::move(v));
     }
     return WalkValue(record, w);
+// The rows of the save list shown, after its header: each {key, name, time, date, difficulty}.
+PathValue ReadSaves(const Session& s, Walk& w) {
+    Value rows = Value::NewTable();
+    const auto* lib = dynamic_cast<const headless::HeadlessMenus*>(s.E.gmenu);
+    const auto* list = lib ? lib->SaveRows("SaveList") : nullptr;
+    for (const auto& r : list ? *list : std::vector<headless::HeadlessMenus::SaveRow>()) {
+        if (r.key == "header") continue;
+        rows.AsTable()->list.push_back(Value::List({r.key, r.shown, r.time, r.date, r.difficulty}));
+    }
+    return WalkValue(std::move(rows), w);
+}
+
+// The favourite servers, as the menu holds them.
+PathValue ReadFavorites(const Session& s, Walk& w) {
+    Value list = Value::NewTable();
+    if (s.GrimMenu) {
+        for (const std::string& e : s.GrimMenu->favServers) list.AsTable()->list.emplace_back(e);
+    }
+    return WalkValue(std::move(list), w);
 }
 
 struct Record {
@@ -395,6 +414,8 @@ constexpr Record kRecords[] = {
     {"Menu", ReadMenu},
     {"Draw", ReadDraw},
     {"Strips", ReadStrips},
+    {"Saves", ReadSaves},
+    {"Favorites", ReadFavorites},
 };
 
 }  // namespace

@@ -45,6 +45,43 @@ std::string Upper(std::string s) {
     return s;
 }
 
+// Refills the save list shown, sorted by a column when one is named.
+std::optional<std::string> ReloadSaves(Session& s, const std::vector<std::string>& a) {
+    if (a.empty() || a.size() > 2) return "usage: call GrimMenu:ReloadSaveGameList LIST [date|level|time|diff]";
+    if (!s.GrimMenu) return "the menu is not loaded";
+    s.GrimMenu->ReloadSaveGameList(a[0], a.size() > 1 ? std::optional(a[1]) : std::nullopt);
+    return std::nullopt;
+}
+
+// Adds the server selected in the list to the favourites; with an address and a port, that
+// server is selected first, as the player's click does.
+std::optional<std::string> AddFavourite(Session& s, headless::HeadlessMenus& menus, const std::vector<std::string>& a) {
+    double port = 0;
+    if (a.size() == 2) {
+        if (!ParseFinite(a[1], port) || port != std::floor(port) || port < 0 || port > 65535)
+            return "a port is a whole number from 0 to 65535, not " + a[1];
+        menus.SelectServer(a[0], static_cast<int>(port));
+    } else if (!a.empty()) {
+        return "usage: call GrimMenu:AddServerToFavorites [IP PORT]";
+    }
+    if (!s.GrimMenu) return "the menu is not loaded";
+    s.GrimMenu->AddServerToFavorites();
+    return std::nullopt;
+}
+
+// A failure of the network game as the engine reports it: its kind (0 information,
+// 1 disconnected, 2 bad password) and its text, double quotes taken off.
+std::optional<std::string> ReportNetworkError(headless::HeadlessMenus& menus, const std::vector<std::string>& a) {
+    double kind = 0;
+    if (a.empty() || !ParseFinite(a[0], kind) || kind != std::floor(kind) || kind < 0 || kind > 255)
+        return "usage: call GrimMenu_MultiplayerErrorCallback KIND TEXT (KIND a whole number from 0 to 255)";
+    std::string text;
+    for (std::size_t i = 1; i < a.size(); ++i) text += (text.empty() ? "" : " ") + a[i];
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    menus.ReportMultiplayerError(static_cast<int>(kind), text);
+    return std::nullopt;
+}
+
 // Loads a level as the engine does, reporting the game's refusal (its message is on the console).
 std::optional<std::string> LoadLevel(Host& h, const std::string& level) {
     if (h.S().Game.LoadLevel(level)) return "the game refused to load level " + level;
@@ -281,6 +318,16 @@ std::span<const Host::Operation> Host::Operations() {
         {"CPlayer:AimAt", "NAME", [](Host& h, const Args& a) { return PlayerAimsAt(h.S(), a); }},
         {"Monster:Spawn", "TEMPLATE NAME DISTANCE", [](Host& h, const Args& a) { return SpawnMonster(h.S(), a); }},
         {"Monster:Strike", "ACTOR", [](Host& h, const Args& a) { return MonsterStrike(h.S(), a); }},
+        {"GrimMenu:ReloadSaveGameList", "LIST [date|level|time|diff]",
+         [](Host& h, const Args& a) -> std::optional<std::string> { return ReloadSaves(h.S(), a); }},
+        // With an address and a port, the server is first selected in the list, as a click does.
+        {"GrimMenu:AddServerToFavorites", "[IP PORT]",
+         [](Host& h,
+            const Args& a) -> std::optional<std::string> { return AddFavourite(h.S(), h.Engine().Menus(), a); }},
+        // As the engine reports a failure of the network game.
+        {"GrimMenu_MultiplayerErrorCallback", "KIND TEXT",
+         [](Host& h,
+            const Args& a) -> std::optional<std::string> { return ReportNetworkError(h.Engine().Menus(), a); }},
     };
     return ops;
 }

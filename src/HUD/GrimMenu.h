@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "Menu/ActionRunner.h"
 #include "Menu/MenuRecords.h"
 #include "platform/GMENU.h"
+#include "platform/PREVIEW.h"
 
 namespace grim {
 
@@ -76,6 +78,57 @@ public:
     // Switches the menu off, hides the pointer, names the level object after the folder and asks
     // the engine to reload, which loads the level through Game:LoadLevel and Game:OnPlay.
     void LoadLevel(const std::string& folder) override;
+
+    void RenderPlayerModel(const std::string& item) override;
+    void MultiplayerErrorCallback(int kind, const std::string& text) override { MultiplayerError(kind, text); }
+
+    // ---- the save list (Menu/SaveList.cpp) ----
+    void AddLoadSave(const std::string& name, MenuItem& item);
+    // Refills a save list from the save folders, sorted by "date", "level", "time" or "diff";
+    // nothing repeats the shown sort in its normal direction. A sort chosen twice shows reversed.
+    void ReloadSaveGameList(const std::string& name, const std::optional<std::string>& sort = std::nullopt);
+    // Saves into the selected slot (after asking) or into a new one.
+    void SaveGame();
+    // Delete the selected save after asking; nothing without one.
+    void DeleteSaveGame();
+    void DeleteAutoSaveGame();
+    // The Yes actions of those questions: they act on the slot kept when asking, never on a text
+    // of the action, and forget it.
+    void SaveGameConfirmed();
+    void DeleteSaveGameConfirmed(bool automatic);
+
+    // ---- the multiplayer front end (Menu/MultiplayerFront.cpp) ----
+    // JoinServer and the error callback are slots that the port layer may replace: a replacement
+    // is handed the function it replaces, to call on or not.
+    using JoinServerFn = std::function<void(bool isPublic, std::optional<bool> spectator)>;
+    using MultiplayerErrorFn = std::function<void(int kind, const std::string& text)>;
+    void JoinServer(bool isPublic, std::optional<bool> spectator = std::nullopt) { joinServer_(isPublic, spectator); }
+    void MultiplayerError(int kind, const std::string& text) { multiplayerError_(kind, text); }
+    void ReplaceJoinServer(std::function<void(bool, std::optional<bool>, const JoinServerFn& previous)> with);
+    void ReplaceMultiplayerError(std::function<void(int, const std::string&, const MultiplayerErrorFn& previous)> with);
+    void StockJoinServer(bool isPublic, std::optional<bool> spectator);
+    void StockMultiplayerError(int kind, const std::string& text);
+    // Rejoins with the password typed into the password dialog, which is never kept.
+    void ReJoinServer();
+    void Disconnect();
+    void AddServerToFavorites();
+    void RemoveServerFromFavorites();
+    void ReadFavoriteServers();
+    // Writes favorites.ini whole from favServers; false (logged) when it could not be written.
+    bool SaveFavoriteServers();
+    void AddFavorites();
+    void SaveMapsOnServer();
+    void UpdateMapTable(const std::string& table, const std::string& mode);
+    void PrintMapsOnServer();
+    void RefreshServerList();
+    void StopServerList();
+    void StartMultiplayerServer();
+    void BackToLastScreen();
+    void AddPlayerModelItem(const std::string& name, MenuItem& item);
+    void ChangePlayerModel(const std::optional<std::string>& model = std::nullopt);
+    void ReleasePlayerModel(const std::string& name = {});
+    void ReloadBrightskins();
+    void ReloadWeaponsTextures();
 
     // Starts a new campaign at a difficulty (0 to 3): statistics cleared, cheats off, the game in
     // progress and no level started; then the map. Another difficulty is refused.
@@ -138,10 +191,16 @@ public:
     int movSndTrack = 0;
     std::string playerName, passwd, host;
     int speed = 1, port = 3455;
-    bool isPublic = true, spectator = false;
+    bool isPublic = true;
+    std::optional<bool> spectator;
     // Six graphics presets and four connection-speed presets, each a map from Cfg key to value.
     std::vector<Table> GfxQualityPresets, ConnectionSpeedPresets;
     std::optional<double> cameraFOV;
+    // The player preview: its model and light (NoEntity when there is none), the camera kept while
+    // it is drawn and the world's ambient colour kept while it exists.
+    EntityHandle playerModel = NoEntity, playerLight = NoEntity;
+    Vec3 cameraPos, cameraRot;
+    std::optional<AmbientRGBA> ambient;
     // 1 at load; 0 once a screen with firstTimeShowItems has been shown.
     int firstTimeRun = 1;
 
@@ -166,6 +225,15 @@ private:
     std::string Txt(std::string_view path) const;
 
     std::map<std::string, MenuScreenRef, std::less<>> screens_;
+    // The slots that the last reload of a save list showed: only these are saved over or deleted.
+    std::vector<std::string> listedSlots_;
+    // What a save or delete question acts on once answered Yes.
+    std::optional<std::string> askedSlot_;
+    std::string askedMode_;
+    // Set while favorites.ini could not be read whole: it is then never written over.
+    bool favoritesUnread_ = false;
+    JoinServerFn joinServer_;
+    MultiplayerErrorFn multiplayerError_;
     std::unique_ptr<ActionRunner> runner_;
 };
 

@@ -168,7 +168,7 @@ void CGrimMenu::AddMapTable(const std::string& name, MenuItem& item) {
     for (const char* mode : {"FFA", "TDM", "TLB", "VSH", "CTF", "TVK", "DUE", "LMS"})
         mapsOnServerByMode[mode] = copy(std::string("ServerMaps") + mode);
     for (const std::string& map : mapsOnServer) m.AddMapToServer(name, map);
-    m.UpdateMapTable(name, menu::AsFieldText(S.Cfg.Get("GameMode")));
+    UpdateMapTable(name, menu::AsFieldText(S.Cfg.Get("GameMode")));
 }
 
 void CGrimMenu::FillSoundProviders(MenuItem& item) {
@@ -204,7 +204,7 @@ void CGrimMenu::RunAction(const std::string& action) {
 void CGrimMenu::OpenMenu() {
     cameraFOV = S.E.r3d->GetCameraFOV();
     S.E.r3d->SetCameraFOV(90);
-    // Reading the favourite servers comes with the multiplayer front end.
+    ReadFavoriteServers();
 }
 
 void CGrimMenu::CloseMenu() {

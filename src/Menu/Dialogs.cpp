@@ -147,7 +147,10 @@ void CGrimMenu::SwapTextButtonEx(const std::string& name, int step) {
     }
     item->Set("currValue", static_cast<double>(cur));
     if (name == "GraphicsQuality") UpdateVideoControls(static_cast<int>(cur));
-    // "ModelSelect" also changes the preview; that comes with the multiplayer front end.
+    if (name == "ModelSelect") {
+        const Table* values = item->Get("values").AsTable();
+        ChangePlayerModel(menu::PreviewModel(values ? values->At(cur) : Value()));
+    }
     S.E.gmenu->ChangeTextButtonExValue(name, ShownText(*item, cur));
 }
 

@@ -48,6 +48,8 @@ CGrimMenu::CGrimMenu(Session& s) : S(s) {
     DefineDefaults();
     firstTimeRun = 1;
     runner_ = std::make_unique<ActionRunner>(S, MenuActionOps(), [this](std::string_view n) { return FindScreen(n); });
+    joinServer_ = [this](bool isPublic, std::optional<bool> spec) { StockJoinServer(isPublic, spec); };
+    multiplayerError_ = [this](int kind, const std::string& text) { StockMultiplayerError(kind, text); };
     S.E.gmenu->SetCallbacks(this);
 }
 
@@ -435,8 +437,8 @@ void CGrimMenu::BuildByType(const std::string& name, MenuItem& item, int depth) 
                     break;
                 }
             }
-            // "ModelSelect" also previews the model in use; the preview comes with the multiplayer front end.
             item.Set("currValue", static_cast<double>(cur));
+            if (name == "ModelSelect") ChangePlayerModel(menu::PreviewModel(setting));
             if (name == "SoundProvider") FillSoundProviders(item);
             if (name == "Resolution") {
                 Value v = Value::NewTable(), s = Value::NewTable();
@@ -567,7 +569,7 @@ void CGrimMenu::BuildByType(const std::string& name, MenuItem& item, int depth) 
             break;
         }
         case T::PlayerModel:
-            m.AddPlayerModelItem(name);
+            AddPlayerModelItem(name, item);
             break;
         case T::ColorPicker:
             m.AddColorPicker(name, text, desc);
@@ -596,7 +598,7 @@ void CGrimMenu::BuildByType(const std::string& name, MenuItem& item, int depth) 
         case T::MessagesKeys:
             break;
         case T::LoadSave:
-            // The save list's own builder comes with the save list screen.
+            AddLoadSave(name, item);
             break;
         default:
             menu::Log(S,

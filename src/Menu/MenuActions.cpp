@@ -179,6 +179,132 @@ constexpr ActionOp kOps[] = {
          s.Console.Cmd_NAME(Text(a, 0));
          return None();
      }},
+    {"GrimMenu:ReloadSaveGameList", 1, 2,
+     [](Session& s, ActionArgs a) {
+         M(s).ReloadSaveGameList(Text(a, 0),
+                                 a.size() > 1 && a[1].value.IsString() ? std::optional(Text(a, 1)) : std::nullopt);
+         return None();
+     }},
+    {"GrimMenu:SaveGame", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SaveGame();
+         return None();
+     }},
+    {"GrimMenu:SaveGameConfirmed", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SaveGameConfirmed();
+         return None();
+     }},
+    {"GrimMenu:DeleteSaveGame", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).DeleteSaveGame();
+         return None();
+     }},
+    {"GrimMenu:DeleteAutoSaveGame", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).DeleteAutoSaveGame();
+         return None();
+     }},
+    {"GrimMenu:DeleteSaveGameConfirmed", 1, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).DeleteSaveGameConfirmed(Bool(a, 0));
+         return None();
+     }},
+    {"GrimMenu:JoinServer", 0, 2,
+     [](Session& s, ActionArgs a) {
+         M(s).JoinServer(Bool(a, 0), a.size() > 1 && !a[1].value.IsNil() ? std::optional(Bool(a, 1)) : std::nullopt);
+         return None();
+     }},
+    {"GrimMenu:ReJoinServer", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).ReJoinServer();
+         return None();
+     }},
+    {"GrimMenu:Disconnect", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).Disconnect();
+         return None();
+     }},
+    {"GrimMenu:AddServerToFavorites", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).AddServerToFavorites();
+         return None();
+     }},
+    {"GrimMenu:RemoveServerFromFavorites", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).RemoveServerFromFavorites();
+         return None();
+     }},
+    {"GrimMenu:ReadFavoriteServers", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).ReadFavoriteServers();
+         return None();
+     }},
+    {"GrimMenu:SaveFavoriteServers", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SaveFavoriteServers();
+         return None();
+     }},
+    {"GrimMenu:AddFavorites", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).AddFavorites();
+         return None();
+     }},
+    {"GrimMenu:SaveMapsOnServer", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).SaveMapsOnServer();
+         return None();
+     }},
+    {"GrimMenu:UpdateMapTable", 2, 2,
+     [](Session& s, ActionArgs a) {
+         M(s).UpdateMapTable(Text(a, 0), Text(a, 1));
+         return None();
+     }},
+    {"GrimMenu:PrintMapsOnServer", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).PrintMapsOnServer();
+         return None();
+     }},
+    {"GrimMenu:RefreshServerList", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).RefreshServerList();
+         return None();
+     }},
+    {"GrimMenu:StopServerList", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).StopServerList();
+         return None();
+     }},
+    {"GrimMenu:StartMultiplayerServer", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).StartMultiplayerServer();
+         return None();
+     }},
+    {"GrimMenu:BackToLastScreen", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).BackToLastScreen();
+         return None();
+     }},
+    {"GrimMenu:ChangePlayerModel", 0, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).ChangePlayerModel(!a.empty() && a[0].value.IsString() ? std::optional(Text(a, 0)) : std::nullopt);
+         return None();
+     }},
+    {"GrimMenu:ReleasePlayerModel", 0, 1,
+     [](Session& s, ActionArgs a) {
+         M(s).ReleasePlayerModel(Text(a, 0));
+         return None();
+     }},
+    {"GrimMenu:ReloadBrightskins", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).ReloadBrightskins();
+         return None();
+     }},
+    {"GrimMenu:ReloadWeaponsTextures", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).ReloadWeaponsTextures();
+         return None();
+     }},
 };
 
 }  // namespace

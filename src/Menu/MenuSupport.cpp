@@ -56,4 +56,11 @@ void Log(Session& s, const std::string& text) {
     s.E.sys->Log("GrimMenu: " + text);
 }
 
+std::optional<std::string> PreviewModel(const Value& playerModel) {
+    const auto index = playerModel.IsNumber() ? WholeNumber<int>(playerModel.AsNumber()) : std::nullopt;
+    const auto model = index ? MPModels(*index) : std::nullopt;
+    if (!model) return std::nullopt;
+    return std::string(*model);
+}
+
 }  // namespace grim::menu

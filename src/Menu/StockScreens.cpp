@@ -505,6 +505,8 @@ void MessagesConfig(Builder& b) {
 void LoadSaveMenu(Builder& b) {
     MenuScreen& sc = b.Screen("LoadSaveMenu", {{"backAction", "GrimMenu:ActivateScreen(MainMenu)"}});
     Builder::Add(sc, "SaveList", T::LoadSave, {{"x", 60}, {"y", 120}});
+    MenuScreen& autoSaves = b.Screen("AutoLoadSaveMenu", {{"backAction", "GrimMenu:ActivateScreen(MainMenu)"}});
+    Builder::Add(autoSaves, "SaveList", T::LoadSave, {{"x", 60}, {"y", 120}});
 }
 
 }  // namespace

@@ -8,6 +8,11 @@ void HeadlessConsole::AddMessage(const std::string& text) {
     if (onMessage_) onMessage_(text);
 }
 
+void HeadlessConsole::Print(const std::string& text) {
+    printed_.push_back(text);
+    if (onMessage_) onMessage_(text);
+}
+
 void HeadlessConsole::SetCurrentText(const std::string& text) {
     text_ = text;
 }

@@ -20,6 +20,7 @@ public:
     explicit HeadlessConsole(const std::function<void(const std::string&)>& onMessage) : onMessage_(onMessage) {}
 
     void AddMessage(const std::string& text) override;
+    void Print(const std::string& text) override;
     void SetCurrentText(const std::string& text) override;
     void Activate(bool on, int mode) override;
     bool IsActive() const override;
@@ -40,6 +41,8 @@ public:
 
     void SetDemoPlaying(bool on) { demoPlaying_ = on; }
     const std::vector<std::string>& Messages() const { return messages_; }
+    // The lines written with Print, in order.
+    const std::vector<std::string>& Printed() const { return printed_; }
     const std::string& CurrentText() const { return text_; }
     int Mode() const { return mode_; }
     const std::vector<std::string>& DemosPlayed() const { return demosPlayed_; }
@@ -50,7 +53,7 @@ public:
 
 private:
     const std::function<void(const std::string&)>& onMessage_;
-    std::vector<std::string> messages_;
+    std::vector<std::string> messages_, printed_;
     std::string text_;
     bool open_ = false;
     int mode_ = 0;

@@ -32,12 +32,15 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.sound2d = &sound2d_;
     engine_.log = &log_;
     engine_.strips = &strips_;
+    engine_.preview = &preview_;
+    engine_.light = &preview_;
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     ++frame_;
     input_.BeginFrame(realDelta);
+    preview_.SetTimeDelta(realDelta);
     hud_.BeginFrame();
     renderer_.BeginFrame();
     strips_.BeginFrame();

@@ -64,6 +64,7 @@
 #include "headless/HeadlessPaths.h"
 #include "headless/HeadlessPhysics.h"
 #include "headless/HeadlessPlayer.h"
+#include "headless/HeadlessPreview.h"
 #include "headless/HeadlessRenderer.h"
 #include "headless/HeadlessScores.h"
 #include "headless/HeadlessSound.h"
@@ -135,6 +136,7 @@ public:
     HeadlessStrips& Strips() { return strips_; }
     // The screenshots that INP's TakeScreenshot asks for, taken at the end of the frame.
     HeadlessScreenshots& ScreenshotWriter() { return screenshots_; }
+    HeadlessPreview& Preview() { return preview_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -166,6 +168,7 @@ public:
     void SetDemoPlaying(bool on) { console_.SetDemoPlaying(on); }
     // Makes the next writes of files fail, as on a full disk or a read-only file.
     void SetWritesFail(bool on) { files_.SetWritesFail(on); }
+    void SetReadOnly(bool on) { files_.SetReadOnly(on); }
     void SetWriteFailure(WriteStatus how) { files_.SetWriteFailure(how); }
     void SetRegistryBonuses(bool b1, bool b2, bool b3) { menus_.SetRegistryBonuses(b1, b2, b3); }
 
@@ -284,6 +287,7 @@ private:
     HeadlessStrips strips_{system_};
     HeadlessScreenshots screenshots_{{geometry_, waypoints_, store_, paths_, hud_}, files_, system_};
     int screenshotsSeen_ = 0;  // of INP's requests, those handed on
+    HeadlessPreview preview_{log_, camera_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -307,6 +307,7 @@ ReadStatus HeadlessFiles::ReadFileBounded(const std::string& path, std::uint64_t
 }
 
 WriteStatus HeadlessFiles::Write(const std::string& path, const std::string& contents) {
+    if (readOnly_) return WriteStatus::NotAllowed;
     if (writeFailure_ != WriteStatus::Written) return writeFailure_;
     auto real = Real(path);
     if (!real || !real->has_filename()) return WriteStatus::NotAllowed;
@@ -378,6 +379,7 @@ int HeadlessFiles::RemoveLeftovers() {
 }
 
 bool HeadlessFiles::RemoveFile(const std::string& path) {
+    if (readOnly_) return false;
     auto at = Locate(path);
     if (!at || at->rel == "." || !at->rel.has_filename()) return false;
     // A link is removed itself, never what it points to; the folders above it must stay inside.
@@ -427,6 +429,24 @@ std::vector<std::string> HeadlessFiles::FindFiles(const std::string& folder, con
     return List(dir.get(), pattern, dirs);
 }
 
+std::vector<std::string> HeadlessFiles::FindFiles(const std::string& pattern, int files, int folders) const {
+    // The folder is everything up to the last separator; the name pattern never holds one.
+    std::string path = pattern;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const auto cut = path.rfind('/');
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
+    const std::string names = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (names.empty() || (!files && !folders)) return {};
+    std::vector<std::string> out;
+    if (files) out = FindFiles(folder, names, false);
+    if (folders) {
+        std::vector<std::string> dirs = FindFiles(folder, names, true);
+        out.insert(out.end(), dirs.begin(), dirs.end());
+        std::sort(out.begin(), out.end());
+    }
+    return out;
+}
+
 std::optional<std::uint64_t> HeadlessFiles::GetSize(const std::string& path) const {
     auto at = Locate(path);
     if (!at) return std::nullopt;
@@ -437,6 +457,7 @@ std::optional<std::uint64_t> HeadlessFiles::GetSize(const std::string& path) con
 }
 
 bool HeadlessFiles::CreateDirectory(const std::string& path) {
+    if (readOnly_) return false;
     if (writeFailure_ != WriteStatus::Written) return false;
     auto real = Real(path);
     if (!real) return false;
@@ -446,6 +467,7 @@ bool HeadlessFiles::CreateDirectory(const std::string& path) {
 }
 
 int HeadlessFiles::DeleteFiles(const std::string& folder, const std::string& pattern) {
+    if (readOnly_) return 0;
     auto at = Locate(folder);
     if (!at) return 0;
     Fd dir(Open(*at, O_RDONLY | O_DIRECTORY, folder));

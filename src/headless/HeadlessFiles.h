@@ -30,10 +30,15 @@ public:
     bool RemoveFile(const std::string& path) override;
     bool Exists(const std::string& path) const override;
     std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern, bool dirs) const override;
+    std::vector<std::string> FindFiles(const std::string& pattern, int files, int folders) const override;
     std::optional<std::uint64_t> GetSize(const std::string& path) const override;
     bool CreateDirectory(const std::string& path) override;
     int DeleteFiles(const std::string& folder, const std::string& pattern) override;
 
+    // Read-only mode, for tests: while on, every write, removal and new folder is refused
+    // (NotAllowed, false, 0) and the disk stays as it is; reads go on.
+    void SetReadOnly(bool on) { readOnly_ = on; }
+    bool ReadOnly() const { return readOnly_; }
     // Makes the next writes of files fail, as on a read-only file.
     void SetWritesFail(bool on) { SetWriteFailure(on ? WriteStatus::NotAllowed : WriteStatus::Written); }
     // Makes the next writes of files end as `how` says (Written: as the disk has it).
@@ -83,6 +88,7 @@ private:
     Folder data_, home_;
     SYSTEM& sys_;
     WriteStatus writeFailure_ = WriteStatus::Written;
+    bool readOnly_ = false;
 };
 
 // Whether a name is that of a write's temporary file, and which process made it.

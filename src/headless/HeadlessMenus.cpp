@@ -25,6 +25,7 @@ enum Kind : int {
     List = 13,
     MapTable = 14,
     NumRange = 15,
+    LoadSave = 16,
     StaticText = 17,
     ImageButton = 18,
     Border = 20,
@@ -119,7 +120,7 @@ int HeadlessMenus::MapGetCurrLevelCardIndex() const {
 bool HeadlessMenus::JoinServer(const std::string& player, const std::string& password, int speed,
                                const std::string& host, int port, bool isPublic, bool spectator) {
     joins_.push_back({player, password, host, {}, speed, port, isPublic, spectator});
-    return joinAnswer_;
+    return joinHandler_ ? joinHandler_(joins_.back()) : joinAnswer_;
 }
 bool HeadlessMenus::StartServer(const std::string& player, const std::string& password, const std::string& map,
                                 int speed, int port, const std::string& extra, bool isPublic) {
@@ -409,6 +410,7 @@ void HeadlessMenus::StopServerList(const std::string& name) {
 }
 void HeadlessMenus::AddMapTable(const std::string& name) {
     Make(name, MapTable);
+    selectedMap_.erase(name);
     Log("AddMapTable", name);
 }
 void HeadlessMenus::AddMapToServer(const std::string& name, const std::string& map) {
@@ -580,6 +582,91 @@ std::vector<std::string> HeadlessMenus::GetListItems(const std::string& name) co
 int HeadlessMenus::GetListSeparatorPos(const std::string& name) const {
     const MenuItemModel* m = Find(name);
     return m && (m->kind == List || m->kind == WeaponList) ? m->separator : 0;
+}
+
+// ---- the save list, the server list and the map table ----
+
+void HeadlessMenus::AddLoadSave(const std::string& name, bool useHeader) {
+    Make(name, LoadSave);
+    saveRows_[name].clear();
+    Log("AddLoadSave", name, useHeader);
+}
+void HeadlessMenus::ClearList(const std::string& name) {
+    if (!Find(name)) return;
+    saveRows_[name].clear();
+    selectedSave_.clear();
+    Log("ClearList", name);
+}
+void HeadlessMenus::AddSaveGameToList(const std::string& name, const std::string& key, const std::string& shown,
+                                      const std::string& time, const std::string& date, const std::string& difficulty) {
+    const MenuItemModel* m = Find(name);
+    if (!m || m->kind != LoadSave) return;
+    saveRows_[name].push_back({key, shown, time, date, difficulty});
+    Log("AddSaveGameToList", name, key, shown, time, date, difficulty);
+}
+void HeadlessMenus::SetAllowSave(bool allowed) {
+    allowSave_ = allowed;
+    Log("SetAllowSave", allowed);
+}
+std::optional<std::string> HeadlessMenus::GetSelectedSGSlot() const {
+    if (selectedSave_.empty() || selectedSave_ == "header" || selectedSave_ == "empty") return std::nullopt;
+    return selectedSave_;
+}
+const std::vector<HeadlessMenus::SaveRow>* HeadlessMenus::SaveRows(const std::string& name) const {
+    auto it = saveRows_.find(name);
+    return it == saveRows_.end() || !Find(name) ? nullptr : &it->second;
+}
+bool HeadlessMenus::SelectSaveRow(const std::string& key) {
+    if (key.empty()) return selectedSave_.clear(), true;
+    for (const auto& [name, rows] : saveRows_) {
+        if (!Find(name)) continue;
+        for (const SaveRow& r : rows) {
+            if (r.key == key) return selectedSave_ = key, true;
+        }
+    }
+    return false;
+}
+void HeadlessMenus::AddServerToList(const std::string& address, const std::string& port) {
+    serverEntries_.push_back(address + ":" + port);
+    Log("AddServerToList", address, port);
+}
+std::string HeadlessMenus::GetSelectedMap(const std::string& table) const {
+    auto it = selectedMap_.find(table);
+    return it == selectedMap_.end() || !Find(table) ? std::string() : it->second;
+}
+std::vector<std::string> HeadlessMenus::GetMapsOnServer() const {
+    for (const std::string& name : order_) {
+        const MenuItemModel* m = Find(name);
+        if (m && m->kind == MapTable) return m->entries;
+    }
+    return {};
+}
+void HeadlessMenus::RemoveAllMapsFromServer(const std::string& table) {
+    MenuItemModel* m = Find(table);
+    if (!m) return;
+    m->entries.clear();
+    Log("RemoveAllMapsFromServer", table);
+}
+bool HeadlessMenus::DrawPlayerModel(const std::string& name) {
+    const MenuItemModel* m = Find(name);
+    if (!m || m->kind != PlayerModel) return false;
+    if (callbacks_) callbacks_->RenderPlayerModel(name);
+    return true;
+}
+void HeadlessMenus::ReportMultiplayerError(int kind, const std::string& text) {
+    if (callbacks_) callbacks_->MultiplayerErrorCallback(kind, text);
+}
+bool HeadlessMenus::SelectMap(const std::string& table, const std::string& map) {
+    const MenuItemModel* m = Find(table);
+    if (!m || m->kind != MapTable) return false;
+    selectedMap_[table] = map;
+    return true;
+}
+bool HeadlessMenus::SetMapsOnServer(const std::string& table, const std::vector<std::string>& maps) {
+    MenuItemModel* m = Find(table);
+    if (!m || m->kind != MapTable) return false;
+    m->entries = maps;
+    return true;
 }
 
 // ---- the driver ----

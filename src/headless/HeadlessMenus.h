@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -191,6 +192,17 @@ public:
     std::vector<std::string> GetListItems(const std::string& name) const override;
     int GetListSeparatorPos(const std::string& name) const override;
 
+    void AddLoadSave(const std::string& name, bool useHeader) override;
+    void ClearList(const std::string& name) override;
+    void AddSaveGameToList(const std::string& name, const std::string& key, const std::string& shown,
+                           const std::string& time, const std::string& date, const std::string& difficulty) override;
+    void SetAllowSave(bool allowed) override;
+    std::optional<std::string> GetSelectedSGSlot() const override;
+    void AddServerToList(const std::string& address, const std::string& port) override;
+    std::string GetSelectedMap(const std::string& table) const override;
+    std::vector<std::string> GetMapsOnServer() const override;
+    void RemoveAllMapsFromServer(const std::string& table) override;
+
     // ---- the driver: the player's hand on the screen; each answers false when the screen has no
     // such item of a fitting kind (or the value is no number), and then changes nothing ----
     // Runs a shown, enabled item's action through the layer.
@@ -209,8 +221,20 @@ public:
     void SelectMapLevel(const std::string& folder, const std::string& cardCondition, int cardIndex);
     void SelectServer(const std::string& ip, int port) { selectedIP_ = ip, selectedPort_ = port; }
     void ScriptJoinServer(bool answer) { joinAnswer_ = answer; }
+    struct Join;
+    // Who answers JoinServer, in place of the scripted answer: the host connects the network.
+    void SetJoinHandler(std::function<bool(const Join&)> handler) { joinHandler_ = std::move(handler); }
     void ScriptStartServer(bool answer) { startAnswer_ = answer; }
     void SetRegistryBonuses(bool b1, bool b2, bool b3) { bonus_ = {b1, b2, b3}; }
+    // The player's row of a save list, by key ("" selects none); false when no list shows it.
+    bool SelectSaveRow(const std::string& key);
+    // The player's map highlighted in a map table ("" for none), and the maps ticked for the server.
+    bool SelectMap(const std::string& table, const std::string& map);
+    bool SetMapsOnServer(const std::string& table, const std::vector<std::string>& maps);
+    // Draws the player preview item through the layer; false when the screen has none.
+    bool DrawPlayerModel(const std::string& name);
+    // The engine's report of a failure of the network game, handed to the layer.
+    void ReportMultiplayerError(int kind, const std::string& text);
     // The log of screen calls is kept unless switched off (a benchmark measures the layer alone).
     void KeepCallLog(bool on) { keepLog_ = on; }
 
@@ -246,6 +270,14 @@ public:
     };
     const std::vector<Join>& Joins() const { return joins_; }
     const std::vector<Join>& Starts() const { return starts_; }
+    // A save list's rows, as added since it was last cleared.
+    struct SaveRow {
+        std::string key, shown, time, date, difficulty;
+    };
+    const std::vector<SaveRow>* SaveRows(const std::string& name) const;
+    std::optional<bool> AllowSave() const { return allowSave_; }
+    // The entries put into the server list shown, as "address:port".
+    const std::vector<std::string>& ServerEntries() const { return serverEntries_; }
     std::string Background() const { return background_; }
     double WaitTime() const { return wait_; }
     bool ItemsDrawShadow() const { return drawShadow_; }
@@ -277,8 +309,14 @@ private:
     std::string selectedIP_;
     int selectedPort_ = 0;
     bool joinAnswer_ = true, startAnswer_ = true;
+    std::function<bool(const Join&)> joinHandler_;
     std::vector<Join> joins_, starts_;
     std::array<bool, 3> bonus_{};
+    std::map<std::string, std::vector<SaveRow>, std::less<>> saveRows_;
+    std::string selectedSave_;
+    std::optional<bool> allowSave_;
+    std::vector<std::string> serverEntries_;
+    std::map<std::string, std::string, std::less<>> selectedMap_;
     bool soundsPaused_ = false;
 };
 

@@ -64,12 +64,15 @@ public:
     EntityHandle GetEntityByNetworkID(NetworkID id) const override;
     void BindNetworkID(EntityHandle e, NetworkID id) override;
     bool IsPlayingRecording() const override { return playingRecording_; }
+    void Disconnect() override;
+    void LoadMapOnServer(const std::string& map) override { mapsLoaded_.push_back(map); }
+    // The maps that LoadMapOnServer was given, in order.
+    const std::vector<std::string>& MapsLoaded() const { return mapsLoaded_; }
 
     // ---- the driver's side ----
     // Makes this endpoint the hub's server, or joins it as a client; false when refused.
     bool HostOn(HeadlessNetHub& hub);
     bool JoinOn(HeadlessNetHub& hub);
-    void Disconnect();
     // Hands every message and input that has arrived to the layer, in arrival order (the
     // engine's frame does it before Game_Tick). What arrives meanwhile waits for the next call.
     void Deliver();
@@ -96,6 +99,7 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     friend class HeadlessNetHub;
+    std::vector<std::string> mapsLoaded_;
     // Takes a packet into the inbox; false when its sender has too many waiting here.
     bool Accept(Packet&& p);
     // The same for a message, its bytes copied into a buffer used before when there is one.

@@ -10,6 +10,8 @@ class CONSOLE {
 public:
     virtual ~CONSOLE() = default;
     virtual void AddMessage(const std::string& text) = 0;
+    // Writes a line into the console's own scroll-back.
+    virtual void Print(const std::string& text) = 0;
     // Replaces the text of the console's edit line.
     virtual void SetCurrentText(const std::string& text) = 0;
     // Opens (true) or closes the console in a ConsoleMode.

@@ -14,6 +14,7 @@
 #include "platform/HUD.h"
 #include "platform/IMPACT.h"
 #include "platform/INP.h"
+#include "platform/LIGHT.h"
 #include "platform/MDL.h"
 #include "platform/MESH.h"
 #include "platform/MPSTATS.h"
@@ -22,6 +23,7 @@
 #include "platform/PATH.h"
 #include "platform/PHYSICS.h"
 #include "platform/PLAYER.h"
+#include "platform/PREVIEW.h"
 #include "platform/R3D.h"
 #include "platform/SOUND.h"
 #include "platform/SOUND2D.h"
@@ -59,6 +61,8 @@ struct Engine {
     SOUND2D* sound2d = nullptr;
     ENGINELOG* log = nullptr;
     STRIPS* strips = nullptr;
+    PREVIEW* preview = nullptr;
+    LIGHT* light = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -37,6 +37,11 @@ public:
     // neither, so that a walk down the folders never goes round or leaves.
     virtual std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                                bool dirs) const = 0;
+    // The engine's search form: `pattern` is a folder and a name pattern in one ("../SaveGames/*"),
+    // giving the matching names of files, of folders, or of both (`files`, `folders` non-zero),
+    // sorted. The flags are numbers, as the engine takes them, so that a call of the form above
+    // with a name pattern never lands here.
+    virtual std::vector<std::string> FindFiles(const std::string& pattern, int files, int folders) const = 0;
     // Size of a file in bytes (`File_GetSize`); nothing for a missing one.
     virtual std::optional<std::uint64_t> GetSize(const std::string& path) const = 0;
     // Makes a folder (and its parents); true when it exists afterwards.

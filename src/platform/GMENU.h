@@ -31,6 +31,10 @@ public:
     virtual void OnMovieLoopEnd() = 0;
     // A level was chosen on the campaign map.
     virtual void LoadLevel(const std::string& level) = 0;
+    // While the player preview item is drawn.
+    virtual void RenderPlayerModel(const std::string& item) = 0;
+    // A failure of the network game: its kind (MultiplayerErrorTypes) and the text to show.
+    virtual void MultiplayerErrorCallback(int kind, const std::string& text) = 0;
 };
 
 class GMENU {
@@ -211,6 +215,26 @@ public:
     // The entries' texts in shown order, without the separator, and the entries above it.
     virtual std::vector<std::string> GetListItems(const std::string& name) const = 0;
     virtual int GetListSeparatorPos(const std::string& name) const = 0;
+
+    // ---- the save list, the server list and the map table ----
+    virtual void AddLoadSave(const std::string& name, bool useHeader) = 0;
+    // Removes every row of a save list.
+    virtual void ClearList(const std::string& name) = 0;
+    // A row of a save list: its key (the slot, "header" or "empty") and its four columns.
+    virtual void AddSaveGameToList(const std::string& name, const std::string& key, const std::string& shown,
+                                   const std::string& time, const std::string& date, const std::string& difficulty) = 0;
+    // Switches saving on the save screen on or off.
+    virtual void SetAllowSave(bool allowed) = 0;
+    // The slot of the selected save row; nothing when the new-save row, the header or no row is
+    // selected.
+    virtual std::optional<std::string> GetSelectedSGSlot() const = 0;
+    // An entry of the server list shown (the favourites): address and port as texts.
+    virtual void AddServerToList(const std::string& address, const std::string& port) = 0;
+    // The map highlighted in a map table; "" when none is.
+    virtual std::string GetSelectedMap(const std::string& table) const = 0;
+    // The maps chosen for the server in the map table, in table order.
+    virtual std::vector<std::string> GetMapsOnServer() const = 0;
+    virtual void RemoveAllMapsFromServer(const std::string& table) = 0;
 };
 
 }  // namespace grim

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "platform/Types.h"
 
@@ -59,6 +60,10 @@ public:
     virtual void BindNetworkID(EntityHandle e, NetworkID id) = 0;
     // True while a network recording plays.
     virtual bool IsPlayingRecording() const = 0;
+    // Leaves the network game (a client leaves its server).
+    virtual void Disconnect() = 0;
+    // Has the server load a map for its game.
+    virtual void LoadMapOnServer(const std::string& map) = 0;
 };
 
 }  // namespace grim

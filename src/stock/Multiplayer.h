@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ENGINELOG.h"
+#include "platform/Types.h"
+
 namespace grim {
 
 namespace GameStates {
@@ -26,7 +29,14 @@ struct MPCfgT {
     int LMSLives = 3;
     // The match time limit in minutes.
     double TimeLimit = 0;
+    // Whether this machine joined its server to watch.
+    bool Spectator = false;
 };
+
+// BrightSkin of the stock Game: a player's model takes its team's bright skin (`bright` true, as
+// the multiplayer players and a released preview get it) or keeps its own (false, the menu's
+// preview). The engine only shows skins, so the call goes to its call record.
+void BrightSkin(ENGINELOG& log, EntityHandle entity, bool bright, int team);
 
 // `Teams` of the mode's entry in the stock MPGameRules: whether its players play in two teams.
 inline bool MPGameRulesTeams(std::string_view mode) {

@@ -15,17 +15,17 @@ namespace grim {
 
 namespace {
 
-constexpr int kFormat = 1;
+constexpr int kFormat = SaveGame::SaveGameVersion;
 
-// A slot names a folder: only plain names of letters, digits, "_" and "-".
 bool ValidSlot(const std::string& slot) {
-    if (slot.empty() || slot.size() > 64) return false;
-    for (char c : slot) {
-        const bool ok =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
+    return IsSaveSlotName(slot);
+}
+
+// The longest level name that an information file may give.
+constexpr std::size_t kMaxInfoLevel = 256;
+
+bool PlainText(std::string_view t) {
+    return std::none_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 // Numbers keep every bit, so that a position or a clock reads back as it was.
@@ -74,6 +74,62 @@ void WriteFields(const std::string& record, const std::string& owner, const Save
 
 }  // namespace
 
+bool IsSaveSlotName(std::string_view slot) {
+    if (slot.empty() || slot.size() > 255 || slot == "." || slot == "..") return false;
+    return slot.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+SaveGameInfo ReadSaveGameInfo(std::string_view text, std::string_view fileName,
+                              const std::function<void(const std::string&)>& log) {
+    SaveGameInfo info;
+    BadLineLog bad(log, std::string(fileName));
+    for (const Assignment& a : ReadAssignments(text, fileName, bad.Sink())) {
+        if (a.record != "o") continue;
+        const Value& v = a.value;
+        const auto skip = [&](const char* why) {
+            bad(std::string(fileName) + ":" + std::to_string(a.line) + ": o." + a.field + " " + why + "; skipped");
+        };
+        const auto plain = [&](std::string& into, std::size_t most) {
+            if (!v.IsString() || v.AsString().size() > most || !PlainText(v.AsString()))
+                return skip("is no short plain text");
+            into = v.AsString();
+        };
+        if (a.field == "Type") {
+            std::string t;
+            plain(t, 64);
+            if (!t.empty()) info.Type = t;
+        } else if (a.field == "Version") {
+            if (v.IsNumber())
+                info.Version = v.AsNumber();
+            else
+                skip("is no number");
+        } else if (a.field == "Level") {
+            plain(info.Level, kMaxInfoLevel);
+        } else if (a.field == "LevelTime") {
+            if (v.IsNumber() && v.AsNumber() >= 0)
+                info.LevelTime = v.AsNumber();
+            else
+                skip("is no number of seconds");
+        } else if (a.field == "Date") {
+            plain(info.Date, 32);
+        } else if (a.field == "Time") {
+            plain(info.Time, 32);
+        } else if (a.field == "Difficulty") {
+            const auto d = v.IsNumber() ? WholeNumber<int>(v.AsNumber()) : std::nullopt;
+            if (d && *d >= 0 && *d <= 3)
+                info.Difficulty = *d;
+            else
+                skip("is no difficulty from 0 to 3");
+        } else if (a.field == "Timestamp") {
+            if (v.IsNumber() && v.AsNumber() >= 0)
+                info.Timestamp = v.AsNumber();
+            else
+                skip("is no time stamp");
+        }
+    }
+    return info;
+}
+
 SavedFields SavedFieldsOf(const CObject& o) {
     SavedFields out;
     o.Info().ForEachField([&](const ObjectField& f) {
@@ -88,13 +144,12 @@ namespace {
 
 // The saves that the home folder holds from earlier runs, by their information files.
 std::vector<SaveInfo> SavesOnDisk(StockContext& ctx) {
-    constexpr std::uint64_t kMaxInfoBytes = 64 * 1024;
     std::vector<SaveInfo> out;
     for (const std::string& slot : ctx.E.fs->FindFiles("../SaveGames", "*", true)) {
         if (!ValidSlot(slot)) continue;
         const std::string path = "../SaveGames/" + slot + "/SaveGame.Info";
         const auto size = ctx.E.fs->GetSize(path);
-        const auto text = size && *size <= kMaxInfoBytes ? ctx.E.fs->ReadFile(path) : std::nullopt;
+        const auto text = size && *size <= kMaxSaveInfoBytes ? ctx.E.fs->ReadFile(path) : std::nullopt;
         if (!text) continue;
         SaveInfo info{slot, "", 0};
         for (const Assignment& a : ReadAssignments(*text, path, [&](const std::string& m) { ctx.E.sys->Log(m); })) {
@@ -111,6 +166,39 @@ std::vector<SaveInfo> SavesOnDisk(StockContext& ctx) {
 
 std::string Text(const Value& v) {
     return v.IsString() ? v.AsString() : std::string();
+}
+
+// A field of the game's saved record; nil when the save lacks it.
+Value GameField(const SaveData& save, std::string_view name) {
+    const auto it = save.records.find("Game");
+    if (it == save.records.end()) return Value();
+    for (const auto& [field, v] : it->second)
+        if (field == name) return v;
+    return Value();
+}
+
+// The information file of a save: what the save list shows and sorts by, read back by
+// ReadSaveGameInfo. The local time stamp ("%Y%m%d%H%M%S") gives the date, the time and the order;
+// a stamp of another form leaves them out.
+std::string InfoText(const SaveData& save, long long seq, bool demo, const std::string& stamp) {
+    std::string info;
+    info += "o.Type = " + QuoteString(save.type) + "\n";
+    info += "o.Version = " + std::to_string(SaveGame::SaveGameVersion) + "\n";
+    info += "o.Level = " + QuoteString(save.level) + "\n";
+    const Value time = GameField(save, "LevelTime"), diff = GameField(save, "Difficulty");
+    if (time.IsNumber() && std::isfinite(time.AsNumber())) info += "o.LevelTime = " + Exact(time.AsNumber()) + "\n";
+    if (diff.IsNumber() && std::isfinite(diff.AsNumber())) info += "o.Difficulty = " + Exact(diff.AsNumber()) + "\n";
+    const bool digits =
+        stamp.size() == 14 && std::all_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        info +=
+            "o.Date = " + QuoteString(stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2)) + "\n";
+        info += "o.Time = " + QuoteString(stamp.substr(8, 2) + ":" + stamp.substr(10, 2)) + "\n";
+        info += "o.Timestamp = " + stamp + "\n";
+    }
+    info += "o.Sequence = " + FormatNumber(static_cast<double>(seq)) + "\n";
+    info += "o.Demo = " + std::string(demo ? "true" : "false") + "\n";
+    return info;
 }
 
 }  // namespace
@@ -211,10 +299,7 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
         return false;
     }
     const long long seq = nextSequence_;
-    std::string info;
-    info += "o.Type = " + QuoteString(type) + "\n";
-    info += "o.Sequence = " + FormatNumber(static_cast<double>(seq)) + "\n";
-    info += "o.Demo = " + std::string(demo ? "true" : "false") + "\n";
+    const std::string info = InfoText(save, seq, demo, ctx_.E.sys->LocalTimestamp());
     // Each file is written whole under a temporary name and then renamed, so a save never
     // stands half written.
     WriteStatus written = ctx_.E.fs->Write(folder + "/SaveGame.State", state);
@@ -228,6 +313,38 @@ bool SaveGame::Save(const std::string& slot, const std::string& type, const Valu
     std::erase_if(saves_, [&](const SaveInfo& s) { return s.slot == slot; });
     saves_.push_back({slot, type, seq});
     (void)value;
+    return true;
+}
+
+std::optional<std::string> SaveGame::Save(const std::optional<std::string>& slot, const std::string& mode) {
+    std::string into;
+    if (slot) {
+        into = *slot;
+    } else {
+        // A new slot: the first number from 1 that no folder or file of the save folder holds.
+        std::vector<std::string> taken = ctx_.E.fs->FindFiles("../SaveGames/*", 1, 1);
+        for (long long n = 1;; ++n) {
+            into = std::to_string(n);
+            if (!std::binary_search(taken.begin(), taken.end(), into)) break;
+        }
+    }
+    if (!Save(into, mode, Value(), false)) return std::nullopt;
+    return into;
+}
+
+bool SaveGame::Delete(const std::string& slot) {
+    const auto refuse = [&](const std::string& why) {
+        ctx_.E.sys->Log("SaveGame: the save in slot " + slot + " was not deleted: " + why);
+        return false;
+    };
+    if (!ValidSlot(slot)) return refuse("no slot name");
+    // Only a real save folder: never a file, nor a link that a listing leaves out.
+    const std::vector<std::string> folders = ctx_.E.fs->FindFiles("../SaveGames", "*", true);
+    if (std::find(folders.begin(), folders.end(), slot) == folders.end()) return refuse("there is no such save folder");
+    const std::string folder = "../SaveGames/" + slot;
+    ctx_.E.fs->DeleteFiles(folder, "*");
+    if (!ctx_.E.fs->RemoveFile(folder)) return refuse("its folder could not be removed whole");
+    std::erase_if(saves_, [&](const SaveInfo& s) { return s.slot == slot; });
     return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,6 +59,31 @@ struct SaveData {
     std::vector<Object> objects;  // in the registry's order
 };
 
+// What a save's information file tells the save list. A field that the file lacks, or holds in
+// a form that is not its own, is absent (empty for the texts).
+struct SaveGameInfo {
+    std::optional<std::string> Type;
+    std::optional<double> Version;
+    std::string Level;
+    std::optional<double> LevelTime;
+    std::string Date, Time;
+    std::optional<int> Difficulty;  // 0 to 3
+    std::optional<double> Timestamp;
+};
+
+// The most bytes of an information file that is read at all.
+inline constexpr std::uint64_t kMaxSaveInfoBytes = 64 * 1024;
+
+// Reads an information file by the literal reader (`o.<Field> = literal`), never running it: a
+// line it cannot read, and a field of the wrong form or out of its bounds, is skipped with a line
+// to `log`.
+SaveGameInfo ReadSaveGameInfo(std::string_view text, std::string_view fileName,
+                              const std::function<void(const std::string&)>& log);
+
+// Whether a folder name can be a save's slot: one plain path part of at most 255 bytes, not "."
+// or "..", without "/", a backslash or NUL.
+bool IsSaveSlotName(std::string_view slot);
+
 // The fields of an object that a save holds and a load sets again: every declared field that can
 // be set, its owner by registry name (`ObjOwner`), and the fields of its bag.
 SavedFields SavedFieldsOf(const CObject& o);
@@ -75,6 +101,16 @@ std::optional<SaveData> ReadSave(std::string_view text, std::string& why);
 class SaveGame {
 public:
     explicit SaveGame(StockContext& ctx) : ctx_(ctx) {}
+
+    // The version of the save form that this module writes into every information file.
+    static constexpr int SaveGameVersion = 1;
+
+    // The menu's save: into `slot`, or into a new slot when there is none; the slot saved, or
+    // nothing when the save could not be written (logged).
+    std::optional<std::string> Save(const std::optional<std::string>& slot, const std::string& mode);
+    // Deletes a save folder with its files; false, logged, when it is not a save folder or could
+    // not be removed whole.
+    bool Delete(const std::string& slot);
 
     // Saves to a slot with a type ("Quick", "LevelStart", ...); clears `SaveRequest` whatever the
     // outcome. False when the save could not be written.

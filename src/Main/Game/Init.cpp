@@ -24,6 +24,7 @@ class DedicatedConsole final : public CONSOLE {
 public:
     DedicatedConsole(CONSOLE& engine, SYSTEM& sys) : engine_(engine), sys_(sys) {}
     void AddMessage(const std::string& text) override { sys_.DSConsole_AddMessage(text); }
+    void Print(const std::string& text) override { sys_.DSConsole_AddMessage(text); }
     void SetCurrentText(const std::string& text) override { sys_.DSConsole_SetCurrText(text); }
     void Activate(bool on, int mode) override { engine_.Activate(on, mode); }
     bool IsActive() const override { return engine_.IsActive(); }
