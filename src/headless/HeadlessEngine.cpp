@@ -31,6 +31,8 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.mesh = &mesh_;
     engine_.sound2d = &sound2d_;
     engine_.log = &log_;
+    engine_.rigid = &rigid_;
+    engine_.billboard = &billboards_;
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
 }
 
@@ -39,6 +41,7 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     input_.BeginFrame(realDelta);
     hud_.BeginFrame();
     renderer_.BeginFrame();
+    billboards_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
     // What the other machines sent reaches the layer first; a client's input of the frame goes
     // to the server once the layer's tick has read it.

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "headless/HeadlessBillboards.h"
 #include "headless/HeadlessBodies.h"
 #include "headless/HeadlessCamera.h"
 #include "headless/HeadlessConsole.h"
@@ -65,6 +66,7 @@
 #include "headless/HeadlessPhysics.h"
 #include "headless/HeadlessPlayer.h"
 #include "headless/HeadlessRenderer.h"
+#include "headless/HeadlessRigid.h"
 #include "headless/HeadlessScores.h"
 #include "headless/HeadlessSound.h"
 #include "headless/HeadlessSound2D.h"
@@ -130,6 +132,8 @@ public:
     HeadlessDemo& Demo() { return demo_; }
     HeadlessMesh& Mesh() { return mesh_; }
     HeadlessSound2D& Sound2D() { return sound2d_; }
+    HeadlessRigid& Rigid() { return rigid_; }
+    HeadlessBillboards& Billboards() { return billboards_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -276,6 +280,8 @@ private:
     HeadlessDemo demo_{store_, console_, files_, system_};
     HeadlessMesh mesh_{store_};
     HeadlessSound2D sound2d_{log_};
+    HeadlessRigid rigid_{store_, bodies_, impact_};
+    HeadlessBillboards billboards_{store_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -2,6 +2,7 @@
 // engine calls by name. This folder lists every engine call the layer makes.
 #pragma once
 
+#include "platform/BILLBOARD.h"
 #include "platform/BODIES.h"
 #include "platform/BODY.h"
 #include "platform/CAM.h"
@@ -23,6 +24,7 @@
 #include "platform/PHYSICS.h"
 #include "platform/PLAYER.h"
 #include "platform/R3D.h"
+#include "platform/RIGID.h"
 #include "platform/SOUND.h"
 #include "platform/SOUND2D.h"
 #include "platform/SYSTEM.h"
@@ -57,6 +59,8 @@ struct Engine {
     MESH* mesh = nullptr;
     SOUND2D* sound2d = nullptr;
     ENGINELOG* log = nullptr;
+    RIGID* rigid = nullptr;
+    BILLBOARD* billboard = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.
