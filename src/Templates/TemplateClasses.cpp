@@ -5,10 +5,13 @@
 #include <string_view>
 
 #include "Main/Game/CardProcesses.h"
+#include "Templates/Items/GrimHead.h"
+#include "Templates/Items/IGrimVane.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
@@ -48,6 +51,9 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"LoonyPark_RotGrate.CItem",      &Make<LoonyPark_RotGrate>},
     {"MiniGunRL.CWeapon",             &Make<MiniGunRL>},
     {"Rocket.CItem",                  &Make<Rocket>},
+    {"GrimVane.CWeapon",              &Make<GrimVane>},
+    {"GrimHead.CItem",                &Make<GrimHead>},
+    {"IGrimVane.CItem",               &Make<IGrimVane>},
 };
 // clang-format on
 

@@ -12,6 +12,7 @@
 #include "Main/MatchRules.h"
 #include "Main/Session.h"
 #include "Templates/TemplateClasses.h"
+#include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "stock/AssignmentReader.h"
 #include "stock/StockClasses.h"
@@ -124,6 +125,7 @@ void RunLoader(Session& S) {
     RegisterPlayerDamageNetMethods(S);
     RegisterMatchRulesNetMethods(S);
     MiniGunRL::RegisterNetMethods(S);
+    GrimVane::RegisterNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.
