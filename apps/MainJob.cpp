@@ -10,6 +10,7 @@
 #include "HostCounters.h"
 #include "Levels/LevelKit.h"
 #include "Main/Session.h"
+#include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 
 namespace grim::host {
@@ -132,9 +133,20 @@ std::string Hud(const Session&, const PlayFacts& facts) {
     return Count(facts.framesDrawn) + " frames drawn, " + Count(facts.lastFrameCalls) + " calls in the last";
 }
 
+// The slot-1 weapon's heads: how many flew and were recalled, what they hit and where they stuck.
+std::string Head(const Session& S, const PlayFacts&) {
+    const CPlayer* p = S.Player.get();
+    auto it = p ? p->Weapons.find(1) : std::map<int, Owned<CWeapon>>::const_iterator{};
+    const auto* g = p && it != p->Weapons.end() ? dynamic_cast<const GrimVane*>(it->second.get()) : nullptr;
+    if (!g) return "no slot-1 weapon";
+    return "heads thrown " + Count(g->HeadsLaunched) + ", recalled " + Count(g->HeadsRecalled) + "; hits " +
+           Count(g->HeadHits) + (g->LastHeadStruck.empty() ? "" : ", the last on " + g->LastHeadStruck) +
+           "; stuck in the level " + Count(g->HeadsStuck);
+}
+
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors}, {"player", Player},   {"weapons", Weapons},
-    {"cards", Cards}, {"time", Time},     {"walking", Walking}, {"hud", Hud},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
+    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"head", Head},
 };
 
 }  // namespace
