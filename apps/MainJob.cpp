@@ -11,6 +11,7 @@
 #include "Levels/LevelKit.h"
 #include "Main/Session.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
+#include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
 
@@ -163,10 +164,21 @@ std::string Shot(const Session&, const PlayFacts& facts) {
     return facts.screenshot;
 }
 
+// The slot-1 weapon's heads: how many flew and were recalled, what they hit and where they stuck.
+std::string Head(const Session& S, const PlayFacts&) {
+    const CPlayer* p = S.Player.get();
+    auto it = p ? p->Weapons.find(1) : std::map<int, Owned<CWeapon>>::const_iterator{};
+    const auto* g = p && it != p->Weapons.end() ? dynamic_cast<const GrimVane*>(it->second.get()) : nullptr;
+    if (!g) return "no slot-1 weapon";
+    return "heads thrown " + Count(g->HeadsLaunched) + ", recalled " + Count(g->HeadsRecalled) + "; hits " +
+           Count(g->HeadHits) + (g->LastHeadStruck.empty() ? "" : ", the last on " + g->LastHeadStruck) +
+           "; stuck in the level " + Count(g->HeadsStuck);
+}
+
 constexpr SummaryPart kParts[] = {
     {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
     {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters}, {"electro", Electro},
-    {"shot", Shot},
+    {"shot", Shot},   {"head", Head},
 };
 
 }  // namespace

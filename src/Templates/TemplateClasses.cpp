@@ -6,6 +6,8 @@
 
 #include "Main/Game/CardProcesses.h"
 #include "Templates/Items/ElectroItems.h"
+#include "Templates/Items/GrimHead.h"
+#include "Templates/Items/IGrimVane.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
@@ -14,6 +16,7 @@
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
+#include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
 #include "stock/Classes.h"
@@ -64,6 +67,9 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"ShurikenW.CItem",               &Make<ShurikenW>},
     {"ElectroDisk.CItem",             &Make<ElectroDisk>},
     {"RifleFlameThrower.CWeapon",     &Make<RifleFlameThrower>},
+    {"GrimVane.CWeapon",              &Make<GrimVane>},
+    {"GrimHead.CItem",                &Make<GrimHead>},
+    {"IGrimVane.CItem",               &Make<IGrimVane>},
 };
 // clang-format on
 

@@ -34,6 +34,8 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.strips = &strips_;
     engine_.preview = &preview_;
     engine_.light = &preview_;
+    engine_.rigid = &rigid_;
+    engine_.billboard = &billboards_;
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
 }
 
@@ -44,6 +46,7 @@ void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     hud_.BeginFrame();
     renderer_.BeginFrame();
     strips_.BeginFrame();
+    billboards_.BeginFrame();
     const double delta = realDelta * input_.GetTimeMultiplier();
     // What the other machines sent reaches the layer first; a client's input of the frame goes
     // to the server once the layer's tick has read it.

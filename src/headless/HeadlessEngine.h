@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "headless/HeadlessBillboards.h"
 #include "headless/HeadlessBodies.h"
 #include "headless/HeadlessCamera.h"
 #include "headless/HeadlessConsole.h"
@@ -66,6 +67,7 @@
 #include "headless/HeadlessPlayer.h"
 #include "headless/HeadlessPreview.h"
 #include "headless/HeadlessRenderer.h"
+#include "headless/HeadlessRigid.h"
 #include "headless/HeadlessScores.h"
 #include "headless/HeadlessSound.h"
 #include "headless/HeadlessSound2D.h"
@@ -137,6 +139,8 @@ public:
     // The screenshots that INP's TakeScreenshot asks for, taken at the end of the frame.
     HeadlessScreenshots& ScreenshotWriter() { return screenshots_; }
     HeadlessPreview& Preview() { return preview_; }
+    HeadlessRigid& Rigid() { return rigid_; }
+    HeadlessBillboards& Billboards() { return billboards_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -288,6 +292,8 @@ private:
     HeadlessScreenshots screenshots_{{geometry_, waypoints_, store_, paths_, hud_}, files_, system_};
     int screenshotsSeen_ = 0;  // of INP's requests, those handed on
     HeadlessPreview preview_{log_, camera_};
+    HeadlessRigid rigid_{store_, bodies_, impact_};
+    HeadlessBillboards billboards_{store_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

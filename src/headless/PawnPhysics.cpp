@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "headless/Geometry.h"
+#include "platform/Codes.h"
 
 namespace grim::headless {
 
@@ -61,6 +62,13 @@ void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
     if (!IsFinite(want) || !IsFinite(own) || !IsFinite(start + want + half) || !IsFinite(start - half)) {
         own = {};
         s.vel = {};
+        return;
+    }
+    if (po.collisionGroup == ECollisionGroups::Noncolliding) {
+        // Nothing of the world collides with it: it flies through the level as it was sent.
+        s.pos = start + want;
+        s.vel = (po.velocity + own);
+        po.grounded = false;
         return;
     }
     Vec3 p = start;

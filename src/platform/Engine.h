@@ -2,6 +2,7 @@
 // engine calls by name. This folder lists every engine call the layer makes.
 #pragma once
 
+#include "platform/BILLBOARD.h"
 #include "platform/BODIES.h"
 #include "platform/BODY.h"
 #include "platform/CAM.h"
@@ -25,6 +26,7 @@
 #include "platform/PLAYER.h"
 #include "platform/PREVIEW.h"
 #include "platform/R3D.h"
+#include "platform/RIGID.h"
 #include "platform/SOUND.h"
 #include "platform/SOUND2D.h"
 #include "platform/STRIPS.h"
@@ -63,6 +65,8 @@ struct Engine {
     STRIPS* strips = nullptr;
     PREVIEW* preview = nullptr;
     LIGHT* light = nullptr;
+    RIGID* rigid = nullptr;
+    BILLBOARD* billboard = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -13,6 +13,7 @@
 #include "Main/Session.h"
 #include "Templates/TemplateClasses.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
+#include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
 #include "stock/AssignmentReader.h"
@@ -128,6 +129,7 @@ void RunLoader(Session& S) {
     MiniGunRL::RegisterNetMethods(S);
     DriverElectro::RegisterNetMethods(S);
     RifleFlameThrower::RegisterNetMethods(S);
+    GrimVane::RegisterNetMethods(S);
     // Classes/Entities:
     for (std::string_view e : kEntityClasses) S.EntityClasses.Add(std::string(e), &Make<EEntity>);
     // Main/Languages: its load runs the first configuration load, through the wrapper.

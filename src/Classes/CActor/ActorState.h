@@ -168,6 +168,9 @@ struct ActorDamage {
     // Which parts of the body a projectile may strike: a joint that no ragdoll bone links, and
     // the root link; read by the projectiles' hit tests, not by the base.
     bool stakeCanHitNotLinkedJoint = false, DontTestRootLink = false;
+    // What the slot-1 weapon's head counts on a dead body: hits towards its next item, items given.
+    std::optional<int> _hitByGrimCount;
+    int _treasuresGained = 0;
     std::optional<bool> _disableHits, _disableDeathSounds;
     std::optional<bool> _frozen, _burning;
 };

@@ -46,6 +46,8 @@ void CActor::DeclareDamageFields(FieldList<CActor>& f) {
         .Add("disableFreeze", &CActor::disableFreeze)
         .Add("stakeCanHitNotLinkedJoint", &CActor::stakeCanHitNotLinkedJoint)
         .Add("DontTestRootLink", &CActor::DontTestRootLink)
+        .Add("_hitByGrimCount", &CActor::_hitByGrimCount)
+        .Add("_treasuresGained", &CActor::_treasuresGained)
         .Add("notBleeding", &CActor::notBleeding)
         .Add("disableRotateHeadToZero", &CActor::disableRotateHeadToZero)
         .Add("deathBlendTime", &CActor::deathBlendTime)
