@@ -52,6 +52,11 @@ void DriverElectro::Render(double delta) {
     const Vec3 end = Plus(eye, Scaled(f, t.ElectroLength));
     if (!Finite(eye) || !Finite(f) || !Finite(end)) return;
 
+    // A held thing whose entity is gone (killed since the last tick) is held no more.
+    if (_lockedEntity != NoEntity && !S.E.entity->Exists(_lockedEntity)) {
+        _lockedEntity = NoEntity;
+        _nearObj = {};
+    }
     // Lock sounds. A change from one lock to another leaves the other kind's loop playing.
     if (_lockedEntity != _lastLockedEntity) {
         if (_lockedEntity != NoEntity) {

@@ -194,5 +194,19 @@ TEST(LightningBeam, ALockFromAMonsterToAThingStartsTheLockLoopAndLeavesTheFryLoo
     EXPECT_FALSE(sounds.Find(g._sndFry)->playing);
 }
 
+TEST(LightningBeam, AHeldMonsterWhoseEntityIsGoneLetsTheTipGoFreeNotToTheOrigin) {
+    W w;
+    DriverElectro& g = Beam(w);
+    CActor& ghoul = w.Target(6, "o.Health = 100\n");
+    g.HitTest(nullptr);
+    ASSERT_EQ(g._lockedEntity, ghoul._Entity);
+    g.Render(1.0 / 30);
+    w.eng.Entity().Release(ghoul._Entity);
+    g.Render(1.0 / 30);
+    EXPECT_EQ(g._lockedEntity, NoEntity);
+    EXPECT_GT(g.TipPoint.z, w.Head().z + 1);
+    EXPECT_FALSE(w.eng.Sound2D().Find(g._sndFry)->playing);
+}
+
 }  // namespace
 }  // namespace grim::test
