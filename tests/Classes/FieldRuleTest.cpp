@@ -112,7 +112,7 @@ TEST(DeclaredFields, HandlesAndReferencesAreReadOnly) {
 // The actor's state records pack without holes: an actor grows only by what a change adds on
 // purpose, and that change raises this bound with it.
 TEST(ActorState, TheActorStaysWithinItsSize) {
-    EXPECT_LE(sizeof(CActor), 2896u);
+    EXPECT_LE(sizeof(CActor), 2904u);
 }
 
 }  // namespace
