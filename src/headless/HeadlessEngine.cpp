@@ -31,6 +31,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.mesh = &mesh_;
     engine_.sound2d = &sound2d_;
     engine_.log = &log_;
+    engine_.board = &board_;
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
 }
 

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "headless/HeadlessBoard.h"
 #include "headless/HeadlessBodies.h"
 #include "headless/HeadlessCamera.h"
 #include "headless/HeadlessConsole.h"
@@ -130,6 +131,7 @@ public:
     HeadlessDemo& Demo() { return demo_; }
     HeadlessMesh& Mesh() { return mesh_; }
     HeadlessSound2D& Sound2D() { return sound2d_; }
+    HeadlessBoard& Board() { return board_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -276,6 +278,7 @@ private:
     HeadlessDemo demo_{store_, console_, files_, system_};
     HeadlessMesh mesh_{store_};
     HeadlessSound2D sound2d_{log_};
+    HeadlessBoard board_;
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/HUD.h"
 #include "platform/IMPACT.h"
 #include "platform/INP.h"
+#include "platform/MBOARD.h"
 #include "platform/MDL.h"
 #include "platform/MESH.h"
 #include "platform/MPSTATS.h"
@@ -57,6 +58,7 @@ struct Engine {
     MESH* mesh = nullptr;
     SOUND2D* sound2d = nullptr;
     ENGINELOG* log = nullptr;
+    MBOARD* board = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.
