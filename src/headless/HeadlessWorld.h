@@ -35,6 +35,8 @@ public:
     void SetupFog(int mode, double start, double end, double density, std::uint32_t color) override {
         calls_.push_back(CallText("SetupFog", mode, start, end, density, color));
     }
+    // The new game's state switch, recorded with them.
+    void SwitchToState(int state) override { calls_.push_back(CallText("SwitchToState", state)); }
     const std::vector<std::string>& Calls() const { return calls_; }
 
     // Maps are read through `fs`, their bad lines go to the log of `sys`; a map's geometry and

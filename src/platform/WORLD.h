@@ -59,6 +59,9 @@ public:
     virtual void SetFarClipDist(double distance) = 0;
     // The fog of a level: mode, start and end distances, density and packed colour.
     virtual void SetupFog(int mode, double start, double end, double density, std::uint32_t color) = 0;
+    // ---- the new game's ----
+    // Puts the engine into one of its states; the campaign choice passes 2 first.
+    virtual void SwitchToState(int state) = 0;
 };
 
 }  // namespace grim
