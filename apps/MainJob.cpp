@@ -7,6 +7,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "GraveDummy.h"
+#include "HUD/StatsPanels.h"
 #include "HostCounters.h"
 #include "Levels/LevelKit.h"
 #include "Main/Session.h"
@@ -132,9 +133,15 @@ std::string Hud(const Session&, const PlayFacts& facts) {
     return Count(facts.framesDrawn) + " frames drawn, " + Count(facts.lastFrameCalls) + " calls in the last";
 }
 
+// The level's card status in the words of the statistics panel.
+std::string Stats(const Session& S, const PlayFacts&) {
+    const std::string level = S.Lev ? S.Lev->_Name : std::string("no level");
+    return level + "'s card status on the statistics panel: " + S.Languages.TXT->Text(SPStatsCardStatus(S));
+}
+
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors}, {"player", Player},   {"weapons", Weapons},
-    {"cards", Cards}, {"time", Time},     {"walking", Walking}, {"hud", Hud},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
+    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"stats", Stats},
 };
 
 }  // namespace

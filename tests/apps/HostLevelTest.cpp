@@ -35,7 +35,8 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
                                      "back, 30 s below 1, now 1; the level's card status -1\n"
                                      "  time:    1360 frames, level time 23.2 s\n"
                                      "  walking: actors walked 13.3 m, player moved 36 m\n"
-                                     "  hud:     1360 frames drawn, 36 calls in the last\n"));
+                                     "  hud:     1360 frames drawn, 36 calls in the last\n"
+                                     "  stats:   C1L4_Cemetery's card status on the statistics panel: Locked\n"));
     // Each count is named once in the whole summary.
     for (const char* name : {"money", "destroyed", "broken", "health", "walked"}) {
         const std::string text = out.str().substr(out.str().find("grimvane: the main job played:"));
