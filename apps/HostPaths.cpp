@@ -12,6 +12,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 #include "ScriptText.h"
+#include "headless/HeadlessBoard.h"
 #include "headless/HeadlessHud.h"
 #include "headless/HeadlessMenus.h"
 #include "headless/HeadlessStrips.h"
@@ -392,6 +393,52 @@ PathValue ReadFavorites(const Session& s, Walk& w) {
     return WalkValue(std::move(list), w);
 }
 
+// The levels that the map was given since its last reset, each as
+// {chapter, folder, name, texture, condition, index, status}.
+PathValue ReadMap(const Session& s, Walk& w) {
+    Value map = Value::NewTable();
+    if (const auto* lib = dynamic_cast<const headless::HeadlessMenus*>(s.E.gmenu)) {
+        for (const auto& l : lib->MapLevels()) {
+            map.AsTable()->list.push_back(
+                Value::List({l.chapter, l.folder, l.name, l.sketch, l.cardCondition, l.cardIndex, l.status}));
+        }
+    }
+    return WalkValue(std::move(map), w);
+}
+
+// The card board: its slot rows by kind (`Rows.1` is row kind 0) with their slot count, y, slot
+// size, space, x positions and the slots that hold a card; the cards in the order they came, each
+// as {kind, name, texture, description, cost, won, selected, big image}; the gold (nil before any).
+PathValue ReadBoard(const Session& s, Walk& w) {
+    Value board = Value::NewTable();
+    Table& b = *board.AsTable();
+    Value rows = Value::NewTable(), cards = Value::NewTable();
+    if (const auto* lib = dynamic_cast<const headless::HeadlessBoard*>(s.E.board)) {
+        for (const auto& r : lib->Rows()) {
+            Value row = Value::NewTable(), xs = Value::NewTable(), held = Value::NewTable();
+            for (double x : r.x) xs.AsTable()->list.emplace_back(x);
+            for (bool h : r.held) held.AsTable()->list.emplace_back(h);
+            Table& t = *row.AsTable();
+            t.Set("Slots", r.slots);
+            t.Set("Y", r.y);
+            t.Set("Width", r.width);
+            t.Set("Height", r.height);
+            t.Set("Space", r.spaceWidth);
+            t.Set("X", xs);
+            t.Set("Held", held);
+            rows.AsTable()->list.push_back(r.made ? row : Value());
+        }
+        for (const auto& c : lib->Cards()) {
+            cards.AsTable()->list.push_back(
+                Value::List({c.kind, c.name, c.texture, c.desc, c.cost, c.won, c.selected, c.bigImage}));
+        }
+        if (lib->Cash() >= 0) b.Set("Cash", lib->Cash());
+    }
+    b.Set("Rows", rows);
+    b.Set("Cards", cards);
+    return WalkValue(std::move(board), w, [](const Walk& at) { return at.Inner(0) == "Cash"; });
+}
+
 struct Record {
     std::string_view name;
     PathValue (*read)(const Session&, Walk&);
@@ -416,6 +463,8 @@ constexpr Record kRecords[] = {
     {"Strips", ReadStrips},
     {"Saves", ReadSaves},
     {"Favorites", ReadFavorites},
+    {"Map", ReadMap},
+    {"Board", ReadBoard},
 };
 
 }  // namespace

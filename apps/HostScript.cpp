@@ -13,6 +13,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "GraveDummy.h"
 #include "HUD/Levels.h"
+#include "HUD/MagicCards.h"
 #include "HostMatch.h"
 #include "HostMonsters.h"
 #include "HostPaths.h"
@@ -328,6 +329,20 @@ std::span<const Host::Operation> Host::Operations() {
         {"GrimMenu_MultiplayerErrorCallback", "KIND TEXT",
          [](Host& h,
             const Args& a) -> std::optional<std::string> { return ReportNetworkError(h.Engine().Menus(), a); }},
+        {"Levels_FillMap", "", none([](Host& h) { Levels_FillMap(h.S()); })},
+        {"MagicBoard:Setup", "", none([](Host& h) { MagicBoard_Setup(h.S()); })},
+        {"MagicBoard_UpdateCardsStatus", "", none([](Host& h) { MagicBoard_UpdateCardsStatus(h.S()); })},
+        // The campaign choice as its buttons make it: the step (1 or 2) and the campaign flag.
+        {"GrimMenu:SignAPact", "STEP true|false",
+         [](Host& h, const Args& a) -> std::
+                                        optional<std::string> {
+                                            if (a.size() != 2 || (a[0] != "1" && a[0] != "2") ||
+                                                (a[1] != "true" && a[1] != "false"))
+                                                return "usage: call GrimMenu:SignAPact 1|2 true|false";
+                                            if (!h.S().GrimMenu) return "the menu is not loaded";
+                                            h.S().GrimMenu->SignAPact(a[0] == "1" ? 1 : 2, a[1] == "true");
+                                            return std::nullopt;
+                                        }},
     };
     return ops;
 }

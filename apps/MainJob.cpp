@@ -7,6 +7,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
 #include "GraveDummy.h"
+#include "HUD/StatsPanels.h"
 #include "HostCounters.h"
 #include "Levels/LevelKit.h"
 #include "Main/Session.h"
@@ -175,10 +176,16 @@ std::string Head(const Session& S, const PlayFacts&) {
            "; stuck in the level " + Count(g->HeadsStuck);
 }
 
+// The level's card status in the words of the statistics panel.
+std::string Stats(const Session& S, const PlayFacts&) {
+    const std::string level = S.Lev ? S.Lev->_Name : std::string("no level");
+    return level + "'s card status on the statistics panel: " + S.Languages.TXT->Text(SPStatsCardStatus(S));
+}
+
 constexpr SummaryPart kParts[] = {
     {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
     {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters}, {"electro", Electro},
-    {"shot", Shot},   {"head", Head},
+    {"shot", Shot},   {"head", Head},       {"stats", Stats},
 };
 
 }  // namespace

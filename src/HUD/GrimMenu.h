@@ -130,9 +130,18 @@ public:
     void ReloadBrightskins();
     void ReloadWeaponsTextures();
 
-    // Starts a new campaign at a difficulty (0 to 3): statistics cleared, cheats off, the game in
-    // progress and no level started; then the map. Another difficulty is refused.
+    // ---- the new game (Menu/NewGame.cpp) ----
+    // The campaign choice (false the base campaign, true the expansion): step 1 (or none) asks
+    // before abandoning a campaign in progress, any other step asks before wiping the progress
+    // earned; both end on the difficulty screen.
+    void SignAPact(std::optional<int> step, bool addOn);
+    // Starts a new campaign at a difficulty (0 to 3): the intro movie, the finished marks cleared,
+    // cheats off, the game in progress and no level started; then the map. Another difficulty is
+    // refused.
     void SelectDifficulty(int difficulty);
+    // Leaves a running level for the map, after asking.
+    void AskReturnToMap();
+    void ResetCheats();
 
     // ---- dialogs ----
     void AskYesNo(const std::string& question, const std::string& yes, const std::string& no);
@@ -236,5 +245,8 @@ private:
     MultiplayerErrorFn multiplayerError_;
     std::unique_ptr<ActionRunner> runner_;
 };
+
+// The version text in the top right corner of every menu screen, over its shadow.
+void GrimMenu_PrintGameVersion(Session& S);
 
 }  // namespace grim

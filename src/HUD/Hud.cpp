@@ -279,6 +279,7 @@ void CHud::Render(double delta) {
         }
         if (showCompassArrow) RenderCompass(f);
         if (!RenderBoss(f)) RenderUpDown(f);
+        if (_showSPStats) RenderSPStats();
         if (_showCheckPointInfo) DrawCheckPointBox(f);
         DrawCentreMessage(f);
     }

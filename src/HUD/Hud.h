@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "HUD/StatsPanels.h"
 #include "platform/HUD.h"
 #include "platform/Types.h"
 #include "stock/CObject.h"
@@ -68,6 +69,14 @@ public:
     // Chooses the compass targets: the nearest live monster, else the nearest checkpoint; active
     // checkpoints are removed while a monster lives. At most once a real second.
     void UpdateCompass();
+
+    // ---- the statistics panels (StatsPanels.cpp) ----
+    // The in-game panel of the level played.
+    void RenderSPStats();
+    // One counter line of the in-game panel and of the map panel; the port replaces them.
+    StatLineSlot DrawSingleStat{StockDrawSingleStat}, DrawSingleStat2{StockDrawSingleStat2};
+    // Texts that the panels format into, kept so that a frame draws without allocating.
+    std::array<std::string, 4> _statsText;
 
     static const FieldTable<CHud>& Fields();
 

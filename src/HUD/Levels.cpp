@@ -3,7 +3,11 @@
 // its card in the card table.
 #include "HUD/Levels.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+
+#include "Main/Session.h"
 
 namespace grim {
 namespace {
@@ -72,6 +76,41 @@ constexpr std::string_view MultiplayerSketch = "HUD/Map/sketch_mp";
 // The multiplayer maps are told by these marks anywhere in their names.
 constexpr std::array<std::string_view, 3> MultiplayerMarks = {"DM_", "DMTVK_", "CTF_"};
 
+constexpr ProgressIcon Icons[30] = {
+    {275, 92, "HUD/loading/s_1"},  {300, 98, "HUD/loading/s_2"},  {323, 109, "HUD/loading/s_3"},
+    {347, 124, "HUD/loading/s_4"}, {367, 142, "HUD/loading/s_5"}, {404, 202, "HUD/loading/s_6"},
+    {411, 223, "HUD/loading/s_7"}, {415, 248, "HUD/loading/s_2"}, {410, 275, "HUD/loading/s_8"},
+    {406, 300, "HUD/loading/s_9"}, {373, 363, "HUD/loading/s_5"}, {354, 381, "HUD/loading/s_1"},
+    {333, 394, "HUD/loading/s_4"}, {305, 408, "HUD/loading/s_6"}, {279, 416, "HUD/loading/s_3"},
+    {218, 415, "HUD/loading/s_8"}, {193, 409, "HUD/loading/s_7"}, {168, 396, "HUD/loading/s_9"},
+    {142, 381, "HUD/loading/s_2"}, {123, 360, "HUD/loading/s_5"}, {92, 304, "HUD/loading/s_1"},
+    {87, 280, "HUD/loading/s_4"},  {85, 254, "HUD/loading/s_8"},  {87, 227, "HUD/loading/s_3"},
+    {93, 204, "HUD/loading/s_6"},  {123, 148, "HUD/loading/s_9"}, {142, 129, "HUD/loading/s_2"},
+    {168, 109, "HUD/loading/s_7"}, {195, 98, "HUD/loading/s_8"},  {220, 92, "HUD/loading/s_5"},
+};
+
+constexpr std::string_view LockedSketch = "HUD/Map/sketch_question";
+// On Trauma (difficulty 3) the map shows no chapter from the fifth on.
+constexpr int Trauma = 3;
+constexpr std::size_t TraumaChapters = 4;
+
+// The table that the campaign in play uses, made the session's table in play.
+const LevelTable& ChooseTable(Session& S) {
+    S.Levels = S.Game.AddOn ? &AddOnTable : &MainTable;
+    return *S.Levels;
+}
+
+// The record of a level in LevelsStats, when there is one.
+Table* StatsRecord(Session& S, std::string_view folder) {
+    const Table* all = S.Game.LevelsStats.AsTable();
+    return all ? all->Get(folder).AsTable() : nullptr;
+}
+
+bool Finished(Session& S, std::string_view folder) {
+    const Table* r = StatsRecord(S, folder);
+    return r && r->Get("Finished").AsBool(false);
+}
+
 }  // namespace
 
 std::optional<LevelPlace> LevelTable::Find(std::string_view folder) const {
@@ -117,6 +156,90 @@ std::optional<std::string> Levels_GetSketchByDir(std::optional<std::string_view>
         if (folder->find(mark) != std::string_view::npos) return std::string(MultiplayerSketch);
     }
     return std::nullopt;
+}
+
+std::span<const ProgressIcon, 30> ProgressIcons() {
+    return Icons;
+}
+
+void LoadScreen_FillIcons(Session& S) {
+    for (std::size_t i = 0; i < std::size(Icons); ++i)
+        S.E.gmenu->SetProgressIcon(static_cast<int>(i), Icons[i].x, Icons[i].y, std::string(Icons[i].texture));
+}
+
+void Levels_FillMap(Session& S) {
+    const LevelTable& table = ChooseTable(S);
+    CGame& g = S.Game;
+    const std::size_t chapters =
+        g.Difficulty == Trauma ? std::min(table.chapters.size(), TraumaChapters) : table.chapters.size();
+    const Value& language = S.Cfg.Get("Language");
+    // The Polish text of the locked row is the game's own, whatever the language file says.
+    const std::string locked = language.IsString() && language.AsString() == "polish"
+                                   ? std::string("Zablokowany")
+                                   : S.Languages.TXT->Text("SPStats.Locked");
+    bool currentFound = false;
+    std::string folder, sketch;
+    for (std::size_t c = 0; c < chapters; ++c) {
+        const LevelChapter& chapter = table.chapters[c];
+        for (std::size_t r = 0; r < chapter.size(); ++r) {
+            const LevelRow& row = chapter[r];
+            folder.assign(row.folder);
+            g.MakeEmptyLevelStats(folder);
+            int status = MapLevelStatus::Locked;
+            Table* rec = StatsRecord(S, row.folder);
+            if (rec && rec->Get("Finished").AsBool(false)) status = MapLevelStatus::Finished;
+            if (g.Difficulty < row.minDifficulty) {
+                status = MapLevelStatus::BelowDifficulty;
+                if (rec) rec->Set("Finished", true);
+            }
+            if (status == MapLevelStatus::Locked) {
+                const bool first = c == 0 && r == 0;
+                const bool afterFinished = r > 0 ? Finished(S, chapter[r - 1].folder)
+                                                 : c > 0 && Finished(S, table.chapters[c - 1].back().folder);
+                if (first || afterFinished) status = MapLevelStatus::Current;
+            }
+            if (currentFound) status = MapLevelStatus::Locked;
+            if (status == MapLevelStatus::Current) currentFound = true;
+            const std::string& condition = S.Languages.Text(row.condition);
+            if (status == MapLevelStatus::Current || status == MapLevelStatus::Finished) {
+                sketch.assign(SketchFolder).append(row.sketch);
+                S.E.gmenu->AddLevelToMap(static_cast<int>(c + 1), folder, S.Languages.Text(row.name), sketch, condition,
+                                         row.cardIndex, status);
+            } else {
+                sketch.assign(LockedSketch);
+                S.E.gmenu->AddLevelToMap(static_cast<int>(c + 1), folder, locked, sketch, condition, 0, status);
+            }
+        }
+    }
+}
+
+std::optional<std::string> Levels_GetNextLevel(Session& S, std::optional<std::string_view> folder) {
+    if (!folder) return std::nullopt;
+    const LevelTable& table = ChooseTable(S);
+    bool passed = false;
+    for (const LevelChapter& chapter : table.chapters) {
+        for (const LevelRow& row : chapter) {
+            if (passed && row.minDifficulty <= S.Game.Difficulty) return std::string(row.folder);
+            if (row.folder == *folder) passed = true;
+        }
+    }
+    if (!passed) return std::nullopt;
+    return std::string(table.chapters[0][0].folder);
+}
+
+std::optional<std::string> Levels_GetLevelName(Session& S, std::optional<std::string_view> folder) {
+    if (!folder) return std::nullopt;
+    const LevelTable& table = ChooseTable(S);
+    const std::optional<LevelPlace> place = table.Find(*folder);
+    if (!place) return std::nullopt;
+    // Both numbers are small table places: the texts cannot be cut short.
+    char head[32];
+    if (&table == &AddOnTable) {
+        std::snprintf(head, sizeof head, "Vael E%02d - ", place->row);
+    } else {
+        std::snprintf(head, sizeof head, "C%02dE%02d - ", place->chapter, place->row);
+    }
+    return head + S.Languages.Text(table.At(*place).name);
 }
 
 }  // namespace grim

@@ -1,5 +1,6 @@
-// The campaign's level tables (base campaign and expansion) and the two look-ups that the level load
-// makes. The tables are constant data shared by every session; which one is in play is session state.
+// The campaign's level tables (base campaign and expansion), the two look-ups that the level load
+// makes, and the operations that the engine's map and loading screens call by name. The tables are
+// constant data shared by every session; which one is in play is session state (`Levels`).
 #pragma once
 
 #include <cstddef>
@@ -51,5 +52,36 @@ std::optional<LevelPlace> Levels_GetLevelByDir(std::string_view folder);
 // The loading screen's picture of a level: "HUD/Map/" and the row's sketch, or the multiplayer
 // sketch for the multiplayer maps; nothing without a folder or for one found nowhere.
 std::optional<std::string> Levels_GetSketchByDir(std::optional<std::string_view> folder);
+
+class Session;
+
+// A level's status on the map, as the menu library takes it.
+struct MapLevelStatus {
+    static constexpr int Locked = 0;
+    static constexpr int Current = 1;
+    static constexpr int Finished = 2;
+    static constexpr int BelowDifficulty = 3;
+};
+
+// Fills the map with the campaign in play (`Levels` follows `AddOn` of Game). Every row shown gets
+// its statistics record; a row below the difficulty counts as finished from now on. The first row
+// that is neither finished nor below the difficulty is current and every row after it locked; on
+// Trauma the chapters from the fifth on are not shown. A locked row shows no name, sketch or card.
+void Levels_FillMap(Session& S);
+// The level after `folder` in the campaign in play that the difficulty allows, wrapping to the
+// first level; nothing for no folder or one that the table in play lacks.
+std::optional<std::string> Levels_GetNextLevel(Session& S, std::optional<std::string_view> folder);
+// "C02E03 - " and the name in the base campaign, "Vael E03 - " and the name in the expansion;
+// nothing for no folder or one that the table in play lacks.
+std::optional<std::string> Levels_GetLevelName(Session& S, std::optional<std::string_view> folder);
+
+// The loading screen's ring of progress icons, clockwise.
+struct ProgressIcon {
+    double x, y;
+    std::string_view texture;
+};
+std::span<const ProgressIcon, 30> ProgressIcons();
+// Hands the 30 icons to the loading screen as icons 0 to 29.
+void LoadScreen_FillIcons(Session& S);
 
 }  // namespace grim

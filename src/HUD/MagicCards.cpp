@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Main/Definitions.h"
+#include "Main/Session.h"
 
 namespace grim {
 namespace {
@@ -54,23 +55,119 @@ constexpr MagicCardRow PermCards[17] = {
     {"HUD/Board/Cards/PC_Abundance", "HUD/Board/Cards/Big/PC_Abundance", 879, 889, 1500, 34},
 };
 
-constexpr MagicCardTable Table{TimeCards, PermCards};
+constexpr MagicCardTable CardTable{TimeCards, PermCards};
+
+// The all-rows' slots: 12 in the base campaign, 17 narrower ones in the expansion.
+constexpr double AllX_gv[] = {56, 135, 214, 292, 369, 447, 525, 604, 681, 759, 835, 913};
+constexpr double AllX_addon[] = {53, 107, 161, 216, 271, 324, 379, 434, 487, 542, 597, 650, 705, 758, 813, 867, 922};
+constexpr double PermSelX[] = {59, 231};
+constexpr double TimeSelX[] = {489, 660, 828};
+
+constexpr BoardSlotRow Slots[4] = {
+    {BoardSlotsTypes::PermAll, 17, AllX_gv, 55, {55, 92}, AllX_addon, 78, {46, 74}, 78, std::nullopt},
+    {BoardSlotsTypes::TimeAll, 17, AllX_gv, 617, {55, 92}, AllX_addon, 638, {46, 74}, 78, std::nullopt},
+    {BoardSlotsTypes::PermSel, 2, PermSelX, 179, {137, 227}, PermSelX, 179, {137, 227}, 173, std::nullopt},
+    {BoardSlotsTypes::TimeSel, 3, TimeSelX, 364, {138, 228}, TimeSelX, 364, {138, 228}, 173, std::nullopt},
+};
+
+// Card index 1 to 34 as its entry in the game's card arrays.
+std::size_t Entry(int index) {
+    return static_cast<std::size_t>(index - 1);
+}
+
+// The expansion's cards have indexes from 25 on; the base campaign's card 23 is not given away.
+constexpr int kFirstExpansionCard = 25;
+constexpr int kCardNotGiven = 23;
+
+MBOARD* BoardOf(Session& S, const char* op) {
+    if (!S.E.board) S.E.sys->Log(std::string(op) + ": the engine has no card board; nothing done");
+    return S.E.board;
+}
 
 }  // namespace
 
 const MagicCardTable& MagicCards() {
-    return Table;
+    return CardTable;
 }
 
 std::optional<MagicCardPlace> MagicCards_FindByIndex(int index) {
-    const std::pair<int, std::span<const MagicCardRow, 17>> lists[] = {{MagicCardsTypes::Time, Table.timeCards},
-                                                                       {MagicCardsTypes::Perm, Table.permCards}};
+    const std::pair<int, std::span<const MagicCardRow, 17>> lists[] = {{MagicCardsTypes::Time, CardTable.timeCards},
+                                                                       {MagicCardsTypes::Perm, CardTable.permCards}};
     for (const auto& [kind, rows] : lists) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             if (rows[r].index == index) return MagicCardPlace{kind, static_cast<int>(r + 1), &rows[r]};
         }
     }
     return std::nullopt;
+}
+
+}  // namespace grim
+
+namespace grim {
+
+std::span<const BoardSlotRow, 4> BoardSlots() {
+    return Slots;
+}
+
+void MagicBoard_LoadStatus(Session&) {}
+void MagicBoard_SaveStatus(Session&) {}
+
+void MagicBoard_Setup(Session& S) {
+    MBOARD* board = BoardOf(S, "MagicBoard:Setup");
+    if (!board) return;
+    CGame& g = S.Game;
+    MagicBoard_LoadStatus(S);
+    if (g.AddOn) {
+        for (const auto& rows : {CardTable.timeCards, CardTable.permCards})
+            for (const MagicCardRow& c : rows)
+                if (c.index < kFirstExpansionCard && c.index != kCardNotGiven) g.CardsAvailable[Entry(c.index)] = true;
+    }
+    for (const BoardSlotRow& row : Slots) {
+        const bool addOn = g.AddOn;
+        const int count = !addOn && row.numSlots > 4 ? 12 : row.numSlots;
+        const double* size = addOn ? row.size_addon : row.size_gv;
+        board->SetupSlots(row.type, count, addOn ? row.y_addon : row.y_gv, size[0], size[1], row.spaceWidth,
+                          row.y2.value_or(-1));
+        const std::span<const double> xs = addOn ? row.x_addon : row.x_gv;
+        for (std::size_t i = 0; i < xs.size(); ++i) board->SetSlotPosition(row.type, static_cast<int>(i), xs[i]);
+    }
+    const std::pair<int, std::span<const MagicCardRow, 17>> kinds[] = {{MagicCardsTypes::Time, CardTable.timeCards},
+                                                                       {MagicCardsTypes::Perm, CardTable.permCards}};
+    for (const auto& [kind, rows] : kinds) {
+        for (const MagicCardRow& c : rows) {
+            board->AddCard(kind, S.Languages.Text(c.name), std::string(c.texture), S.Languages.Text(c.desc), c.cost,
+                           g.CardsAvailable[Entry(c.index)], g.CardsSelected[Entry(c.index)], std::string(c.bigImage));
+        }
+    }
+    // Gold that lies 0, 1 or 2 above a won card's cost is lifted to 3 above it; the nearest
+    // match wins.
+    if (g.PlayerMoney <= 0) return;
+    for (int over = 0; over <= 2; ++over) {
+        for (const auto& rows : {CardTable.timeCards, CardTable.permCards}) {
+            for (const MagicCardRow& c : rows) {
+                if (!g.CardsAvailable[Entry(c.index)] || c.cost + over != g.PlayerMoney) continue;
+                g.PlayerMoney += 3 - over;
+                board->SetCashCheat(g.PlayerMoney);
+                return;
+            }
+        }
+    }
+}
+
+void MagicBoard_UpdateCardsStatus(Session& S) {
+    MBOARD* board = BoardOf(S, "MagicBoard_UpdateCardsStatus");
+    if (!board) return;
+    CGame& g = S.Game;
+    const std::pair<int, std::span<const MagicCardRow, 17>> kinds[] = {{BoardSlotsTypes::TimeAll, CardTable.timeCards},
+                                                                       {BoardSlotsTypes::PermAll, CardTable.permCards}};
+    for (const auto& [home, rows] : kinds) {
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const MagicCardRow& c = rows[k];
+            if (!g.CardsAvailable[Entry(c.index)] || (c.index >= kFirstExpansionCard && !g.AddOn)) continue;
+            g.CardsSelected[Entry(c.index)] = !board->IsCardInSlot(home, static_cast<int>(k));
+        }
+    }
+    MagicBoard_SaveStatus(S);
 }
 
 }  // namespace grim

@@ -240,19 +240,4 @@ void CGrimMenu::LoadLevel(const std::string& folder) {
     S.E.editor->PostMessage(1, 0);
 }
 
-void CGrimMenu::SelectDifficulty(int difficulty) {
-    if (difficulty < 0 || difficulty > 3) {
-        menu::Log(S, "no difficulty " + std::to_string(difficulty));
-        return;
-    }
-    CGame& g = S.Game;
-    g.ClearLevelsStats(false);
-    g.Cheat_WeakEnemies = g.Cheat_AlwaysGib = g.Cheat_KeepBodies = g.Cheat_KeepDecals = false;
-    S.GOD = false;
-    g.GameInProgress = true;
-    g.LevelStarted = false;
-    g.Difficulty = difficulty;
-    S.E.gmenu->ShowMap();
-}
-
 }  // namespace grim

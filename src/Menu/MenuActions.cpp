@@ -134,6 +134,29 @@ constexpr ActionOp kOps[] = {
          M(s).SelectDifficulty(Int(a, 0).value_or(-1));
          return None();
      }},
+    // Step 1 is also the step of no argument or nil; any other value is the second step.
+    {"GrimMenu:SignAPact", 0, 2,
+     [](Session& s, ActionArgs a) {
+         std::optional<int> step;
+         if (!a.empty() && !a[0].value.IsNil()) step = a[0].value == Value(1) ? 1 : 2;
+         M(s).SignAPact(step, Bool(a, 1));
+         return None();
+     }},
+    {"GrimMenu:AskReturnToMap", 0, 0,
+     [](Session& s, ActionArgs) {
+         M(s).AskReturnToMap();
+         return None();
+     }},
+    // Wiping everything is asked for with true alone.
+    {"Game:ClearLevelsStats", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (a[0].value.IsBool()) {
+             s.Game.ClearLevelsStats(a[0].value.AsBool());
+         } else {
+             menu::Log(s, "Game:ClearLevelsStats wants true or false");
+         }
+         return None();
+     }},
     {"GrimMenu:LoadLevel", 1, 1,
      [](Session& s, ActionArgs a) {
          M(s).LoadLevel(Text(a, 0));

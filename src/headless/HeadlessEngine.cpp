@@ -36,6 +36,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.light = &preview_;
     engine_.rigid = &rigid_;
     engine_.billboard = &billboards_;
+    engine_.board = &board_;
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
 }
 

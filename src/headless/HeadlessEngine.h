@@ -43,6 +43,7 @@
 
 #include "headless/EntityStore.h"
 #include "headless/HeadlessBillboards.h"
+#include "headless/HeadlessBoard.h"
 #include "headless/HeadlessBodies.h"
 #include "headless/HeadlessCamera.h"
 #include "headless/HeadlessConsole.h"
@@ -141,6 +142,7 @@ public:
     HeadlessPreview& Preview() { return preview_; }
     HeadlessRigid& Rigid() { return rigid_; }
     HeadlessBillboards& Billboards() { return billboards_; }
+    HeadlessBoard& Board() { return board_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -294,6 +296,7 @@ private:
     HeadlessPreview preview_{log_, camera_};
     HeadlessRigid rigid_{store_, bodies_, impact_};
     HeadlessBillboards billboards_{store_};
+    HeadlessBoard board_;
 
     Engine engine_;
     std::uint64_t frame_ = 0;

@@ -178,6 +178,7 @@ void HeadlessHud::SetFont(const std::string& font, int size) {
 }
 
 double HeadlessHud::GetTextWidth(const std::string& text) const {
+    if (auto it = textWidths_.find(text); it != textWidths_.end()) return it->second;
     return static_cast<double>(text.size()) * font_.second / 2;
 }
 

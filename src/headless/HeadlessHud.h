@@ -80,6 +80,8 @@ public:
     // default size, which is missing until set.
     void SetTextureSize(const std::string& texture, int w, int h);
     void SetDefaultTextureSize(int w, int h);
+    // Gives one text a width of its own in every font, in place of the fixed-width measure.
+    void SetTextWidth(const std::string& text, double width) { textWidths_[text] = width; }
     // A new frame draws on an empty screen; the records' storage is kept for the next frame.
     void BeginFrame() { count_ = 0, nonFinite_ = 0; }
     std::span<const DrawCall> DrawCalls() const { return {calls_.data(), count_}; }
@@ -124,6 +126,7 @@ private:
     int nonFinite_ = 0;
     double transparency_ = 0;
     std::pair<std::string, int> font_{"", 0};
+    std::map<std::string, double, std::less<>> textWidths_;
 };
 
 }  // namespace grim::headless

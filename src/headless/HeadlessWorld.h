@@ -37,6 +37,8 @@ public:
     void SetupFog(int mode, double start, double end, double density, std::uint32_t color) override {
         calls_.push_back(CallText("SetupFog", mode, start, end, density, color));
     }
+    // The new game's state switch, recorded with them.
+    void SwitchToState(int state) override { calls_.push_back(CallText("SwitchToState", state)); }
     const std::vector<std::string>& Calls() const { return calls_; }
 
     // ---- mesh groups and lights: kept, and recorded in Calls ----

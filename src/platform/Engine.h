@@ -16,6 +16,7 @@
 #include "platform/IMPACT.h"
 #include "platform/INP.h"
 #include "platform/LIGHT.h"
+#include "platform/MBOARD.h"
 #include "platform/MDL.h"
 #include "platform/MESH.h"
 #include "platform/MPSTATS.h"
@@ -67,6 +68,7 @@ struct Engine {
     LIGHT* light = nullptr;
     RIGID* rigid = nullptr;
     BILLBOARD* billboard = nullptr;
+    MBOARD* board = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

@@ -68,6 +68,9 @@ public:
     // The level's ambient light and its directional light, colours of 0 to 255 a channel.
     virtual void SetAmbientLight(Vec3 rgb) = 0;
     virtual void SetDirectionalLight(Vec3 rgb) = 0;
+    // ---- the new game's ----
+    // Puts the engine into one of its states; the campaign choice passes 2 first.
+    virtual void SwitchToState(int state) = 0;
 };
 
 }  // namespace grim

@@ -112,6 +112,8 @@ TEST(LevelsFind, SearchesOnlyItsOwnTable) {
     EXPECT_EQ(LevelsMain().Find("C3L1_Train_Station"), (LevelPlace{1, 3}));
 }
 
+const std::string kLongName(4096, 'C');
+
 TEST(LevelsGetSketchByDir, CampaignMultiplayerAndNothing) {
     struct Case {
         std::optional<std::string_view> folder;
@@ -127,6 +129,11 @@ TEST(LevelsGetSketchByDir, CampaignMultiplayerAndNothing) {
         {"Old_DMTVK_Yard", "HUD/Map/sketch_mp"},
         {"CTF_Forbidden", "HUD/Map/sketch_mp"},
         {"My_CTF_", "HUD/Map/sketch_mp"},
+        {"MyDM_Arena", "HUD/Map/sketch_mp"},
+        {"/", std::nullopt},
+        {"..", std::nullopt},
+        {"../C1L4_Cemetery", std::nullopt},
+        {kLongName, std::nullopt},
         {"dm_lowercase", std::nullopt},
         {"DMTVK", std::nullopt},
         {"C6L0_TVKHQ2", std::nullopt},

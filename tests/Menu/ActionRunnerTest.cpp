@@ -82,8 +82,6 @@ TEST(ActionRunner, WrongKindOfValueForAFieldChangesNothing) {
 
 TEST(ActionRunner, EveryStockActionIsRunnable) {
     MenuWorld w;
-    // The screens that other parts of the front end still have to supply are named here.
-    const std::string later = "GrimMenu:SignAPact";
     std::vector<MenuScreenRef> screens;
     for (const char* n : {"MainMenu",       "OptionsMenu",          "NewGameMenu",     "GameMenu",
                           "CreditsMenu",    "VideosMenu",           "MultiplayerMenu", "InternetGameMenu",
@@ -108,7 +106,6 @@ TEST(ActionRunner, EveryStockActionIsRunnable) {
         walk(*sc->items);
         for (const std::string& t : texts) {
             std::string why;
-            if (t.find(later) != std::string::npos) continue;
             EXPECT_TRUE(runner.Check(t, why)) << sc->name << ": " << t << " (" << why << ")";
         }
     }
