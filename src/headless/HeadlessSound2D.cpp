@@ -48,6 +48,11 @@ void HeadlessSound2D::Play(SoundHandle h) {
     if (Live* s = Get(h)) s->playing = true;
 }
 
+void HeadlessSound2D::Stop(SoundHandle h) {
+    log_.Record("SOUND2D.Stop", {AsNumber(h)});
+    if (Live* s = Get(h)) s->playing = false;
+}
+
 void HeadlessSound2D::SetVolume(SoundHandle h, double volume, double fadeSeconds) {
     log_.Record("SOUND2D.SetVolume", {AsNumber(h), volume, fadeSeconds});
     Live* s = Get(h);

@@ -19,6 +19,7 @@ public:
     void DisableRandomize(SoundHandle h) override;
     void SetLoopCount(SoundHandle h, int count) override;
     void Play(SoundHandle h) override;
+    void Stop(SoundHandle h) override;
     void SetVolume(SoundHandle h, double volume, double fadeSeconds) override;
     void Delete(SoundHandle h) override;
     bool Exists(SoundHandle h) const override;

@@ -167,4 +167,9 @@ void HeadlessWorld::Explosion2(Vec3 at, double strength, double range, EntityHan
     callLog->Record("Explosion2", {at.x, at.y, at.z, strength, range, who, attackType, damage});
 }
 
+void HeadlessWorld::HitPhysicObject(EntityHandle e, Vec3 at, Vec3 impulse) {
+    if (!callLog || !store_.Contains(e) || !IsFinite(at) || !IsFinite(impulse)) return;
+    callLog->Record("HitPhysicObject", {static_cast<double>(e), at.x, at.y, at.z, impulse.x, impulse.y, impulse.z});
+}
+
 }  // namespace grim::headless

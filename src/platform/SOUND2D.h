@@ -18,6 +18,8 @@ public:
     // How often the sample plays; 0 is endless.
     virtual void SetLoopCount(SoundHandle h, int count) = 0;
     virtual void Play(SoundHandle h) = 0;
+    // Stops a playing sound; it keeps its handle and can be played again.
+    virtual void Stop(SoundHandle h) = 0;
     // Takes the volume (0 to 100) to a value over `fadeSeconds`.
     virtual void SetVolume(SoundHandle h, double volume, double fadeSeconds) = 0;
     // Stops and releases the sound; a handle already deleted does nothing.

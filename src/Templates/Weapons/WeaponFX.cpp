@@ -13,6 +13,7 @@
 #include "HUD/Hud.h"
 #include "platform/NET.h"
 #include "stock/Actions.h"
+#include "stock/Cache.h"
 
 namespace grim {
 
@@ -187,9 +188,13 @@ bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, std::str
 }
 
 void PrecacheWeapon(GameContext& S, const WeaponPrecache& list) {
+    Precache& cache = S.GetPrecache();
+    for (std::string_view fx : list.effects) cache.PrecacheParticleFX(std::string(fx));
     for (std::string_view key : list.items) {
         if (!S.Templates.Find(key)) S.E.sys->Log("precache: no template " + std::string(key));
+        cache.PrecacheItem(std::string(key));
     }
+    for (std::string_view decal : list.decals) cache.PrecacheDecal(std::string(decal));
 }
 
 void SwapWeaponMaterial(CWeapon& w, const std::string& material, const std::string& noSpecular) {

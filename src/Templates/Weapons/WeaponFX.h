@@ -82,8 +82,8 @@ bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, std::str
 // it is put back); the view model's normal maps follow the setting.
 void SwapWeaponMaterial(CWeapon& w, const std::string& material, const std::string& noSpecular);
 
-// What a weapon template loads at its precache besides its HUD data: the templates of the items
-// it makes. The effects and decals are named for the engine's precache.
+// What a weapon template asks the session's precache for besides its HUD data: its particle
+// effects, the templates of the items it makes (one missing is logged) and its decals.
 struct WeaponPrecache {
     std::span<const std::string_view> effects, items, decals;
 };

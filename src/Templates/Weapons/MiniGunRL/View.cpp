@@ -9,6 +9,10 @@
 
 namespace grim {
 
+namespace {
+const std::string kTracerTexture = "particles/trailgrimvane";
+}  // namespace
+
 void MiniGunRL::OnClientTick(double) {
     if (!HasContext()) return;
     GameContext& S = GameCtx(*this);
@@ -32,12 +36,24 @@ void MiniGunRL::OnFinishAnim(const std::string& anim) {
     if (anim == "endshot") _ActionState = "Idle";
 }
 
+void MiniGunRL::Render(double) {
+    if (!HasContext() || _Entity == NoEntity || _ActionState != "AltFire") return;
+    const CPlayer* owner = Owner();
+    if (!owner || !owner->HasWeaponModifier) return;
+    GameContext& S = GameCtx(*this);
+    if (DrawWhole(S.Rng, 0, 10) != 5) return;
+    const int joint = S.E.mdl->GetJointIndex(_Entity, "joint4");
+    const Vec3 from = S.E.mdl->TransformPointByJoint(_Entity, joint, {0, 0.06, 0});
+    const Vec3 to = S.E.mdl->TransformPointByJoint(_Entity, joint, {0, 0.06, -3});
+    S.E.r3d->DrawSprite1DOF(kTracerTexture, from, to, 0.04, 255, 200, 200);
+}
+
 void MiniGunRL::StopRotors() {
-    if (!HasContext()) return;
-    ENTITY& ent = *Ctx().E.entity;
-    if (_sndRotor != NoEntity) ent.Release(_sndRotor);
-    if (_sndRotor2 != NoEntity) ent.Release(_sndRotor2);
-    _sndRotor = _sndRotor2 = NoEntity;
+    rotorsLooping_ = false;
+    SOUND2D* snd = HasContext() ? Ctx().E.sound2d : nullptr;
+    if (!snd) return;
+    if (_sndRotor != NoSound) snd->Stop(_sndRotor);
+    if (_sndRotor2 != NoSound) snd->Stop(_sndRotor2);
 }
 
 void MiniGunRL::OnChangeWeapon() {
@@ -48,11 +64,20 @@ void MiniGunRL::OnChangeWeapon() {
 
 void MiniGunRL::OnCreateEntity(EntityHandle) {
     ReadTunables();
+    if (SOUND2D* snd = HasContext() ? Ctx().E.sound2d : nullptr) {
+        if (_sndRotor == NoSound) _sndRotor = snd->Create("weapons/MiniGunRL/rotor_loop");
+        if (_sndRotor2 == NoSound) _sndRotor2 = snd->Create("weapons/MiniGunRL/rotor_loop2");
+    }
     ReloadTextures();
 }
 
 void MiniGunRL::OnReleaseEntity() {
-    StopRotors();
+    rotorsLooping_ = false;
+    if (SOUND2D* snd = HasContext() ? Ctx().E.sound2d : nullptr) {
+        if (_sndRotor != NoSound) snd->Delete(_sndRotor);
+        if (_sndRotor2 != NoSound) snd->Delete(_sndRotor2);
+    }
+    _sndRotor = _sndRotor2 = NoSound;
     if (_smokepfx != NoEntity && HasContext()) Ctx().E.entity->Release(_smokepfx);
     _smokepfx = NoEntity;
 }
