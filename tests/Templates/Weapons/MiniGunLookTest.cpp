@@ -174,6 +174,39 @@ TEST(MiniGunLook, ThePrecacheAsksForTheEffectsItemsAndDecal) {
     EXPECT_THAT(cache.Decals, Contains("bullethole"));
 }
 
+TEST(MiniGunLook, ABurstReusesOneLightAndOneFlashThatGoOutBetweenShots) {
+    W w;
+    MiniGunRL& g = w.Gun();
+    w.s->Cfg.Set("ViewWeaponModel", true);
+    auto lights = [&] {
+        std::vector<EntityHandle> out;
+        w.eng.Store().ForEach([&](EntityHandle e, const headless::EntityState& s) {
+            if (s.type == ETypes::Light) out.push_back(e);
+        });
+        return out;
+    };
+    g.MuzzleFlashFX(0, 0.3);
+    const std::size_t objects = w.s->GObjects.LiveCount();
+    ASSERT_EQ(lights().size(), 1u);
+    const EntityHandle light = lights()[0];
+    EXPECT_TRUE(w.eng.IsInWorld(light));
+    for (int shot = 0; shot < 20; ++shot) {
+        // A bullet's light lasts 0.065 s: out after three frames, lit again by the next shot.
+        w.Steps(3);
+        EXPECT_FALSE(w.eng.IsInWorld(light)) << shot;
+        const std::string before = g._LightName;
+        g.MuzzleFlashFX(0, 0.3);
+        EXPECT_NE(g._LightName, before);
+        EXPECT_TRUE(w.eng.IsInWorld(light)) << shot;
+        EXPECT_EQ(lights(), std::vector<EntityHandle>{light});
+        EXPECT_EQ(w.s->GObjects.LiveCount(), objects) << "the flash and the light are reused";
+    }
+    // Both go with the view model.
+    g.Delete();
+    w.Steps(2);
+    EXPECT_TRUE(lights().empty());
+}
+
 TEST(QuakeCamera, TheShakeTurnsThePlayersViewAndLeavesNoTurnBehind) {
     W w;
     auto* quake = static_cast<EarthQuake*>(w.s->GObjects.Add("quake", std::make_unique<EarthQuake>()));
