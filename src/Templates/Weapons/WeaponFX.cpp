@@ -213,23 +213,34 @@ private:
 bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, std::string_view line) {
     if (!w.HasContext()) return false;
     GameContext& S = GameCtx(w);
-    const double now = S.E.inp->GetTime();
-    if (!lightName.empty() && now < lightEnds) return false;
+    if (!lightName.empty() && S.E.inp->GetTime() < lightEnds) return false;
     constexpr std::string_view kVerb = "Light:";
     const auto a = line.starts_with(kVerb) ? LightNumbers(line.substr(kVerb.size())) : std::nullopt;
     if (!a) {
         S.E.sys->Log("muzzle light: a light needs twelve finite numbers");
         return false;
     }
+    return MuzzleLight(w, lightName, lightEnds, *a);
+}
+
+bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, const LightNumbersT& a) {
+    if (!w.HasContext()) return false;
+    GameContext& S = GameCtx(w);
+    const double now = S.E.inp->GetTime();
+    if (!lightName.empty() && now < lightEnds) return false;
+    if (!std::all_of(a.begin(), a.end(), [](double v) { return std::isfinite(v); })) {
+        S.E.sys->Log("muzzle light: a light needs twelve finite numbers");
+        return false;
+    }
     // The light's life: its last three numbers.
-    const double life = std::max(0.0, (*a)[9]) + std::max(0.0, (*a)[10]) + std::max(0.0, (*a)[11]);
+    const double life = std::max(0.0, a[9]) + std::max(0.0, a[10]) + std::max(0.0, a[11]);
     auto* proc = dynamic_cast<MuzzleLightProcess*>(w._lightProc.get());
     if (!proc || proc->Killed()) {
         proc =
             static_cast<MuzzleLightProcess*>(S.GObjects.Add(S.TempObjName(), std::make_unique<MuzzleLightProcess>()));
         w._lightProc = Ref<CObject>(proc);
     }
-    if (!proc || !proc->Light(S, w._Entity, {(*a)[0], (*a)[1], (*a)[2]}, life)) return false;
+    if (!proc || !proc->Light(S, w._Entity, {a[0], a[1], a[2]}, life)) return false;
     lightName = S.TempObjName();
     lightEnds = now + life;
     return true;

@@ -76,6 +76,11 @@ void OutOfAmmoSound(GameContext& S, std::string_view templateName, std::span<con
 // or its last light has ended; true when it started (the caller then lights its muzzle flash, so
 // that a refused light gives no flash either). The light line's last three times give its life.
 bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, std::string_view line);
+// The twelve numbers of a "Light:" line in its order (position, colour, near and far range,
+// intensity, the three times); a caller that has them need not write the line. Not all finite:
+// no light, with a log line.
+using LightNumbersT = std::array<double, 12>;
+bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, const LightNumbersT& a);
 
 // The material swap of a weapon's view model: nothing without an entity; with normal maps on,
 // the material is swapped for its variant without specular highlights unless specular is on (then

@@ -1,7 +1,5 @@
 // MiniGunRL on the shooter's machine: the bullets' shared effect each frame, the run-down of the
 // barrels, the rotor sounds, the view model's material, the precache and the ammunition panel.
-#include <cstdio>
-
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/LogicSounds.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
@@ -117,15 +115,10 @@ void MiniGunRL::DrawHUD(double) {
 void MiniGunRL::MuzzleFlashFX(int mode, double size) {
     if (!HasContext()) return;
     GameContext& S = GameCtx(*this);
-    char line[128];
-    if (mode == 0) {
-        std::snprintf(line, sizeof line, "Light:%.14g,%.14g,%.14g,200,200,150, 5, 8 , 1, 0,0.065,0", S.PX, S.PY + 2.3,
-                      S.PZ);
-    } else {
-        std::snprintf(line, sizeof line, "Light:%.14g,%.14g,%.14g,255,255,215, 5, 8 , 2, 0,0,0.2", S.PX, S.PY + 2.3,
-                      S.PZ);
-    }
-    if (MuzzleLight(*this, _LightName, _lightEnds, line)) MuzzleFlash("joint4", {0, 0, 0}, size);
+    // A bullet's light, or a rocket's, at the camera 2.3 higher.
+    const LightNumbersT light = mode == 0 ? LightNumbersT{S.PX, S.PY + 2.3, S.PZ, 200, 200, 150, 5, 8, 1, 0, 0.065, 0}
+                                          : LightNumbersT{S.PX, S.PY + 2.3, S.PZ, 255, 255, 215, 5, 8, 2, 0, 0, 0.2};
+    if (MuzzleLight(*this, _LightName, _lightEnds, light)) MuzzleFlash("joint4", {0, 0, 0}, size);
 }
 
 }  // namespace grim
