@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Templates/Weapons/MiniGunWorld.h"
@@ -205,6 +206,18 @@ TEST(MiniGunLook, ABurstReusesOneLightAndOneFlashThatGoOutBetweenShots) {
     g.Delete();
     w.Steps(2);
     EXPECT_TRUE(lights().empty());
+}
+
+TEST(MiniGunLook, ALightAtNoNumberIsRefusedAndGivesNoFlash) {
+    W w;
+    MiniGunRL& g = w.Gun();
+    w.s->Cfg.Set("ViewWeaponModel", true);
+    const std::size_t objects = w.s->GObjects.LiveCount();
+    w.s->PX = std::numeric_limits<double>::quiet_NaN();
+    g.MuzzleFlashFX(0, 0.3);
+    EXPECT_TRUE(g._LightName.empty());
+    EXPECT_EQ(w.s->GObjects.LiveCount(), objects);
+    EXPECT_TRUE(w.Logged("a light needs twelve finite numbers"));
 }
 
 TEST(QuakeCamera, TheShakeTurnsThePlayersViewAndLeavesNoTurnBehind) {
