@@ -27,6 +27,7 @@ class CAiBrain;
 class CHud;
 class CPlayer;
 class CWeapon;
+struct Precache;
 class Session;
 
 // A live logic sound; the layer reads only the last step at which it is live. Where it was
@@ -68,6 +69,8 @@ public:
     // The HUD, whose drawing helpers (Quad, DrawDigitsText) and pictures (_matHUDLeft) the weapon
     // templates draw their panels with.
     virtual CHud& GetHud() = 0;
+    // The precache of the session's resources, which the weapons' precache adds to.
+    virtual Precache& GetPrecache() = 0;
     // Ends the match: the game state becomes finished, and the next tick shows the end of match.
     virtual void FinishMatch() = 0;
 

@@ -91,6 +91,7 @@ public:
     // ---- the game context ----
     bool HudEnabled() const override { return Hud.Enabled; }
     CHud& GetHud() override { return Hud; }
+    Precache& GetPrecache() override { return Cache; }
     void FinishMatch() override;
 
     CHud Hud;

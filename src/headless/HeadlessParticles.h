@@ -27,6 +27,12 @@ public:
 
     void SetParentOffset(EntityHandle particle, Vec3 offset, const JointId& joint,
                          std::optional<Vec3> rotation) override;
+    // An immortal effect stays when it has burnt out; a restart burns it from its beginning.
+    void SetImmortal(EntityHandle particle, bool on) override;
+    void Restart(EntityHandle particle) override;
+    bool IsImmortal(EntityHandle particle) const;
+    // How often a kept effect was restarted.
+    int Restarts(EntityHandle particle) const;
 
     // The last offset given to a particle entity, or nothing.
     const ParentOffset* ParentOffsetOf(EntityHandle particle) const;
@@ -39,6 +45,13 @@ private:
     EntityStore& store_;
     std::unordered_map<EntityHandle, ParentOffset> offsets_;
     std::vector<EntityHandle> burntOut_;
+    // The effects kept alive, with their restarts; few at a time (a weapon's smoke).
+    struct Kept {
+        EntityHandle handle;
+        int restarts = 0;
+    };
+    std::vector<Kept> kept_;
+    Kept* FindKept(EntityHandle particle);
 };
 
 }  // namespace grim::headless

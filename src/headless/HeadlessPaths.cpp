@@ -31,7 +31,11 @@ std::optional<double> Given(std::optional<double> d) {
 }  // namespace
 
 PathHandle HeadlessPaths::Create() {
-    paths_[++lastPath_];
+    // A released path's entry and the storage of its route serve the next path.
+    pathPool_.Insert(paths_, ++lastPath_, [](Path& path) {
+        path.points.clear();
+        path.next = 0;
+    });
     return lastPath_;
 }
 
@@ -153,8 +157,10 @@ Vec3 HeadlessPaths::GetNextPoint(PathHandle p) {
 
 void HeadlessPaths::Release(PathHandle p) {
     if (p == NoPath) return;
+    // The record keeps the newest releases only, so that a long game's walks do not grow it.
+    if (released_.size() >= kReleasedKept) released_.erase(released_.begin(), released_.begin() + kReleasedKept / 2);
     released_.push_back(p);
-    paths_.erase(p);
+    pathPool_.Erase(paths_, p);
 }
 
 void HeadlessPaths::ForEachWalk(const std::function<void(std::span<const Vec3>)>& f) const {

@@ -1,6 +1,7 @@
 // PATH of the headless engine: shortest routes over the level's waypoint graph
 // (headless/WaypointGraph.h), found by A* with the straight-line distance as its estimate and a
-// binary heap of the open waypoints. A query allocates nothing but the path it fills. A path
+// binary heap of the open waypoints. A query allocates nothing but the path it fills, and a path
+// made after another was released takes its entry and storage. A path
 // hands its waypoints out one by one; a test can set the route the next query gives.
 //
 // GetShortest (from, to, minDist, maxDist): the route runs from the waypoint nearest `from` to the
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "headless/NodePool.h"
 #include "headless/WaypointGraph.h"
 #include "platform/PATH.h"
 
@@ -46,8 +48,10 @@ public:
     // Every live path's waypoints from the one being walked to (the last handed out) on, in the
     // order the paths were made.
     void ForEachWalk(const std::function<void(std::span<const Vec3>)>& f) const;
-    // Every handle other than NoPath given to Release, in order.
+    // The handles other than NoPath given to Release, in order: the newest, between half of
+    // kReleasedKept and kReleasedKept of them.
     const std::vector<PathHandle>& Released() const { return released_; }
+    static constexpr std::size_t kReleasedKept = 4096;
 
 private:
     struct Path {
@@ -60,6 +64,7 @@ private:
 
     const WaypointGraph& graph_;
     std::unordered_map<PathHandle, Path> paths_;
+    NodePool<std::unordered_map<PathHandle, Path>> pathPool_{256};
     std::optional<std::vector<Vec3>> nextPath_;
     std::vector<PathHandle> released_;
     PathHandle lastPath_ = NoPath;

@@ -53,7 +53,21 @@ public:
     };
     // The sprites drawn since the frame began.
     const std::vector<Sprite>& Sprites() const { return sprites_; }
-    void BeginFrame() { sprites_.clear(); }
+    void DrawSprite1DOF(const std::string& texture, Vec3 from, Vec3 to, double width, int r, int g, int b) override {
+        strips_.push_back({texture, from, to, width, r, g, b});
+    }
+    struct Strip {
+        std::string texture;
+        Vec3 from, to;
+        double width = 0;
+        int r = 0, g = 0, b = 0;
+    };
+    // The stretched sprites drawn since the frame began.
+    const std::vector<Strip>& Strips() const { return strips_; }
+    void BeginFrame() {
+        sprites_.clear();
+        strips_.clear();
+    }
     bool IsFullscreen() const override { return fullscreen_; }
     void SetFullscreen(bool on) { fullscreen_ = on; }
 
@@ -67,6 +81,7 @@ private:
     double fov_ = 90;
     bool keepDecals_ = false;
     std::vector<Sprite> sprites_;
+    std::vector<Strip> strips_;
     bool fullscreen_ = false;
     std::vector<std::string> calls_;
     std::optional<VideoSettings> video_;

@@ -207,4 +207,9 @@ bool HeadlessWorld::ActiveMeshGroupOn(int group) const {
     return group >= 0 && group < kMeshGroups && !(groupsOff_[static_cast<std::size_t>(group)] & kActiveOff);
 }
 
+void HeadlessWorld::HitPhysicObject(EntityHandle e, Vec3 at, Vec3 impulse) {
+    if (!callLog || !store_.Contains(e) || !IsFinite(at) || !IsFinite(impulse)) return;
+    callLog->Record("HitPhysicObject", {static_cast<double>(e), at.x, at.y, at.z, impulse.x, impulse.y, impulse.z});
+}
+
 }  // namespace grim::headless

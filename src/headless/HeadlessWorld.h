@@ -84,6 +84,8 @@ public:
     TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
     void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
                     double damage) override;
+    // Ragdoll parts and loose bodies are not simulated: the strike goes to the call record.
+    void HitPhysicObject(EntityHandle e, Vec3 at, Vec3 impulse) override;
     ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
 
     std::size_t MapEntityCount() const { return mapEntities_.size(); }

@@ -14,6 +14,10 @@ public:
     // in radians) relative to the joint, which it then turns with.
     virtual void SetParentOffset(EntityHandle particle, Vec3 offset, const JointId& joint,
                                  std::optional<Vec3> rotation) = 0;
+    // Whether the effect lives on when it has burnt out, to be restarted (an effect is made mortal).
+    virtual void SetImmortal(EntityHandle particle, bool on) = 0;
+    // Plays the effect again from its beginning.
+    virtual void Restart(EntityHandle particle) = 0;
 };
 
 }  // namespace grim

@@ -37,6 +37,9 @@ public:
     // across, turned by `rotation` radians in the screen's plane, in a colour (0..255 each).
     virtual void DrawSprite(const std::string& texture, Vec3 at, double size, double rotation, int r, int g, int b,
                             int a) = 0;
+    // Draws one sprite this frame stretched between two world points, turning about that line
+    // only to face the camera, `width` across, in a colour (0..255 each).
+    virtual void DrawSprite1DOF(const std::string& texture, Vec3 from, Vec3 to, double width, int r, int g, int b) = 0;
     virtual bool IsFullscreen() const = 0;
     // ---- the menus' video settings ----
     virtual double GetCameraFOV() const = 0;

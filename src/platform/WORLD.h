@@ -54,6 +54,9 @@ public:
     // range and reports each entity reached.
     virtual void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
                             double damage) = 0;
+    // Strikes the physics body of an entity (a ragdoll part, a loose body) at a point with an
+    // impulse; a body that takes no pushes ignores it.
+    virtual void HitPhysicObject(EntityHandle e, Vec3 at, Vec3 impulse) = 0;
     // ---- the menus' video settings ----
     virtual void SetDrawDynLights(int setting) = 0;
     virtual void SetFarClipDist(double distance) = 0;

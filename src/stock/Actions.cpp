@@ -44,8 +44,8 @@ int RunList(StockContext& ctx, const Value& list, const char* who, Run&& run) {
     return done;
 }
 
-// The numbers of a light action, separated by commas and spaces; nothing unless there are
-// exactly twelve finite ones.
+}  // namespace
+
 std::optional<std::array<double, 12>> LightNumbers(std::string_view arg) {
     std::array<double, 12> out{};
     std::size_t n = 0;
@@ -65,6 +65,8 @@ std::optional<std::array<double, 12>> LightNumbers(std::string_view arg) {
     if (n != out.size()) return std::nullopt;
     return out;
 }
+
+namespace {
 
 bool Light(StockContext& ctx, std::string_view arg) {
     const auto a = LightNumbers(arg);

@@ -3,6 +3,10 @@
 // ("Light:x,y,z,...") through AddAction.
 #pragma once
 
+#include <array>
+#include <optional>
+#include <string_view>
+
 #include "stock/StockContext.h"
 
 namespace grim {
@@ -17,5 +21,9 @@ int LaunchAction(StockContext& ctx, const Value& list);
 // logged as not served, and an entry that is no action, or a light whose twelve numbers are not
 // all finite, is logged and skipped. Gives the number run.
 int AddAction(StockContext& ctx, const Value& list);
+
+// The twelve numbers of a light action's argument (after "Light:"), separated by commas and
+// spaces; nothing unless there are exactly twelve finite ones.
+std::optional<std::array<double, 12>> LightNumbers(std::string_view arg);
 
 }  // namespace grim

@@ -17,6 +17,10 @@ struct Precache {
     std::vector<std::string> ParticleFX, Actors;
     void PrecacheParticleFX(const std::string& name) { AddOnce(ParticleFX, name); }
     void PrecacheActor(const std::string& key) { AddOnce(Actors, key); }
+    // The item templates and decals that a weapon makes in play.
+    std::vector<std::string> Items, Decals;
+    void PrecacheItem(const std::string& key) { AddOnce(Items, key); }
+    void PrecacheDecal(const std::string& name) { AddOnce(Decals, name); }
 
 private:
     static void AddOnce(std::vector<std::string>& list, const std::string& name) {

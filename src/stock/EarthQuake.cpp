@@ -65,16 +65,23 @@ void EarthQuake::Tick(double delta) {
     }
     std::erase_if(quakes_, [](const Quake& q) { return q.left <= 0; });
     _noEquake = quakes_.empty();
+    camRotation_ = {};
     if (_noEquake || !HasContext()) return;
     CAM& cam = *Ctx().E.cam;
     const Vec3 p = cam.GetPos();
-    // Each shake moves the camera up and down at its own rate, by its amount where it is felt.
+    // Each shake moves the camera up and down and nods it at its own rate, by its amounts where it
+    // is felt; the nod leads the move by a quarter turn and the sway is half the nod, so the view
+    // wobbles instead of sliding along one line.
     double up = 0;
     for (const Quake& q : quakes_) {
         const double d = Dist3D(p.x, p.y, p.z, q.at.x, q.at.y, q.at.z);
         if (d > q.range) continue;
         const double near = q.range > 0 ? 1 - d / q.range : 1;
-        up += q.camMove * q.factor * near * (q.left / q.timeOut) * std::sin(2 * std::numbers::pi * q.rate * q.phase);
+        const double felt = q.factor * near * (q.left / q.timeOut);
+        const double turn = 2 * std::numbers::pi * q.rate * q.phase;
+        up += q.camMove * felt * std::sin(turn);
+        camRotation_.y += q.camRot * felt * std::cos(turn);
+        camRotation_.x += 0.5 * q.camRot * felt * std::sin(turn);
     }
     cam.SetPositionDisplacement({0, up, 0});
 }

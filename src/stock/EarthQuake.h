@@ -16,7 +16,7 @@ public:
     static void DeclareFields(FieldList<EarthQuake>& f);
 
     // A shake at a point, for `timeOut` logic steps (1/30 s each), felt up to `range` units away
-    // (0: only on the point). `camMove` and `camRot` are the camera's move and turn amounts,
+    // (0: only on the point). `camMove` and `camRot` are the camera's move (units) and turn (degrees) amounts,
     // `factor` scales both (the weapons pass false there: absent, 1), `rate` is the shakes per
     // second. An absent value takes the process's own. A time-out or range that is no number,
     // or a time-out not above 0, adds nothing; a value out of its bounds is clamped; each with a
@@ -31,6 +31,9 @@ public:
     void Tick(double delta) override;
     // The shake's strength at a point, 0 to 1.
     double StrengthAt(Vec3 p) const;
+    // The turn that the shakes felt at the camera gave it at the last Tick, in degrees: (yaw,
+    // pitch, roll), added to the view's own angles by whoever places the camera; 0 while none runs.
+    Vec3 CameraRotation() const { return camRotation_; }
 
     struct Quake {
         Vec3 at;
@@ -55,6 +58,7 @@ private:
     double Bounded(std::optional<double> v, double fallback, double max, const char* what) const;
     void Log(const std::string& line) const;
     std::vector<Quake> quakes_;
+    Vec3 camRotation_{};
 };
 
 }  // namespace grim

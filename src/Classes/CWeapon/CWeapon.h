@@ -125,6 +125,7 @@ public:
     // Starts a muzzle flash at a joint of the view model (MuzzleFlash.cpp): a sprite `size` times
     // the usual (1 when absent) at the joint plus `offset`, of the texture stem `tex` (the stock
     // flash without one), turned by `rot` (random without one). Nothing while the view model is off.
+    // A weapon keeps its flash process and restarts it at the next flash.
     void MuzzleFlash(const std::string& joint, Vec3 offset, std::optional<double> size = {},
                      std::optional<std::string> tex = {}, std::optional<double> rot = {});
 
@@ -149,6 +150,8 @@ public:
     std::optional<double> _zoom;      // absent for weapons that do not zoom
     std::optional<double> _lastTime;  // real time of the last Tick; none counts afresh
     EntityHandle _pfx = NoEntity;     // a particle a template may keep
+    // The muzzle flash and muzzle light processes that the weapon reuses shot after shot.
+    Ref<CObject> _flashProc, _lightProc;
 
 private:
     // Template data: the single-game and the multiplayer tunables, as the data gave them; their

@@ -29,11 +29,13 @@ void MuzzleFlashProcess::DeclareFields(FieldList<MuzzleFlashProcess>& f) {
 void MuzzleFlashProcess::Render(double delta) {
     if (!HasContext() || !std::isfinite(delta)) return;
     StockContext& ctx = Ctx();
-    TimeOut -= delta;
-    if (TimeOut < 0 || !ctx.E.entity->Exists(_Obj)) {
+    if (!ctx.E.entity->Exists(_Obj)) {
         ctx.GObjects.ToKill(this);
         return;
     }
+    if (TimeOut < 0) return;
+    TimeOut -= delta;
+    if (TimeOut < 0) return;
     const Vec3 at = ctx.E.mdl->TransformPointByJoint(_Obj, _Joint, Pos);
     if (_tex) {
         texture_.assign(*_tex).append("_0").push_back(static_cast<char>('0' + DrawWhole(ctx.Rng, 0, 4)));
@@ -49,14 +51,18 @@ void CWeapon::MuzzleFlash(const std::string& joint, Vec3 offset, std::optional<d
     if (!HasContext() || _Entity == NoEntity) return;
     GameContext& s = GameCtx(*this);
     if (!s.Cfg.Frame().viewWeaponModel) return;
-    auto fx = std::make_unique<MuzzleFlashProcess>();
+    auto* fx = dynamic_cast<MuzzleFlashProcess*>(_flashProc.get());
+    if (!fx || fx->Killed()) {
+        fx = static_cast<MuzzleFlashProcess*>(s.GObjects.Add(s.TempObjName(), std::make_unique<MuzzleFlashProcess>()));
+        _flashProc = Ref<CObject>(fx);
+    }
+    fx->TimeOut = MuzzleFlashProcess::kTimeOut;
     fx->_tex = std::move(tex);
-    if (rot && std::isfinite(*rot)) fx->_rot = rot;
+    fx->_rot = rot && std::isfinite(*rot) ? rot : std::nullopt;
     fx->_Joint = s.E.mdl->GetJointIndex(_Entity, joint);
     fx->Pos = std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z) ? offset : Vec3{};
     fx->Size = size && std::isfinite(*size) ? *size : 1;
     fx->_Obj = _Entity;
-    s.GObjects.Add(s.TempObjName(), std::move(fx));
 }
 
 }  // namespace grim

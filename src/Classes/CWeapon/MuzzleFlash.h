@@ -1,6 +1,7 @@
-// The muzzle flash of a weapon's shot: a short-lived process of the registry that draws one sprite
-// a frame at a joint of the weapon's view model, with a fresh random texture and turn each frame,
-// until its time runs out. CWeapon::MuzzleFlash starts one.
+// The muzzle flash of a weapon's shot: a process of the registry that draws one sprite a frame at
+// a joint of the weapon's view model, with a fresh random texture and turn each frame, until its
+// time runs out; it then waits, drawing nothing, for the weapon's next flash. CWeapon::MuzzleFlash
+// starts one per weapon and restarts it.
 #pragma once
 
 #include <optional>
@@ -17,12 +18,13 @@ public:
         BaseObj = "MuzzleFlash.CProcess";
     }
     static void DeclareFields(FieldList<MuzzleFlashProcess>& f);
-    // Lowers the time left by the frame; draws the sprite, or hands the process to the kill list
-    // once the time is out or the weapon's model is gone.
+    // Lowers the time left by the frame and draws the sprite while time is left; hands the process
+    // to the kill list once the weapon's model is gone.
     void Render(double delta) override;
 
-    Vec3 Pos;               // offset from the joint
-    double TimeOut = 0.14;  // seconds left
+    static constexpr double kTimeOut = 0.14;
+    Vec3 Pos;                   // offset from the joint
+    double TimeOut = kTimeOut;  // seconds left
     int _Joint = -1;
     EntityHandle _Obj = NoEntity;  // the weapon's view model
     double Size = 1;

@@ -4,6 +4,7 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
+#include "stock/EarthQuake.h"
 
 namespace grim {
 
@@ -21,7 +22,14 @@ void CGame::UpdateViewFromPlayer() {
     if (!std::isfinite(dx)) dx = 0;
     if (!std::isfinite(dy)) dy = 0;
     if (S.Cfg.Frame().invertMouse) dy = -dy;
-    const Vec3 ang = S.E.cam->GetAng();
+    // The camera holds the view's angles with the last shake's turn added: take it off before the
+    // mouse turns the view, then add the shake of this frame.
+    const Vec3 last = viewShake_;
+    const auto* quake = dynamic_cast<const EarthQuake*>(_EarthQuakeProc.get());
+    viewShake_ = quake ? quake->CameraRotation() : Vec3{};
+    Vec3 ang = S.E.cam->GetAng();
+    ang.x -= last.x;
+    ang.y -= last.y;
     const EntityHandle e = p->_Entity;
     Vec3 eye = S.E.entity->GetPosition(e);
     if (S.E.entity->PO_IsEnabled(e)) {
@@ -32,7 +40,7 @@ void CGame::UpdateViewFromPlayer() {
     // fmod keeps the sign: -370 becomes -10.
     const double h = std::fmod(ang.x + dx, 360.0);
     const double v = std::clamp(std::fmod(ang.y + dy, 360.0), -kMaxPitch, kMaxPitch);
-    S.E.cam->SetAng(std::isfinite(h) ? h : 0, std::isfinite(v) ? v : 0, 0);
+    S.E.cam->SetAng((std::isfinite(h) ? h : 0) + viewShake_.x, (std::isfinite(v) ? v : 0) + viewShake_.y, viewShake_.z);
 }
 
 void CGame::SwitchPlayerToPhysics(bool onlyEnable) {

@@ -327,6 +327,8 @@ public:
     int ObjectFilesLoaded = 0;
 
 private:
+    // The camera shake's turn that UpdateViewFromPlayer last added to the view's angles.
+    Vec3 viewShake_{};
     // The level load's steps and rules, each its own.
     std::unique_ptr<CObject> LoadObjectFile(const std::string& path, const std::string& file);
     bool KeptByModeRules(CObject& obj);

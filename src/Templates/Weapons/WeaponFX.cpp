@@ -13,6 +13,7 @@
 #include "HUD/Hud.h"
 #include "platform/NET.h"
 #include "stock/Actions.h"
+#include "stock/Cache.h"
 
 namespace grim {
 
@@ -161,35 +162,98 @@ void OutOfAmmoSound(GameContext& S, std::string_view templateName, std::span<con
     WeaponSndEnt(S, templateName, "out_of_ammo", *e);
 }
 
+namespace {
+
+// The muzzle light of one weapon: a light entity (the process's own) made at the weapon's first
+// light, lit again at each later one and taken out of the world once its time has run out; it goes
+// with the weapon's view model.
+class MuzzleLightProcess : public Derived<MuzzleLightProcess, CObject> {
+public:
+    MuzzleLightProcess() {
+        _Class = "CProcess";
+        BaseObj = "MuzzleLight.CProcess";
+    }
+
+    // Lights the entity at a point for `life` seconds; false when the engine made no light.
+    bool Light(StockContext& ctx, EntityHandle weapon, Vec3 at, double life) {
+        ENTITY& ent = *ctx.E.entity;
+        if (!ent.Exists(_Entity)) {
+            _Entity = ent.Create(ETypes::Light, "light", "", 1);
+            if (!ent.Exists(_Entity)) {
+                _Entity = NoEntity;
+                return false;
+            }
+        }
+        ent.SetPosition(_Entity, at);
+        if (!ctx.E.world->IsInWorld(_Entity)) ctx.E.world->AddEntity(_Entity);
+        weapon_ = weapon;
+        left_ = life;
+        return true;
+    }
+
+    void Tick(double delta) override {
+        if (!HasContext()) return;
+        StockContext& ctx = Ctx();
+        if (weapon_ != NoEntity && !ctx.E.entity->Exists(weapon_)) {
+            ctx.GObjects.ToKill(this);
+            return;
+        }
+        if (left_ <= 0 || !std::isfinite(delta) || delta < 0) return;
+        left_ -= delta;
+        if (left_ <= 0 && ctx.E.entity->Exists(_Entity)) ctx.E.world->RemoveEntity(_Entity);
+    }
+
+private:
+    EntityHandle weapon_ = NoEntity;
+    double left_ = 0;
+};
+
+}  // namespace
+
 bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, std::string_view line) {
+    if (!w.HasContext()) return false;
+    GameContext& S = GameCtx(w);
+    if (!lightName.empty() && S.E.inp->GetTime() < lightEnds) return false;
+    constexpr std::string_view kVerb = "Light:";
+    const auto a = line.starts_with(kVerb) ? LightNumbers(line.substr(kVerb.size())) : std::nullopt;
+    if (!a) {
+        S.E.sys->Log("muzzle light: a light needs twelve finite numbers");
+        return false;
+    }
+    return MuzzleLight(w, lightName, lightEnds, *a);
+}
+
+bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, const LightNumbersT& a) {
     if (!w.HasContext()) return false;
     GameContext& S = GameCtx(w);
     const double now = S.E.inp->GetTime();
     if (!lightName.empty() && now < lightEnds) return false;
-    // The light's life: its last three numbers.
-    double times[3] = {0, 0, 0};
-    std::size_t end = line.size();
-    for (int k = 2; k >= 0; --k) {
-        const std::size_t comma = end == 0 ? std::string_view::npos : line.rfind(',', end - 1);
-        if (comma == std::string_view::npos) break;
-        std::string_view part(line.data() + comma + 1, end - comma - 1);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        double v = 0;
-        std::from_chars(part.data(), part.data() + part.size(), v);
-        times[k] = std::isfinite(v) && v > 0 ? v : 0;
-        end = comma;
+    if (!std::all_of(a.begin(), a.end(), [](double v) { return std::isfinite(v); })) {
+        S.E.sys->Log("muzzle light: a light needs twelve finite numbers");
+        return false;
     }
-    const Value list = Value::List({Value(line)});
-    if (AddAction(S, list) == 0) return false;
+    // The light's life: its last three numbers.
+    const double life = std::max(0.0, a[9]) + std::max(0.0, a[10]) + std::max(0.0, a[11]);
+    auto* proc = dynamic_cast<MuzzleLightProcess*>(w._lightProc.get());
+    if (!proc || proc->Killed()) {
+        proc =
+            static_cast<MuzzleLightProcess*>(S.GObjects.Add(S.TempObjName(), std::make_unique<MuzzleLightProcess>()));
+        w._lightProc = Ref<CObject>(proc);
+    }
+    if (!proc || !proc->Light(S, w._Entity, {a[0], a[1], a[2]}, life)) return false;
     lightName = S.TempObjName();
-    lightEnds = now + times[0] + times[1] + times[2];
+    lightEnds = now + life;
     return true;
 }
 
 void PrecacheWeapon(GameContext& S, const WeaponPrecache& list) {
+    Precache& cache = S.GetPrecache();
+    for (std::string_view fx : list.effects) cache.PrecacheParticleFX(std::string(fx));
     for (std::string_view key : list.items) {
         if (!S.Templates.Find(key)) S.E.sys->Log("precache: no template " + std::string(key));
+        cache.PrecacheItem(std::string(key));
     }
+    for (std::string_view decal : list.decals) cache.PrecacheDecal(std::string(decal));
 }
 
 void SwapWeaponMaterial(CWeapon& w, const std::string& material, const std::string& noSpecular) {

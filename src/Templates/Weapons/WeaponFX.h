@@ -76,14 +76,19 @@ void OutOfAmmoSound(GameContext& S, std::string_view templateName, std::span<con
 // or its last light has ended; true when it started (the caller then lights its muzzle flash, so
 // that a refused light gives no flash either). The light line's last three times give its life.
 bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, std::string_view line);
+// The twelve numbers of a "Light:" line in its order (position, colour, near and far range,
+// intensity, the three times); a caller that has them need not write the line. Not all finite:
+// no light, with a log line.
+using LightNumbersT = std::array<double, 12>;
+bool MuzzleLight(CWeapon& w, std::string& lightName, double& lightEnds, const LightNumbersT& a);
 
 // The material swap of a weapon's view model: nothing without an entity; with normal maps on,
 // the material is swapped for its variant without specular highlights unless specular is on (then
 // it is put back); the view model's normal maps follow the setting.
 void SwapWeaponMaterial(CWeapon& w, const std::string& material, const std::string& noSpecular);
 
-// What a weapon template loads at its precache besides its HUD data: the templates of the items
-// it makes. The effects and decals are named for the engine's precache.
+// What a weapon template asks the session's precache for besides its HUD data: its particle
+// effects, the templates of the items it makes (one missing is logged) and its decals.
 struct WeaponPrecache {
     std::span<const std::string_view> effects, items, decals;
 };

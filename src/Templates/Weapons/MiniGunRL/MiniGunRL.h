@@ -49,7 +49,8 @@ public:
             .Add(&CWeaponHooks::OnCreateEntity, &MiniGunRL::OnCreateEntity)
             .Add(&CWeaponHooks::OnReleaseEntity, &MiniGunRL::OnReleaseEntity)
             .Add(&CWeaponHooks::ReloadTextures, &MiniGunRL::ReloadTextures)
-            .Add(&CWeaponHooks::OnPrecache, &MiniGunRL::OnPrecache);
+            .Add(&CWeaponHooks::OnPrecache, &MiniGunRL::OnPrecache)
+            .Add(&CWeaponHooks::Render, &MiniGunRL::Render);
     }
     // The network methods of the weapon, registered once per session.
     static void RegisterNetMethods(GameContext& S);
@@ -80,6 +81,8 @@ public:
 
     // ---- the shooter's view (View.cpp) ----
     void OnClientTick(double delta);
+    // The tracer of a bullet now and then, with the weapon modifier, in the shooter's view.
+    void Render(double delta);
     void OnFinishAnim(const std::string& anim);
     void OnChangeWeapon() override;
     void OnCreateEntity(EntityHandle e);
@@ -91,8 +94,8 @@ public:
     // The muzzle light with the flash: mode 0 for a bullet, any other for a rocket.
     void MuzzleFlashFX(int mode, double size);
 
-    // The rotor sounds' state on this machine (true while they spin).
-    bool RotorsSpinning() const { return _sndRotor != NoEntity || _sndRotor2 != NoEntity; }
+    // Whether the barrels spin on this machine: the rotor sounds loop without end.
+    bool RotorsSpinning() const { return rotorsLooping_; }
 
     // What this weapon did on this machine's game logic: rockets launched, bullets fired, and the
     // hits (bullets that struck an object that takes damage, rockets that burst on one).
@@ -103,11 +106,13 @@ public:
     bool AfterPrediction = false;
     std::string _LightName;
     EntityHandle _smokepfx = NoEntity;
-    EntityHandle _sndRotor = NoEntity, _sndRotor2 = NoEntity;
+    // Made with the view model, kept until it is released.
+    SoundHandle _sndRotor = NoSound, _sndRotor2 = NoSound;
     MaterialHandle _matAmmoMiniIcon = 0, _matAmmoRocketIcon = 0;
 
 private:
     void StopRotors();
+    bool rotorsLooping_ = false;
     // The samples of every bullet's frame effect, made once with the weapon.
     std::string sndShot_ = "weapons/MiniGunRL/shot", sndShell_ = "weapons/MiniGunRL/shell";
     double _lightEnds = 0;

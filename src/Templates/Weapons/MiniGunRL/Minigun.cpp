@@ -6,6 +6,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/LogicSounds.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
+#include "stock/Burning.h"
 
 namespace grim {
 
@@ -25,6 +26,24 @@ Vec3 RotateByQuat(const Quat& q, Vec3 v) {
     const Vec3 t = Times(cross(u, v), 2);
     const Vec3 c = cross(u, t);
     return {v.x + q.w * t.x + c.x, v.y + q.w * t.y + c.y, v.z + q.w * t.z + c.z};
+}
+
+// The distances of an object's bullet sound whose definition gives none (the object base's own).
+constexpr double kHitSoundNear = 10, kHitSoundFar = 50;
+
+// The actor of an entity whose sound definitions hold "SoundHitByBullet" with samples, and that
+// definition.
+struct BulletSound {
+    const CActor* actor = nullptr;
+    const SoundDefinition* def = nullptr;
+};
+BulletSound FindBulletSound(GameContext& S, EntityHandle e) {
+    const auto* actor = e == NoEntity ? nullptr : dynamic_cast<const CActor*>(S.EntityToObject.Find(e));
+    if (!actor || !actor->s_SubClass) return {};
+    const auto& defs = actor->s_SubClass->SoundsDefinitions;
+    const auto it = defs.find("SoundHitByBullet");
+    if (it == defs.end() || it->second.samples.empty()) return {};
+    return {actor, &it->second};
 }
 
 }  // namespace
@@ -61,12 +80,13 @@ void MiniGunRL::StartAltFireFX(GameContext& S, std::span<const Value> args) {
     QuadSound(S, p->_Entity);
     if (p != S.Player.get() || !w) return;
     // The barrels spin until the burst ends.
-    if (w->_Entity != NoEntity) {
-        const std::string loop1 = "weapons/MiniGunRL/rotor_loop", loop2 = "weapons/MiniGunRL/rotor_loop2";
-        if (w->_sndRotor == NoEntity)
-            w->_sndRotor = S.E.sound->BindSound(w->_Entity, loop1, 8, 30, true, -1, true, false);
-        if (w->_sndRotor2 == NoEntity)
-            w->_sndRotor2 = S.E.sound->BindSound(w->_Entity, loop2, 8, 30, true, -1, true, false);
+    if (SOUND2D* snd = S.E.sound2d) {
+        for (const SoundHandle h : {w->_sndRotor, w->_sndRotor2}) {
+            if (h == NoSound) continue;
+            snd->SetLoopCount(h, 0);
+            snd->Play(h);
+        }
+        w->rotorsLooping_ = w->_sndRotor != NoSound || w->_sndRotor2 != NoSound;
     }
     w->SetAnim("cshot");
     w->_ActionState = "AltFire";
@@ -126,7 +146,12 @@ void MiniGunRL::FinishAltFireFX(GameContext& S, std::span<const Value> args) {
     if (p != S.Player.get() || !w) return;
     w->SetAnim("endshot", false);
     w->_ActionState = "End";
-    w->StopRotors();
+    // The second rotor stops at once; the first ends after its current pass.
+    if (SOUND2D* snd = S.E.sound2d) {
+        if (w->_sndRotor2 != NoSound) snd->Stop(w->_sndRotor2);
+        if (w->_sndRotor != NoSound) snd->SetLoopCount(w->_sndRotor, 1);
+    }
+    w->rotorsLooping_ = false;
     WeaponSndEnt(S, kName, "rotor_stop", w->_Entity);
 }
 
@@ -174,11 +199,13 @@ void MiniGunRL::HitTest(CObject*) {
             const double health = actor ? actor->Health : player->Health;
             if ((movable || health <= damage) && obj->_Entity != NoEntity) {
                 S.E.impact->PO_Hit(obj->_Entity, hit.point, {f.x * back, f.y * back + up, f.z * back});
-                // Nothing of the game burns yet: every actor or player hit shows the wall's effect.
-                if (single) HitWallSFX(hit.entity, hit.point, hit.normal, f);
+                // A body that fire can take (flesh) shows no bullet hole or chips.
+                if (single && !CanBurning(*obj)) HitWallSFX(hit.entity, hit.point, hit.normal, f);
             }
-        } else if (single) {
-            HitWallSFX(hit.entity, hit.point, hit.normal, f);
+            S.E.world->HitPhysicObject(hit.entity, hit.point, Times(f, 150));
+        } else {
+            S.E.world->HitPhysicObject(hit.entity, hit.point, Times(f, 150));
+            if (single) HitWallSFX(hit.entity, hit.point, hit.normal, f);
         }
         S.E.impact->CheckStartGlass(hit.entity, hit.point, 0.1, Times(f, 50));
     }
@@ -191,7 +218,13 @@ void MiniGunRL::HitWallSFX(EntityHandle e, Vec3 at, Vec3 normal, Vec3 forward) {
     const Vec3 p{at.x - forward.x, at.y - forward.y, at.z - forward.z};
     if (e != NoEntity) S.E.impact->SpawnDecal(e, "bullethole", at, normal);
     const Quat r = QuatFromNormal(normal);
-    if (DrawWhole(S.Rng, 1, 100) < 50) {
+    const BulletSound own = FindBulletSound(S, e);
+    if (own.def && DrawWhole(S.Rng, 1, 100) < 50) {
+        // The struck object's own sound of a bullet, at the hit point.
+        const std::string& sample = own.def->samples[PickIndex(S.Rng, own.def->samples.size())];
+        S.E.sound->Play3D(own.actor->SampleName(sample), at, own.def->dist1.value_or(kHitSoundNear),
+                          own.def->dist2.value_or(kHitSoundFar));
+    } else if (DrawWhole(S.Rng, 1, 100) < 50) {
         WeaponSnd3D(S, kName, "bullet_hit_wall", at);
         if (S.Game.GMode == GModes::SingleGame && DrawWhole(S.Rng, 0, 2) == 1) {
             // A stone chip, thrown off the wall; no object of the registry, it dies soon.

@@ -109,9 +109,13 @@ void MiniGunRL::FireSFX(GameContext& S, std::span<const Value> args) {
             Quake(S, at, 15);
             if (S.Cfg.Get("ViewWeaponModel").Truthy()) {
                 if (mg->_smokepfx == NoEntity || !S.E.entity->Exists(mg->_smokepfx)) {
+                    // Made once and kept alive: every later rocket restarts it.
                     mg->_smokepfx = S.AddPFX("hainrl_fx", 0.5, at);
+                    if (mg->_smokepfx != NoEntity && S.E.particle) S.E.particle->SetImmortal(mg->_smokepfx, true);
+                    mg->OnClientTick(0);
+                } else {
+                    if (S.E.particle) S.E.particle->Restart(mg->_smokepfx);
                 }
-                mg->OnClientTick(0);
             }
             mg->MuzzleFlashFX(1, 0.4);
             mg->ForceAnim("RL", false);

@@ -1,13 +1,15 @@
 // MiniGunRL on the shooter's machine: the bullets' shared effect each frame, the run-down of the
 // barrels, the rotor sounds, the view model's material, the precache and the ammunition panel.
-#include <cstdio>
-
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/LogicSounds.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "stock/EarthQuake.h"
 
 namespace grim {
+
+namespace {
+const std::string kTracerTexture = "particles/trailgrimvane";
+}  // namespace
 
 void MiniGunRL::OnClientTick(double) {
     if (!HasContext()) return;
@@ -32,12 +34,24 @@ void MiniGunRL::OnFinishAnim(const std::string& anim) {
     if (anim == "endshot") _ActionState = "Idle";
 }
 
+void MiniGunRL::Render(double) {
+    if (!HasContext() || _Entity == NoEntity || _ActionState != "AltFire") return;
+    const CPlayer* owner = Owner();
+    if (!owner || !owner->HasWeaponModifier) return;
+    GameContext& S = GameCtx(*this);
+    if (DrawWhole(S.Rng, 0, 10) != 5) return;
+    const int joint = S.E.mdl->GetJointIndex(_Entity, "joint4");
+    const Vec3 from = S.E.mdl->TransformPointByJoint(_Entity, joint, {0, 0.06, 0});
+    const Vec3 to = S.E.mdl->TransformPointByJoint(_Entity, joint, {0, 0.06, -3});
+    S.E.r3d->DrawSprite1DOF(kTracerTexture, from, to, 0.04, 255, 200, 200);
+}
+
 void MiniGunRL::StopRotors() {
-    if (!HasContext()) return;
-    ENTITY& ent = *Ctx().E.entity;
-    if (_sndRotor != NoEntity) ent.Release(_sndRotor);
-    if (_sndRotor2 != NoEntity) ent.Release(_sndRotor2);
-    _sndRotor = _sndRotor2 = NoEntity;
+    rotorsLooping_ = false;
+    SOUND2D* snd = HasContext() ? Ctx().E.sound2d : nullptr;
+    if (!snd) return;
+    if (_sndRotor != NoSound) snd->Stop(_sndRotor);
+    if (_sndRotor2 != NoSound) snd->Stop(_sndRotor2);
 }
 
 void MiniGunRL::OnChangeWeapon() {
@@ -48,11 +62,20 @@ void MiniGunRL::OnChangeWeapon() {
 
 void MiniGunRL::OnCreateEntity(EntityHandle) {
     ReadTunables();
+    if (SOUND2D* snd = HasContext() ? Ctx().E.sound2d : nullptr) {
+        if (_sndRotor == NoSound) _sndRotor = snd->Create("weapons/MiniGunRL/rotor_loop");
+        if (_sndRotor2 == NoSound) _sndRotor2 = snd->Create("weapons/MiniGunRL/rotor_loop2");
+    }
     ReloadTextures();
 }
 
 void MiniGunRL::OnReleaseEntity() {
-    StopRotors();
+    rotorsLooping_ = false;
+    if (SOUND2D* snd = HasContext() ? Ctx().E.sound2d : nullptr) {
+        if (_sndRotor != NoSound) snd->Delete(_sndRotor);
+        if (_sndRotor2 != NoSound) snd->Delete(_sndRotor2);
+    }
+    _sndRotor = _sndRotor2 = NoSound;
     if (_smokepfx != NoEntity && HasContext()) Ctx().E.entity->Release(_smokepfx);
     _smokepfx = NoEntity;
 }
@@ -92,15 +115,10 @@ void MiniGunRL::DrawHUD(double) {
 void MiniGunRL::MuzzleFlashFX(int mode, double size) {
     if (!HasContext()) return;
     GameContext& S = GameCtx(*this);
-    char line[128];
-    if (mode == 0) {
-        std::snprintf(line, sizeof line, "Light:%.14g,%.14g,%.14g,200,200,150, 5, 8 , 1, 0,0.065,0", S.PX, S.PY + 2.3,
-                      S.PZ);
-    } else {
-        std::snprintf(line, sizeof line, "Light:%.14g,%.14g,%.14g,255,255,215, 5, 8 , 2, 0,0,0.2", S.PX, S.PY + 2.3,
-                      S.PZ);
-    }
-    if (MuzzleLight(*this, _LightName, _lightEnds, line)) MuzzleFlash("joint4", {0, 0, 0}, size);
+    // A bullet's light, or a rocket's, at the camera 2.3 higher.
+    const LightNumbersT light = mode == 0 ? LightNumbersT{S.PX, S.PY + 2.3, S.PZ, 200, 200, 150, 5, 8, 1, 0, 0.065, 0}
+                                          : LightNumbersT{S.PX, S.PY + 2.3, S.PZ, 255, 255, 215, 5, 8, 2, 0, 0, 0.2};
+    if (MuzzleLight(*this, _LightName, _lightEnds, light)) MuzzleFlash("joint4", {0, 0, 0}, size);
 }
 
 }  // namespace grim
