@@ -372,6 +372,8 @@ PathValue ReadStrips(const Session& s, Walk& w) {
         record.AsTable()->list.push_back(std::move(v));
     }
     return WalkValue(record, w);
+}
+
 // The rows of the save list shown, after its header: each {key, name, time, date, difficulty}.
 PathValue ReadSaves(const Session& s, Walk& w) {
     Value rows = Value::NewTable();

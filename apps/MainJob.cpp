@@ -183,7 +183,7 @@ std::string Stats(const Session& S, const PlayFacts&) {
 }
 
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons}, {"cards", Cards},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons},  {"cards", Cards},
     {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters}, {"electro", Electro},
     {"shot", Shot},   {"head", Head},       {"stats", Stats},
 };

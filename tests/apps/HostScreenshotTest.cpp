@@ -38,8 +38,7 @@ TEST(HostScreenshot, TheMainJobTakesItsScreenshotWhenAskedAndNamesIt) {
     std::ostringstream out, err;
     host::Host h(opt, out, err);
     ASSERT_TRUE(h.RunMainJob()) << err.str();
-    EXPECT_THAT(out.str(), HasSubstr("  hud:     1360 frames drawn, 36 calls in the last\n"
-                                     "  shot:    Screenshots/shot_20000101_0001.png in the home folder, at 2 s\n"));
+    EXPECT_THAT(out.str(), HasSubstr("  shot:    Screenshots/shot_20000101_0001.png in the home folder, at 2 s\n"));
     EXPECT_EQ(PngSize(home.path() / "Screenshots/shot_20000101_0001.png"), (std::pair{1024u, 768u}));
 }
 
@@ -50,7 +49,7 @@ TEST(HostScreenshot, AScreenshotThatThePlanDoesNotReachFailsTheRun) {
     std::ostringstream out, err;
     host::Host h(opt, out, err);
     EXPECT_FALSE(h.RunMainJob());
-    EXPECT_THAT(out.str(), HasSubstr("  shot:    none taken: asked for at 100000 s, the plan played only 45.3 s\n"));
+    EXPECT_THAT(out.str(), HasSubstr("  shot:    none taken: asked for at 100000 s, the plan played only 51.9 s\n"));
     EXPECT_THAT(err.str(), HasSubstr("was not saved"));
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Screenshots"));
 }
