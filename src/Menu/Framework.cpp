@@ -48,7 +48,7 @@ CGrimMenu::CGrimMenu(Session& s) : S(s) {
     DefineDefaults();
     firstTimeRun = 1;
     runner_ = std::make_unique<ActionRunner>(S, MenuActionOps(), [this](std::string_view n) { return FindScreen(n); });
-    joinServer_ = [this](bool isPublic, std::optional<bool> spec) { StockJoinServer(isPublic, spec); };
+    joinServer_ = [this](bool isPublic, std::optional<bool> spectator) { StockJoinServer(isPublic, spectator); };
     multiplayerError_ = [this](int kind, const std::string& text) { StockMultiplayerError(kind, text); };
     S.E.gmenu->SetCallbacks(this);
 }

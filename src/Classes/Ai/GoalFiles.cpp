@@ -66,9 +66,10 @@ std::unique_ptr<AiGoal> GoalFromPrototype(GameContext& S, const std::string& nam
     if (!goal) return nullptr;
     goal->name = name;
     if (t) {
-        for (const auto& [field, v] : t->fields) {
+        for (const auto& entry : t->fields) {
+            const std::string& field = entry.first;
             if (field == "Goal" || field == "name") continue;
-            goal->SetField(field, v.DeepCopy(),
+            goal->SetField(field, entry.second.DeepCopy(),
                            [&](const std::string& m) { S.E.sys->Log("goal " + name + ": field " + field + ": " + m); });
         }
     }

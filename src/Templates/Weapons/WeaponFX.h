@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,36 @@
 namespace grim {
 
 class CPlayer;
+
+// One tunable of a weapon template with its bounds: a value outside them, or no finite number,
+// is refused and the default kept.
+template <class T>
+struct TunableBound {
+    std::string_view name;
+    double T::*member;
+    double lo, hi;
+    bool whole = false;
+    bool openLow = false;  // `lo` itself is refused
+};
+
+// Takes each bounded tunable the template gives into `r`; a refused one is logged (with `where`
+// naming the template) and keeps its default.
+template <class T>
+void ReadBoundedTunables(const WeaponTunables& t, std::span<const TunableBound<T>> bounds, T& r, SYSTEM* log,
+                         const std::string& where) {
+    for (const TunableBound<T>& b : bounds) {
+        auto it = t.Numbers.find(b.name);
+        if (it == t.Numbers.end()) continue;
+        const double v = it->second;
+        if (std::isfinite(v) && (b.openLow ? v > b.lo : v >= b.lo) && v <= b.hi && (!b.whole || v == std::floor(v))) {
+            r.*b.member = v;
+        } else if (log) {
+            log->Log(where + "." + std::string(b.name) + " = " + FormatNumber(v) + " refused (it must be a " +
+                     (b.whole ? "whole " : "") + "number " + (b.openLow ? "above " : "from ") + FormatNumber(b.lo) +
+                     " to " + FormatNumber(b.hi) + "); " + FormatNumber(r.*b.member) + " is used");
+        }
+    }
+}
 
 // One network effect method of the weapons. `clientIdFirst`: its caller gives the owner's client
 // id before the signature's arguments.

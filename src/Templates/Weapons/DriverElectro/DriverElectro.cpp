@@ -15,17 +15,8 @@ namespace grim {
 
 namespace {
 
-struct Bound {
-    std::string_view name;
-    double ElectroTunables::*member;
-    double lo, hi;
-    bool whole;
-    // The bound itself is refused (a beam of length 0 has no direction).
-    bool openLow = false;
-};
-
 // clang-format off
-constexpr Bound kBounds[] = {
+constexpr TunableBound<ElectroTunables> kBounds[] = {
     {"ShurikenSpeed",                &ElectroTunables::ShurikenSpeed,                0, 1000, false},
     {"ShurikenExplosionStrength",    &ElectroTunables::ShurikenExplosionStrength,    0, 1e6,  false},
     {"ShurikenExplosionRange",       &ElectroTunables::ShurikenExplosionRange,       0, 1000, false},
@@ -62,20 +53,7 @@ const ElectroTunables& TemplateTunables(GameContext& S) {
 
 ElectroTunables ElectroTunables::Read(const WeaponTunables& t, SYSTEM* log, const std::string& where) {
     ElectroTunables r;
-    for (const Bound& b : kBounds) {
-        auto it = t.Numbers.find(b.name);
-        if (it == t.Numbers.end()) continue;
-        const double v = it->second;
-        const bool ok =
-            std::isfinite(v) && (b.openLow ? v > b.lo : v >= b.lo) && v <= b.hi && (!b.whole || v == std::floor(v));
-        if (ok) {
-            r.*b.member = v;
-        } else if (log) {
-            log->Log(where + "." + std::string(b.name) + " = " + FormatNumber(v) + " refused (it must be a " +
-                     (b.whole ? "whole " : "") + "number " + (b.openLow ? "above " : "from ") + FormatNumber(b.lo) +
-                     " to " + FormatNumber(b.hi) + "); " + FormatNumber(r.*b.member) + " is used");
-        }
-    }
+    ReadBoundedTunables<ElectroTunables>(t, kBounds, r, log, where);
     return r;
 }
 

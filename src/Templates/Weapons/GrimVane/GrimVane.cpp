@@ -13,16 +13,9 @@ namespace grim {
 
 namespace {
 
-// One tunable's bounds: a value outside them (or no finite number) is refused.
-struct Bound {
-    std::string_view name;
-    double GrimVaneTunables::*member;
-    double lo, hi;
-};
-
 using T = GrimVaneTunables;
 // clang-format off
-constexpr Bound kBounds[] = {
+constexpr TunableBound<GrimVaneTunables> kBounds[] = {
     {"GrimHeadDamage",               &T::GrimHeadDamage,               0,    1e6},
     {"GrimHeadSpinningDamage",       &T::GrimHeadSpinningDamage,       0,    1e6},
     {"GrimHeadSpeed",                &T::GrimHeadSpeed,                0.1,  1000},
@@ -42,18 +35,7 @@ constexpr Bound kBounds[] = {
 
 GrimVaneTunables GrimVaneTunables::Read(const WeaponTunables& t, SYSTEM* log, const std::string& where) {
     GrimVaneTunables r;
-    for (const Bound& b : kBounds) {
-        auto it = t.Numbers.find(b.name);
-        if (it == t.Numbers.end()) continue;
-        const double v = it->second;
-        if (std::isfinite(v) && v >= b.lo && v <= b.hi) {
-            r.*b.member = v;
-        } else if (log) {
-            log->Log(where + "." + std::string(b.name) + " = " + FormatNumber(v) +
-                     " refused (it must be a number from " + FormatNumber(b.lo) + " to " + FormatNumber(b.hi) + "); " +
-                     FormatNumber(r.*b.member) + " is used");
-        }
-    }
+    ReadBoundedTunables<GrimVaneTunables>(t, kBounds, r, log, where);
     return r;
 }
 

@@ -11,16 +11,8 @@ namespace grim {
 
 namespace {
 
-// One tunable's bounds: a value outside them (or no finite number) is refused.
-struct Bound {
-    std::string_view name;
-    double MiniGunTunables::*member;
-    double lo, hi;
-    bool whole;
-};
-
 // clang-format off
-constexpr Bound kBounds[] = {
+constexpr TunableBound<MiniGunTunables> kBounds[] = {
     {"FireTimeout",             &MiniGunTunables::FireTimeout,             0, 3000, false},
     {"RocketSpeed",             &MiniGunTunables::RocketSpeed,             0, 1000, false},
     {"RocketExplosionStrength", &MiniGunTunables::RocketExplosionStrength, 0, 1e6,  false},
@@ -41,19 +33,7 @@ constexpr Bound kBounds[] = {
 
 MiniGunTunables MiniGunTunables::Read(const WeaponTunables& t, SYSTEM* log, const std::string& where) {
     MiniGunTunables r;
-    for (const Bound& b : kBounds) {
-        auto it = t.Numbers.find(b.name);
-        if (it == t.Numbers.end()) continue;
-        const double v = it->second;
-        const bool ok = std::isfinite(v) && v >= b.lo && v <= b.hi && (!b.whole || v == std::floor(v));
-        if (ok) {
-            r.*b.member = v;
-        } else if (log) {
-            log->Log(where + "." + std::string(b.name) + " = " + FormatNumber(v) + " refused (it must be a " +
-                     (b.whole ? "whole " : "") + "number from " + FormatNumber(b.lo) + " to " + FormatNumber(b.hi) +
-                     "); " + FormatNumber(r.*b.member) + " is used");
-        }
-    }
+    ReadBoundedTunables<MiniGunTunables>(t, kBounds, r, log, where);
     return r;
 }
 

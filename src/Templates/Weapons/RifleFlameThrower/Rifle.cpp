@@ -19,15 +19,8 @@ namespace grim {
 
 namespace {
 
-struct Bound {
-    std::string_view name;
-    double RifleTunables::*member;
-    double lo, hi;
-    bool whole;
-};
-
 // clang-format off
-constexpr Bound kBounds[] = {
+constexpr TunableBound<RifleTunables> kBounds[] = {
     {"FireTimeout",    &RifleTunables::FireTimeout,    0, 3000, false},
     {"RifleBurst",     &RifleTunables::RifleBurst,     1, 1000, true},
     {"ReloadTimeout",  &RifleTunables::ReloadTimeout,  0, 3000, false},
@@ -76,19 +69,7 @@ bool ReadFlamePoints(const Value& table, std::vector<Vec3>& out, SYSTEM* log, co
 
 RifleTunables RifleTunables::Read(const WeaponTunables& t, const Value& table, SYSTEM* log, const std::string& where) {
     RifleTunables r;
-    for (const Bound& b : kBounds) {
-        auto it = t.Numbers.find(b.name);
-        if (it == t.Numbers.end()) continue;
-        const double v = it->second;
-        const bool ok = std::isfinite(v) && v >= b.lo && v <= b.hi && (!b.whole || v == std::floor(v));
-        if (ok) {
-            r.*b.member = v;
-        } else if (log) {
-            log->Log(where + "." + std::string(b.name) + " = " + FormatNumber(v) + " refused (it must be a " +
-                     (b.whole ? "whole " : "") + "number from " + FormatNumber(b.lo) + " to " + FormatNumber(b.hi) +
-                     "); " + FormatNumber(r.*b.member) + " is used");
-        }
-    }
+    ReadBoundedTunables<RifleTunables>(t, kBounds, r, log, where);
     ReadFlamePoints(table, r.FlameRangePoints, log, where);
     return r;
 }
