@@ -76,7 +76,7 @@ public:
 
     // ---- the shooter's view (View.cpp) ----
     // The beam's picture of one frame on the owner's machine.
-    void Render(double delta);
+    void Render(double delta) override;
     // 0 off, 1 idle, 2 beam free or locked, 3 beam on a wall.
     void EnableFX(int mode);
     void OnTick(double delta);

@@ -90,7 +90,7 @@ public:
     // ---- the shooter's view (View.cpp) ----
     void OnFinishAnim(const std::string& anim);
     // The ray's picture and the energy effect, on the owner's machine.
-    void Render(double delta);
+    void Render(double delta) override;
     void EnableEnergyFX(bool enable);
     void OnCreateEntity(EntityHandle e);
     void OnReleaseEntity();

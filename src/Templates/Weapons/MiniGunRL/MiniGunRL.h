@@ -82,7 +82,7 @@ public:
     // ---- the shooter's view (View.cpp) ----
     void OnClientTick(double delta);
     // The tracer of a bullet now and then, with the weapon modifier, in the shooter's view.
-    void Render(double delta);
+    void Render(double delta) override;
     void OnFinishAnim(const std::string& anim);
     void OnChangeWeapon() override;
     void OnCreateEntity(EntityHandle e);

@@ -71,7 +71,7 @@ public:
     void FlameThrowerTest();
     void ComboCheck();
     void EnableFX(int mode);
-    void Render(double delta);
+    void Render(double delta) override;
     void OnChangeWeapon() override;
     void OnCreateEntity(EntityHandle e);
     void OnReleaseEntity();
