@@ -121,9 +121,9 @@ TEST(MultiplayerFront, ErrorCallbackByKindOnAPlayersGameAndADedicatedServer) {
 TEST(MultiplayerFront, ReplacedJoinAndErrorSlotsCanCallOnToTheStockOnes) {
     FrontWorld w;
     std::vector<std::string> seen;
-    w.M().ReplaceJoinServer([&](bool pub, std::optional<bool> spec, const CGrimMenu::JoinServerFn& previous) {
+    w.M().ReplaceJoinServer([&](bool pub, std::optional<bool> spectator, const CGrimMenu::JoinServerFn& previous) {
         seen.push_back("join");
-        previous(pub, spec);
+        previous(pub, spectator);
     });
     w.M().ReplaceMultiplayerError([&](int kind, const std::string& text, const CGrimMenu::MultiplayerErrorFn&) {
         seen.push_back("error " + text);
