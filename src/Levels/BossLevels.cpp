@@ -146,7 +146,8 @@ void ShadowlandFirstPlay(CLevel& lev) {
         if (!x || !y || !z || !o.HasContext() || std::abs(*x) > kWorld || std::abs(*y) > kWorld ||
             std::abs(*z) > kWorld)
             return;
-        o.Ctx().AddObject("StoneGolem.CActor", 1, {*x, *y, *z}, {}, true);
+        if (!o.Ctx().AddObject("StoneGolem.CActor", 1, {*x, *y, *z}, {}, true))
+            o.Ctx().E.sys->Log("Respawn: no StoneGolem.CActor template; no golem is added");
     });
 }
 

@@ -8,9 +8,11 @@
 #include "Templates/Items/ElectroItems.h"
 #include "Templates/Items/GrimHead.h"
 #include "Templates/Items/IGrimVane.h"
+#include "Templates/Items/KingItems.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
+#include "Templates/Monsters/AlastorKing/AlastorKing.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
@@ -70,6 +72,9 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"GrimVane.CWeapon",              &Make<GrimVane>},
     {"GrimHead.CItem",                &Make<GrimHead>},
     {"IGrimVane.CItem",               &Make<IGrimVane>},
+    {"AlastorKing.CActor",            &Make<AlastorKing>},
+    {"WallPart.CItem",                &Make<WallPart>},
+    {"KingFireball.CItem",            &Make<KingFireball>},
 };
 // clang-format on
 

@@ -37,6 +37,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.rigid = &rigid_;
     engine_.billboard = &billboards_;
     engine_.board = &board_;
+    engine_.wpt = &wpt_;
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
 }
 
@@ -87,6 +88,7 @@ void HeadlessEngine::PhysicsStep(double delta, FrameCallbacks& game) {
     particles_.Step(delta);
     bodies_.Step(delta);
     itemBodies_.Step(delta);
+    impact_.Step(delta);
     // What the step found goes to the game's Game_GetMsg, when it has one.
     events_.Deliver(dynamic_cast<EventCallbacks*>(&game));
 }

@@ -74,6 +74,7 @@
 #include "headless/HeadlessSound2D.h"
 #include "headless/HeadlessStrips.h"
 #include "headless/HeadlessSystem.h"
+#include "headless/HeadlessWaypoints.h"
 #include "headless/HeadlessWorld.h"
 #include "headless/LevelGeometry.h"
 #include "headless/Screenshot.h"
@@ -143,6 +144,7 @@ public:
     HeadlessRigid& Rigid() { return rigid_; }
     HeadlessBillboards& Billboards() { return billboards_; }
     HeadlessBoard& Board() { return board_; }
+    HeadlessWaypoints& WaypointPoints() { return wpt_; }
     // The record of calls that only show, shake or sound.
     HeadlessEngineLog& CallLog() { return log_; }
     // The loaded level's fixed geometry and waypoints, as LoadMap left them.
@@ -297,6 +299,7 @@ private:
     HeadlessRigid rigid_{store_, bodies_, impact_};
     HeadlessBillboards billboards_{store_};
     HeadlessBoard board_;
+    HeadlessWaypoints wpt_{waypoints_};
 
     Engine engine_;
     std::uint64_t frame_ = 0;

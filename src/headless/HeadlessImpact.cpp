@@ -95,7 +95,19 @@ void HeadlessImpact::PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) {
 
 void HeadlessImpact::PO_SetPlayerFlying(EntityHandle pawn, double seconds) {
     if (!std::isfinite(seconds)) return;
-    if (Body* b = Record(pawn)) b->flyingFor = seconds;
+    if (Body* b = Record(pawn)) b->flyingFor = b->flightLeft = seconds;
+}
+
+bool HeadlessImpact::PO_IsFlying(EntityHandle pawn) const {
+    const Body* b = BodyOf(pawn);
+    return b && b->flightLeft > 0 && store_.Contains(pawn);
+}
+
+void HeadlessImpact::Step(double delta) {
+    if (!(delta > 0)) return;
+    for (auto& [e, b] : bodies_) {
+        if (b.flightLeft > 0) b.flightLeft = b.flightLeft > delta ? b.flightLeft - delta : 0;
+    }
 }
 
 void HeadlessImpact::SetAngularVelocity(EntityHandle e, Vec3 w) {

@@ -27,6 +27,9 @@ public:
     bool IsWater(EntityHandle e) const override;
     void PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) override;
     void PO_SetPlayerFlying(EntityHandle pawn, double seconds) override;
+    bool PO_IsFlying(EntityHandle pawn) const override;
+    // The free flights run down by the frame's time.
+    void Step(double delta);
     void SetAngularVelocity(EntityHandle e, Vec3 w) override;
     void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) override;
     void CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) override;
@@ -63,7 +66,8 @@ public:
     };
     // What the engine keeps of one entity's body and model beyond the store.
     struct Body {
-        double flyingFor = 0;  // seconds of free flight last asked of a player's pawn
+        double flyingFor = 0;   // seconds of free flight last asked of a player's pawn
+        double flightLeft = 0;  // of that flight, what the frames have not run yet
         std::vector<std::string> hiddenMeshes;
         std::vector<int> unpinnedJoints;
     };

@@ -33,6 +33,7 @@
 #include "platform/STRIPS.h"
 #include "platform/SYSTEM.h"
 #include "platform/WORLD.h"
+#include "platform/WPT.h"
 
 namespace grim {
 
@@ -69,6 +70,7 @@ struct Engine {
     RIGID* rigid = nullptr;
     BILLBOARD* billboard = nullptr;
     MBOARD* board = nullptr;
+    WPT* wpt = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

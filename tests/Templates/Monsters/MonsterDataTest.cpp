@@ -29,7 +29,8 @@ TEST(MonsterData, EveryNameOfTheTemplatesIsKnownToItsModelClassAndSamples) {
     ASSERT_TRUE(q.loaded);
     EXPECT_THAT(q.eng.LogLines(), ::testing::IsEmpty());
     const std::set<std::string> listed = ListedSamples();
-    for (const char* key : {"HellAngel_V3.CActor", "Zombie_Soldier.CActor", "StoneGolem.CActor"}) {
+    for (const char* key :
+         {"HellAngel_V3.CActor", "Zombie_Soldier.CActor", "StoneGolem.CActor", "AlastorKing.CActor"}) {
         SCOPED_TRACE(key);
         const auto* t = dynamic_cast<const CActor*>(q.s.Templates.Find(key));
         ASSERT_TRUE(t);
