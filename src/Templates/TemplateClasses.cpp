@@ -12,10 +12,12 @@
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
+#include "Templates/Items/VampItems.h"
 #include "Templates/Monsters/AlastorKing/AlastorKing.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
+#include "Templates/Monsters/Vamp/Vamp.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
 #include "Templates/Weapons/GrimVane/GrimVane.h"
@@ -75,6 +77,10 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"AlastorKing.CActor",            &Make<AlastorKing>},
     {"WallPart.CItem",                &Make<WallPart>},
     {"KingFireball.CItem",            &Make<KingFireball>},
+    {"Vamp.CActor",                   &Make<Vamp>},
+    {"VampBlood.CItem",               &Make<VampBlood>},
+    {"VampStone.CItem",               &Make<VampStone>},
+    {"TEarthquake.CProcess",          &Make<TEarthquake>},
 };
 // clang-format on
 

@@ -12,7 +12,7 @@ namespace grim::test {
 namespace {
 
 TEST(HostFights, EachBundledBossFightRunsToItsEndWithItsExpectationsHeld) {
-    for (const char* fight : {"AlastorKing"}) {
+    for (const char* fight : {"AlastorKing", "Vamp"}) {
         SCOPED_TRACE(fight);
         TempDir home;
         std::ostringstream out;

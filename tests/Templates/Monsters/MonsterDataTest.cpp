@@ -30,7 +30,7 @@ TEST(MonsterData, EveryNameOfTheTemplatesIsKnownToItsModelClassAndSamples) {
     EXPECT_THAT(q.eng.LogLines(), ::testing::IsEmpty());
     const std::set<std::string> listed = ListedSamples();
     for (const char* key :
-         {"HellAngel_V3.CActor", "Zombie_Soldier.CActor", "StoneGolem.CActor", "AlastorKing.CActor"}) {
+         {"HellAngel_V3.CActor", "Zombie_Soldier.CActor", "StoneGolem.CActor", "AlastorKing.CActor", "Vamp.CActor"}) {
         SCOPED_TRACE(key);
         const auto* t = dynamic_cast<const CActor*>(q.s.Templates.Find(key));
         ASSERT_TRUE(t);
