@@ -159,7 +159,7 @@ TEST(AlastorKingShockwave, PushesAGroundedPlayerInRangeAndBlastsWithAStickyBombO
         ASSERT_FALSE(blasts.empty());
         EXPECT_THAT(blasts.back(), ::testing::EndsWith(",3000,16,nil,15,200)"));
         EXPECT_THAT(blasts.back(), ::testing::StartsWith("Explosion2(" + FormatNumber(V.x) + "," + FormatNumber(V.y)));
-        EXPECT_LT(p.Health, 1000);               // the player's own rules (armour, difficulty) weigh the 200
+        EXPECT_LT(p.Health, 1000);             // the player's own rules (armour, difficulty) weigh the 200
         EXPECT_DOUBLE_EQ(golem->Health, 400);  // a sticky bomb that is not the player's is halved
     }
 }
