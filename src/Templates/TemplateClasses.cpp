@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "Main/Game/CardProcesses.h"
+#include "Templates/Items/AlastorItems.h"
 #include "Templates/Items/ElectroItems.h"
 #include "Templates/Items/GrimHead.h"
 #include "Templates/Items/IGrimVane.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
+#include "Templates/Monsters/Alastor/Alastor.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
@@ -22,6 +24,7 @@
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
 #include "stock/EndLevel.h"
+#include "stock/MusicFade.h"
 #include "stock/StockClasses.h"
 
 namespace grim {
@@ -70,6 +73,10 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"GrimVane.CWeapon",              &Make<GrimVane>},
     {"GrimHead.CItem",                &Make<GrimHead>},
     {"IGrimVane.CItem",               &Make<IGrimVane>},
+    {"Alastor.CActor",                &Make<Alastor>},
+    {"MonkStatue.CItem",              &Make<MonkStatue>},
+    {"FireBallAlastor.CItem",         &Make<Rocket>},
+    {"PMusicFade.CProcess",           &Make<PMusicFade>},
 };
 // clang-format on
 
