@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
 #include "Templates/Monsters/Alastor/Alastor.h"
 #include "headless/HeadlessEngine.h"
@@ -37,6 +38,11 @@ void BM_AlastorChargeStep(benchmark::State& state) {
     boss->StartCharge();
     boss->SetAnim("charge", true);
     boss->StartFlame();
+    // The player watches from beyond the flame's reach, so that every flame test runs its whole
+    // line of points and none of them burns him (a hurt or dead player is no steady state).
+    if (grim::CPlayer* p = s.Player.get()) {
+        p->_groundx = 0, p->_groundy = 0, p->_groundz = -150;
+    }
     for (int i = 0; i < 60; ++i) s.GObjects.Update();
     const long long before = grim::bench::HeapAllocations();
     long long steps = 0;
@@ -46,7 +52,7 @@ void BM_AlastorChargeStep(benchmark::State& state) {
     }
     state.counters["allocs_per_step"] =
         static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(steps ? steps : 1);
-    if (boss->_flameFX == grim::NoEntity || boss->LivingMonks() != 4)
+    if (boss->_flameFX == grim::NoEntity || boss->LivingMonks() != 4 || boss->Animation != "charge")
         state.SkipWithError("the flame or the statues did not last the run");
 }
 BENCHMARK(BM_AlastorChargeStep)->Unit(benchmark::kMicrosecond);

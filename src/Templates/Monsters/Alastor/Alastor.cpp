@@ -399,9 +399,12 @@ void Alastor::ExplodePhase2() {
 // ---- the statues ----
 
 void Alastor::CreateMonks() {
-    _monks.clear();
     if (!HasContext()) return;
     GameContext& S = GameCtx(*this);
+    // A body made anew (another model or scale) makes its statues anew: the old ones go.
+    for (const Ref<CObject>& m : _monks)
+        if (CObject* o = m.get()) S.GObjects.ToKill(o);
+    _monks.clear();
     const CObject* area = S.GObjects.Find("monks");
     if (!area) return;
     std::size_t row = 0;

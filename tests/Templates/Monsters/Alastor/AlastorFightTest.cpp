@@ -7,8 +7,8 @@
 #include <string>
 
 #include "HostScript.h"
-#include "HostTestSupport.h"
 #include "TestWorld.h"
+#include "apps/HostTestSupport.h"
 
 namespace grim::test {
 namespace {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "Main/Definitions.h"
 #include "Main/Game/Game.h"
@@ -13,6 +14,7 @@
 #include "Templates/Monsters/Alastor/Alastor.h"
 #include "Templates/Monsters/QuarryWorld.h"
 #include "stock/CLevel.h"
+#include "stock/Kit.h"
 
 namespace grim::test {
 namespace {
@@ -302,6 +304,38 @@ TEST(AlastorDamage, AnExplosionShowsNoBloodAHitWithANormalDoes) {
     EXPECT_EQ(t.Effects("blood"), before);       // the blast's none
 }
 
+TEST(AlastorDamage, HisOwnWalkingBlastsHurtHimButNotDuringAPhaseChange) {
+    struct Case {
+        bool abdo;
+        bool hurt;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.abdo);
+        Tower t;
+        t.boss->_isWalking = true;
+        t.boss->_flying = true;
+        t.boss->_delayExplTime = 0;
+        if (c.abdo) t.boss->_ABdo = 1;
+        const double health = t.boss->Health;
+        t.eng.CallLog().Clear();
+        t.boss->OnTick(1.0 / 30);
+        t.Steps(1);
+        ASSERT_FALSE(t.Logged("Explosion2").empty());
+        EXPECT_EQ(t.boss->_delayExplTime, 4);
+        EXPECT_EQ(t.boss->Health < health, c.hurt);
+    }
+}
+
+TEST(AlastorDamage, FallingOutOfTheLevelEndsItAtOnce) {
+    Tower t;
+    t.Hit(99999, nullptr, AttackTypes::OutOfLevel);
+    EXPECT_TRUE(t.boss->_died);
+    EXPECT_EQ(t.boss->Health, 0);
+    EXPECT_FALSE(t.s.Game.MegaBossHealth);
+    EXPECT_EQ(t.Count("EndLevel.CProcess"), 1);
+    EXPECT_FALSE(t.s.Game.IsDemon);
+}
+
 TEST(AlastorStatues, ChargeHealsByEachLivingStatueUpToTheMaximum) {
     struct Case {
         double health;
@@ -488,6 +522,26 @@ TEST(AlastorEvents, TheClawBlastsTheFloorUnderTheHandAndLeavesACrack) {
     EXPECT_EQ(d.name, "alastor_crack");
     EXPECT_EQ(d.normal, Vec3(0, 1, 0));
     EXPECT_EQ(d.size, 10);
+}
+
+TEST(AlastorEvents, TheThrowSendsHisFireballAtThePlayer) {
+    Tower t;
+    t.Steps(1);
+    t.PlayerAt({0, 0, 0});
+    const int balls = t.Count("FireBallAlastor.CItem");
+    t.boss->Throw();
+    ASSERT_EQ(t.Count("FireBallAlastor.CItem"), balls + 1);
+    CObject* ball = nullptr;
+    t.s.GObjects.Elements([&](CObject& o) {
+        if (o.BaseObj == "FireBallAlastor.CItem") ball = &o;
+    });
+    ASSERT_TRUE(ball);
+    EXPECT_EQ(ball->ObjOwner.get(), t.boss);
+    EXPECT_EQ(t.Brain()._enemyLastSeenPoint, Vec3(0, 0, 0));
+    // Straight at the player: the ball's speed points from the hand toward him.
+    const Vec3 v = t.eng.Entity().GetVelocity(ball->_Entity);
+    const Vec3 to = Sub(Vec3{0, 0, 0}, t.eng.Entity().GetPosition(ball->_Entity));
+    EXPECT_GT(Dot(v, to), 0);
 }
 
 TEST(AlastorEvents, FlameAndStompEventsDoNothingTwiceOrWithoutTheirArgument) {
