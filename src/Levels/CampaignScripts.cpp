@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/CPlayer/CPlayer.h"
+#include "Levels/AlastorLevel.h"
 #include "Levels/BossLevels.h"
 #include "Levels/LevelEffects.h"
 #include "Levels/LevelScripts.h"
@@ -471,6 +472,7 @@ struct C4L4_Alastor : CampaignScript<Alastor> {
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
         if (first) AlastorTowerFirstPlay(lev);
+        if (first) AlastorMusicFirstPlay(lev);
     }
     static void Tick(CLevel& lev, double) { AlastorTowerTick(lev); }
     static void OnCollision(CLevel& lev, Vec3 at, EntityHandle, int, EntityHandle) { AlastorTowerCollision(lev, at); }

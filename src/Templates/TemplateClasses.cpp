@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Main/Game/CardProcesses.h"
+#include "Templates/Items/AlastorItems.h"
 #include "Templates/Items/ElectroItems.h"
 #include "Templates/Items/GrimHead.h"
 #include "Templates/Items/IGrimVane.h"
@@ -13,6 +14,7 @@
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
 #include "Templates/Items/VampItems.h"
+#include "Templates/Monsters/Alastor/Alastor.h"
 #include "Templates/Monsters/AlastorKing/AlastorKing.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
@@ -26,6 +28,7 @@
 #include "stock/Classes.h"
 #include "stock/EarthQuake.h"
 #include "stock/EndLevel.h"
+#include "stock/MusicFade.h"
 #include "stock/StockClasses.h"
 
 namespace grim {
@@ -81,6 +84,10 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"VampBlood.CItem",               &Make<VampBlood>},
     {"VampStone.CItem",               &Make<VampStone>},
     {"TEarthquake.CProcess",          &Make<TEarthquake>},
+    {"Alastor.CActor",                &Make<Alastor>},
+    {"MonkStatue.CItem",              &Make<MonkStatue>},
+    {"FireBallAlastor.CItem",         &Make<Rocket>},
+    {"PMusicFade.CProcess",           &Make<PMusicFade>},
 };
 // clang-format on
 

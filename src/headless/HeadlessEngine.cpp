@@ -39,6 +39,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.board = &board_;
     engine_.wpt = &wpt_;
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
+    sound_.callLog = &log_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {

@@ -117,7 +117,13 @@ void HeadlessImpact::SetAngularVelocity(EntityHandle e, Vec3 w) {
 void HeadlessImpact::SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) {
     if (!IsFinite(at) || !IsFinite(normal)) return;
     if (e != NoEntity && !store_.Contains(e)) return;
-    decals_.push_back({e, decal, at, normal});
+    decals_.push_back({e, decal, at, normal, std::nullopt});
+}
+
+void HeadlessImpact::SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal, double size) {
+    if (!IsFinite(at) || !IsFinite(normal) || !std::isfinite(size) || size <= 0) return;
+    if (e != NoEntity && !store_.Contains(e)) return;
+    decals_.push_back({e, decal, at, normal, size});
 }
 
 void HeadlessImpact::CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) {

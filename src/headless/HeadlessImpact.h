@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     void Step(double delta);
     void SetAngularVelocity(EntityHandle e, Vec3 w) override;
     void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) override;
+    void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal, double size) override;
     void CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) override;
     void SetMeshVisibility(EntityHandle e, const std::string& mesh, bool on) override;
     void SetPinnedJoint(EntityHandle e, int joint, bool pinned) override;
@@ -52,6 +54,7 @@ public:
         EntityHandle entity;
         std::string name;
         Vec3 at, normal;
+        std::optional<double> size;  // nothing: the decal's own
     };
     struct Glass {
         EntityHandle entity;

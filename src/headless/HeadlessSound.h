@@ -14,7 +14,9 @@
 
 #include "headless/CallText.h"
 #include "headless/EntityStore.h"
+#include "headless/HeadlessStreams.h"
 #include "headless/NodePool.h"
+#include "platform/ENGINELOG.h"
 #include "platform/ENTITY.h"
 #include "platform/FS.h"
 #include "platform/SOUND.h"
@@ -36,11 +38,15 @@ public:
     // ---- the menus' sound settings: recorded in order (Calls); the 3D providers set by tests,
     // each with whether it can be switched on ----
     void SetRoomType(double a, double b, double c) override { calls_.push_back(CallText("SetRoomType", a, b, c)); }
-    void StreamPause(int stream) override { calls_.push_back(CallText("StreamPause", stream)); }
-    void StreamResume(int stream) override { calls_.push_back(CallText("StreamResume", stream)); }
-    void StreamSetVolume(int stream, double volume) override {
-        calls_.push_back(CallText("StreamSetVolume", stream, volume));
-    }
+    void StreamPause(int stream) override;
+    void StreamResume(int stream) override;
+    void StreamSetVolume(int stream, double volume) override;
+    void StreamLoad(int stream, const std::string& name) override;
+    void StreamPlay(int stream) override;
+    double StreamGetVolume(int stream) const override;
+    void SetVelocityScaleFactor(EntityHandle soundEntity, double factor, double limit) override;
+    const StreamTable& Streams() const { return streams_; }
+    ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
     void EnableAmbients(bool on) override { calls_.push_back(CallText("EnableAmbients", on)); }
     void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan, bool reverseStereo,
                             const std::string& provider3D) override {
@@ -137,6 +143,7 @@ private:
         bool autoDelete = false;
     };
     using Voices = std::map<SoundHandle, Voice>;
+    StreamTable streams_;
     SoundHandle Start(const std::string& name, bool loop, EntityHandle entity, bool autoDelete);
     // Advances one voice; true when it has ended.
     static bool Advance(Voice& v, double delta);

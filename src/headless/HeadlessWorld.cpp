@@ -189,6 +189,18 @@ void HeadlessWorld::SetActiveMeshGroup(int group, bool on) {
     auto& b = groupsOff_[static_cast<std::size_t>(group)];
     b = on ? b & ~kActiveOff : b | kActiveOff;
 }
+void HeadlessWorld::SetCollisionGroupMeshGroup(int group, int collisionGroup) {
+    if (callLog) callLog->Record("SetCollisionGroupMeshGroup", {group, collisionGroup});
+    if (group < 0 || group >= kMeshGroups) return;
+    groupCollision_[static_cast<std::size_t>(group)] = collisionGroup;
+}
+void HeadlessWorld::SetTimeToDeleteMeshGroup(int group, double seconds, double randomize, bool last) {
+    if (callLog) callLog->Record("SetTimeToDeleteMeshGroup", {group, seconds, randomize, last});
+}
+std::optional<int> HeadlessWorld::MeshGroupCollisionGroup(int group) const {
+    if (group < 0 || group >= kMeshGroups) return std::nullopt;
+    return groupCollision_[static_cast<std::size_t>(group)];
+}
 void HeadlessWorld::SetAmbientLight(Vec3 rgb) {
     calls_.push_back(CallText("SetAmbientLight", rgb.x, rgb.y, rgb.z));
     ambient_ = rgb;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     void SetMeshGroupDrawn(int group, bool on) override;
     void SetStaticMeshGroup(int group, bool on) override;
     void SetActiveMeshGroup(int group, bool on) override;
+    void SetCollisionGroupMeshGroup(int group, int collisionGroup) override;
+    void SetTimeToDeleteMeshGroup(int group, double seconds, double randomize, bool last) override;
+    // The collision group a mesh group's pieces were given; nothing before the first call.
+    std::optional<int> MeshGroupCollisionGroup(int group) const;
     void SetAmbientLight(Vec3 rgb) override;
     void SetDirectionalLight(Vec3 rgb) override;
     // A group is drawn and solid until switched off; groups outside 0 to kMeshGroups - 1 are refused.
@@ -110,6 +115,7 @@ private:
     std::vector<std::string> calls_;
     // Bits of the groups switched off (drawn, static mesh, active), by group.
     std::array<std::uint8_t, kMeshGroups> groupsOff_{};
+    std::array<std::optional<int>, kMeshGroups> groupCollision_{};
     Vec3 ambient_{}, directional_{};
 };
 

@@ -38,6 +38,13 @@ public:
     virtual void StreamPause(int stream) = 0;
     virtual void StreamResume(int stream) = 0;
     virtual void StreamSetVolume(int stream, double volume) = 0;
+    // Numbered music streams: a stream takes a music by name, plays it from its start and has a
+    // volume of 0 to 100 (0 for a stream never loaded).
+    virtual void StreamLoad(int stream, const std::string& name) = 0;
+    virtual void StreamPlay(int stream) = 0;
+    virtual double StreamGetVolume(int stream) const = 0;
+    // SND: how much the speed of a bound sound's entity bends its pitch (0 and 0: not at all).
+    virtual void SetVelocityScaleFactor(EntityHandle soundEntity, double factor, double limit) = 0;
     // The stock sound class's switch of the level's ambient sounds (`EnableAmbients` of CSound).
     virtual void EnableAmbients(bool on) = 0;
     // The volumes, the speaker set-up, panning, reversed stereo and the 3D provider's name.

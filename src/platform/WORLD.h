@@ -68,6 +68,10 @@ public:
     virtual void SetStaticMeshGroup(int group, bool on) = 0;
     // Switches an active (breakable) mesh group on or off.
     virtual void SetActiveMeshGroup(int group, bool on) = 0;
+    // The collision group of a mesh group's pieces, and how long they last once set loose (with
+    // its random spread; `last` keeps the pieces until they come to rest).
+    virtual void SetCollisionGroupMeshGroup(int group, int collisionGroup) = 0;
+    virtual void SetTimeToDeleteMeshGroup(int group, double seconds, double randomize, bool last) = 0;
     // The level's ambient light and its directional light, colours of 0 to 255 a channel.
     virtual void SetAmbientLight(Vec3 rgb) = 0;
     virtual void SetDirectionalLight(Vec3 rgb) = 0;
