@@ -11,8 +11,10 @@
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
+#include "Templates/Items/SpiderItems.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
+#include "Templates/Monsters/Panzer_Spider/Panzer_Spider.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
@@ -70,6 +72,8 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"GrimVane.CWeapon",              &Make<GrimVane>},
     {"GrimHead.CItem",                &Make<GrimHead>},
     {"IGrimVane.CItem",               &Make<IGrimVane>},
+    {"Panzer_Spider.CActor",          &Make<Panzer_Spider>},
+    {"SpiderFireball.CItem",          &Make<SpiderFireball>},
 };
 // clang-format on
 

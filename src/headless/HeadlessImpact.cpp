@@ -98,6 +98,11 @@ void HeadlessImpact::PO_SetPlayerFlying(EntityHandle pawn, double seconds) {
     if (Body* b = Record(pawn)) b->flyingFor = seconds;
 }
 
+bool HeadlessImpact::PO_IsFlying(EntityHandle pawn) const {
+    const EntityState* s = store_.Find(pawn);
+    return s && s->po && !s->po->grounded;
+}
+
 void HeadlessImpact::SetAngularVelocity(EntityHandle e, Vec3 w) {
     if (EntityState* s = store_.Find(e); s && IsFinite(w)) s->angularVelocity = w;
 }

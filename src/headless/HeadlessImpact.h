@@ -27,6 +27,7 @@ public:
     bool IsWater(EntityHandle e) const override;
     void PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) override;
     void PO_SetPlayerFlying(EntityHandle pawn, double seconds) override;
+    bool PO_IsFlying(EntityHandle pawn) const override;
     void SetAngularVelocity(EntityHandle e, Vec3 w) override;
     void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) override;
     void CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) override;
