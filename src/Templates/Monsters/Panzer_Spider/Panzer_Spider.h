@@ -44,9 +44,11 @@ public:
     double _startDelay = 0.5;
     bool b1 = false, b2 = false;
 
-private:
-    // Rule 6's choice when facing the player; the animation, or nothing.
+    // The choice of an attack when facing the player at the distance D (the brain's) with the jaw
+    // J from the last seen point; the animation, or nothing.
     std::optional<std::string> ChooseAttack(Panzer_Spider& a, CAiBrain& brain, double D, double J);
+
+private:
     void Whiskers(Panzer_Spider& a, CAiBrain& brain, double D);
     void Roam(Panzer_Spider& a, CAiBrain& brain);
 };

@@ -133,6 +133,34 @@ TEST(SpiderGoals, TheArmourPhaseWalksBetweenThePointsOfItsWalkArea) {
     EXPECT_GT(changes, 0);
 }
 
+TEST(SpiderGoals, AtCloseRangeASlowedPlayerIsNeverShockedByTheFlameAttack) {
+    SpiderWorld w;
+    ASSERT_TRUE(w.spider);
+    w.Steps(1);
+    ASSERT_TRUE(w.spider->CheckAtak1());  // room behind: 28 m to the wall
+    for (bool slowed : {false, true}) {
+        SCOPED_TRACE(slowed);
+        w.s.Player.get()->_slowDown = slowed;
+        int flames = 0, none = 0, shocks = 0;
+        for (int i = 0; i < 400; ++i) {
+            // Within the far range, beyond 15 m and the bite's reach: the draws decide.
+            const auto attack = w.Idle().ChooseAttack(*w.spider, w.Brain(), 20, 20);
+            flames += attack == "atak2";
+            none += !attack;
+            shocks += attack == "atak1";
+        }
+        if (slowed) {
+            EXPECT_EQ(flames, 0);
+            EXPECT_GT(none, 40);  // 19 in 100
+            EXPECT_LT(none, 120);
+            EXPECT_EQ(shocks, 400 - none);
+        } else {
+            EXPECT_GT(flames, 320);  // 89 in 100, the rest atak1
+            EXPECT_EQ(none, 0);
+        }
+    }
+}
+
 // ---- the radar ----
 
 TEST(SpiderRadar, TheFreestHeadingCountsUnmeasuredOnesFreestAndTakesTheLowestOnATie) {
