@@ -6,6 +6,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "Main/Definitions.h"
 #include "Main/Session.h"
 #include "ScriptText.h"
 
@@ -70,6 +71,26 @@ std::optional<std::string> MonsterStrike(Session& S, const std::vector<std::stri
     if (!actor || !actor->Brain()) return "no monster with a brain named " + Shown(monster);
     if (actor->_died) return "the monster " + Shown(monster) + " is dead";
     if (!actor->ForceAnim("attack", false)) return "the monster " + Shown(monster) + " has no attack";
+    return std::nullopt;
+}
+
+std::optional<std::string> HitHeld(Session& S, const std::vector<std::string>& args) {
+    if (args.size() != 2) return "usage: call Monster:HitHeld ACTOR DAMAGE";
+    const std::string& monster = args[0];
+    double damage = 0;
+    if (!host::ParseFinite(args[1], damage) || damage < 0 || damage > 100000)
+        return "a damage is a number from 0 to 100000, not " + Shown(args[1]);
+    CObject* found = S.GObjects.Find(monster);
+    auto* actor = found && found->IsActor() ? static_cast<CActor*>(found) : nullptr;
+    if (!actor) return "no monster named " + Shown(monster);
+    CObject* held = actor->_objTakenToThrow.get();
+    if (!held) return "the monster " + Shown(monster) + " holds nothing";
+    DamageCall hit;
+    hit.damage = damage;
+    hit.attacker = S.Player.get();
+    hit.attackType = AttackTypes::MiniGun;
+    if (held->_Entity != NoEntity) hit.at = S.E.entity->GetPosition(held->_Entity);
+    held->OnDamage(hit);
     return std::nullopt;
 }
 

@@ -19,5 +19,8 @@ std::optional<std::string> SpawnMonster(Session& S, const std::vector<std::strin
 // `call Monster:Strike ACTOR`: the named monster plays its "attack" animation once: its blow lands on the enemy within
 // reach or misses. An error text when there is no such living monster or it has no "attack".
 std::optional<std::string> MonsterStrike(Session& S, const std::vector<std::string>& args);
+// `call Monster:HitHeld ACTOR DAMAGE`: the object that the named monster holds to throw takes DAMAGE (0 to 100000)
+// from the player's minigun at its own point. An error text when there is no such monster or it holds nothing.
+std::optional<std::string> HitHeld(Session& S, const std::vector<std::string>& args);
 
 }  // namespace grim

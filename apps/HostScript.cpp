@@ -319,6 +319,7 @@ std::span<const Host::Operation> Host::Operations() {
         {"CPlayer:AimAt", "NAME", [](Host& h, const Args& a) { return PlayerAimsAt(h.S(), a); }},
         {"Monster:Spawn", "TEMPLATE NAME DISTANCE", [](Host& h, const Args& a) { return SpawnMonster(h.S(), a); }},
         {"Monster:Strike", "ACTOR", [](Host& h, const Args& a) { return MonsterStrike(h.S(), a); }},
+        {"Monster:HitHeld", "ACTOR DAMAGE", [](Host& h, const Args& a) { return HitHeld(h.S(), a); }},
         {"GrimMenu:ReloadSaveGameList", "LIST [date|level|time|diff]",
          [](Host& h, const Args& a) -> std::optional<std::string> { return ReloadSaves(h.S(), a); }},
         // With an address and a port, the server is first selected in the list, as a click does.

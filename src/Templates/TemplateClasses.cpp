@@ -13,11 +13,13 @@
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
+#include "Templates/Items/SpiderItems.h"
 #include "Templates/Items/VampItems.h"
 #include "Templates/Monsters/Alastor/Alastor.h"
 #include "Templates/Monsters/AlastorKing/AlastorKing.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
+#include "Templates/Monsters/Panzer_Spider/Panzer_Spider.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
 #include "Templates/Monsters/Vamp/Vamp.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
@@ -88,6 +90,8 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"MonkStatue.CItem",              &Make<MonkStatue>},
     {"FireBallAlastor.CItem",         &Make<Rocket>},
     {"PMusicFade.CProcess",           &Make<PMusicFade>},
+    {"Panzer_Spider.CActor",          &Make<Panzer_Spider>},
+    {"SpiderFireball.CItem",          &Make<SpiderFireball>},
 };
 // clang-format on
 

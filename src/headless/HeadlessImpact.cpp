@@ -99,8 +99,10 @@ void HeadlessImpact::PO_SetPlayerFlying(EntityHandle pawn, double seconds) {
 }
 
 bool HeadlessImpact::PO_IsFlying(EntityHandle pawn) const {
-    const Body* b = BodyOf(pawn);
-    return b && b->flightLeft > 0 && store_.Contains(pawn);
+    const EntityState* s = store_.Find(pawn);
+    if (!s) return false;
+    if (const Body* b = BodyOf(pawn); b && b->flightLeft > 0) return true;
+    return s->po && !s->po->grounded;
 }
 
 void HeadlessImpact::Step(double delta) {

@@ -24,7 +24,8 @@ public:
     virtual void PO_Hit(EntityHandle e, Vec3 at, Vec3 impulse) = 0;
     // ENTITY: the player's pawn leaves the ground and flies freely for `seconds`.
     virtual void PO_SetPlayerFlying(EntityHandle pawn, double seconds) = 0;
-    // ENTITY: whether the pawn is in such a free flight now.
+    // ENTITY: whether the pawn is in the air: in such a free flight, or off every floor and box top
+    // at the last step.
     virtual bool PO_IsFlying(EntityHandle pawn) const = 0;
     // ENTITY: the spin of the entity's body in radians per second about each axis.
     virtual void SetAngularVelocity(EntityHandle e, Vec3 w) = 0;

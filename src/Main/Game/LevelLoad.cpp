@@ -83,6 +83,11 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     if (!S.Cache.PrecacheDisabled) {
         S.Cache.PrecacheLevel(name);
         if (S.Lev->Hooks->OnPrecache) S.Lev->Hooks->OnPrecache(*S.Lev, S.Cache);
+        // The level's actors ask for what they make in play (a boss its effects and items).
+        S.GObjects.Actors([](CObject& o) {
+            auto& a = static_cast<CActor&>(o);
+            if (auto hook = a.ActorHooks().OnPrecache) hook(a);
+        });
     }
 
     if (name.rfind("C6L", 0) == 0) S.Lev->AddOn = true;
