@@ -158,6 +158,7 @@ Vec3 HeadlessPaths::GetNextPoint(PathHandle p) {
 void HeadlessPaths::Release(PathHandle p) {
     if (p == NoPath) return;
     // The record keeps the newest releases only, so that a long game's walks do not grow it.
+    if (released_.capacity() < kReleasedKept) released_.reserve(kReleasedKept);  // grown once, not during play
     if (released_.size() >= kReleasedKept) released_.erase(released_.begin(), released_.begin() + kReleasedKept / 2);
     released_.push_back(p);
     pathPool_.Erase(paths_, p);
