@@ -32,6 +32,9 @@ std::uint32_t Spread(std::uint32_t v) {
     return v;
 }
 
+// The waypoints a path makes room for at once (a route never holds more than the graph).
+constexpr std::size_t kRouteRoom = 64;
+
 // A distance that is not a number counts as not given.
 std::optional<double> Given(std::optional<double> d) {
     return d && std::isnan(*d) ? std::nullopt : d;
@@ -67,6 +70,9 @@ void HeadlessPaths::GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<
     if (!start || !goal || !Search(*start, *goal)) return;
     std::size_t head = 0;
     while (minDist && head < route_.size() && Distance(graph_.Position(route_[head]), from) < *minDist) ++head;
+    // A path's storage passes from walk to walk: on a small graph it is made room for any route
+    // at once, so that walks in steady play do not grow it a little at a time.
+    path.points.reserve(std::max(route_.size() - head, std::min(graph_.Size(), kRouteRoom)));
     for (std::size_t i = head; i < route_.size(); ++i) path.points.push_back(graph_.Position(route_[i]));
 }
 
