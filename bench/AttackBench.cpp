@@ -72,6 +72,10 @@ void BM_HitscanShots200(benchmark::State& state) {
         s.EntityToObject.Set(t->_Entity, t);
     }
     s.ActiveSounds.reserve(kShooters);
+    // One volley before the measured ones, so that the records reach their size.
+    for (grim::CActor* a : shooters) a->WeaponFire();
+    s.ActiveSounds.clear();
+    engine.Impact().ClearRecords();
 
     long long allocs = 0;
     for (auto _ : state) {

@@ -66,6 +66,11 @@ BENCHMARK(BM_FrameMostlyIdle)->Arg(0)->Arg(100);
 void BM_FrameOnLevel(benchmark::State& state) {
     grim::headless::HeadlessEngine engine(std::string(GRIMVANE_SOURCE_DIR) + "/data", {});
     grim::Session s(engine.engine());
+    // The HUD's pictures have a size, as the host gives them; without one every frame would
+    // print its "not found" lines.
+    engine.Hud().SetDefaultTextureSize(64, 64);
+    // The engine's records of the sounds are the tests'; here they would only grow.
+    engine.Sound().KeepRecords(false);
     grim::RunLoader(s);
     s.Game.Init();
     if (s.Game.LoadLevel("C1L4_Cemetery")) {

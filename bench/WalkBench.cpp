@@ -30,6 +30,9 @@ struct Patrol {
     Patrol() : engine(std::string(GRIMVANE_SOURCE_DIR) + "/data", {}), s(engine.engine()) {
         // The engine's records of the sounds are the tests'; here they would only grow.
         engine.Sound().KeepRecords(false);
+        // The HUD's pictures have a size, as the host gives them; without one every frame would
+        // print its "not found" lines.
+        engine.Hud().SetDefaultTextureSize(64, 64);
         grim::RunLoader(s);
         s.Game.Init();
         if (s.Game.LoadLevel("C1L4_Cemetery") || !s.Templates.Find("CryptGhoul.CActor")) return;

@@ -268,8 +268,9 @@ private:
     HeadlessModels models_{store_, files_, system_};
     LevelGeometry geometry_;
     WaypointGraph waypoints_;
+    SphereGrid sphereGrid_;  // of the bodies' spheres, shared by the world's and the players' balls' traces
     HeadlessEntity entity_{store_, models_, geometry_};
-    HeadlessWorld world_{store_, files_, system_, geometry_, waypoints_};
+    HeadlessWorld world_{store_, files_, system_, geometry_, waypoints_, sphereGrid_};
     HeadlessInput input_;
     HeadlessMouse mouse_;
     HeadlessCamera camera_;
@@ -286,7 +287,7 @@ private:
     HeadlessPlayer player_{store_, system_, geometry_};
     HeadlessBodies bodies_{store_, models_.Catalogue(), geometry_};
     HeadlessItemBodies itemBodies_{store_, bodies_};
-    HeadlessImpact impact_{store_, geometry_};
+    HeadlessImpact impact_{store_, geometry_, sphereGrid_};
     HeadlessEvents events_{store_, geometry_};
     HeadlessNet net_{store_, system_};
     HeadlessDemo demo_{store_, console_, files_, system_};

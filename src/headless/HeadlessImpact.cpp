@@ -21,7 +21,8 @@ void Mark(std::vector<T>& list, const T& value, bool in) {
 
 }  // namespace
 
-HeadlessImpact::HeadlessImpact(EntityStore& store, const LevelGeometry& geometry) : store_(store), geometry_(geometry) {
+HeadlessImpact::HeadlessImpact(EntityStore& store, const LevelGeometry& geometry, SphereGrid& grid)
+    : store_(store), geometry_(geometry), grid_(grid) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) {
         boxes_.erase(e);
         water_.erase(e);

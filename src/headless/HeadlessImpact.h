@@ -20,7 +20,8 @@ namespace grim::headless {
 
 class HeadlessImpact final : public IMPACT {
 public:
-    HeadlessImpact(EntityStore& store, const LevelGeometry& geometry);
+    // `grid` is the bodies' sphere grid, which other traces share.
+    HeadlessImpact(EntityStore& store, const LevelGeometry& geometry, SphereGrid& grid);
     HeadlessImpact(const HeadlessImpact&) = delete;
     HeadlessImpact& operator=(const HeadlessImpact&) = delete;
 
@@ -94,7 +95,7 @@ private:
     std::vector<Decal> decals_;
     std::vector<Glass> glass_;
     std::vector<JointVelocity> jointVelocities_;
-    SphereGrid grid_;  // of the store's spheres, brought up to date by the first trace after a change
+    SphereGrid& grid_;  // of the store's spheres, brought up to date by the first trace after a change
 };
 
 }  // namespace grim::headless

@@ -20,8 +20,20 @@ double Distance(Vec3 a, Vec3 b) {
 
 // Whether an entry of the open set comes before another, computed without a branch.
 bool Before(const auto& a, const auto& b) {
-    return (a.rank < b.rank) | ((a.rank == b.rank) & (a.node < b.node));
+    return (a.rank < b.rank) | ((a.rank == b.rank) & (a.id < b.id));
 }
+
+// The bits of a number of 16 bits spread to the even places of 32.
+std::uint32_t Spread(std::uint32_t v) {
+    v = (v | (v << 8)) & 0x00FF00FFu;
+    v = (v | (v << 4)) & 0x0F0F0F0Fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    v = (v | (v << 1)) & 0x55555555u;
+    return v;
+}
+
+// The waypoints a path makes room for at once (a route never holds more than the graph).
+constexpr std::size_t kRouteRoom = 64;
 
 // A distance that is not a number counts as not given.
 std::optional<double> Given(std::optional<double> d) {
@@ -58,7 +70,60 @@ void HeadlessPaths::GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<
     if (!start || !goal || !Search(*start, *goal)) return;
     std::size_t head = 0;
     while (minDist && head < route_.size() && Distance(graph_.Position(route_[head]), from) < *minDist) ++head;
+    // A path's storage passes from walk to walk: on a small graph it is made room for any route
+    // at once, so that walks in steady play do not grow it a little at a time.
+    path.points.reserve(std::max(route_.size() - head, std::min(graph_.Size(), kRouteRoom)));
     for (std::size_t i = head; i < route_.size(); ++i) path.points.push_back(graph_.Position(route_[i]));
+}
+
+void HeadlessPaths::Layout() {
+    laidOut_ = graph_.Generation();
+    const std::size_t n = graph_.Size();
+    // The waypoints in the order of a Z-curve over x and z: nodes near each other in the level
+    // lie near each other in memory, so that a search front moving over the level reads lines
+    // that its last steps have brought in.
+    double x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 p = graph_.Position(static_cast<int>(i));
+        x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
+        z0 = i ? std::min(z0, p.z) : p.z, z1 = i ? std::max(z1, p.z) : p.z;
+    }
+    const auto quantum = [](double lo, double hi) {
+        const double w = hi - lo;
+        return std::isfinite(w) && w > 0 ? 65535 / w : 0.0;
+    };
+    const double qx = quantum(x0, x1), qz = quantum(z0, z1);
+    const auto cell = [](double v, double q) { return static_cast<std::uint32_t>(std::clamp(v * q, 0.0, 65535.0)); };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order(n);  // curve key, graph number
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 p = graph_.Position(static_cast<int>(i));
+        order[i] = {Spread(cell(p.x - x0, qx)) | (Spread(cell(p.z - z0, qz)) << 1), static_cast<std::uint32_t>(i)};
+    }
+    std::sort(order.begin(), order.end());
+    layoutOf_.assign(n, 0);
+    for (std::size_t k = 0; k < n; ++k) layoutOf_[order[k].second] = static_cast<std::uint32_t>(k);
+    nodes_.assign(n, Node{});
+    edges_.clear();
+    edges_.reserve(graph_.EdgeCount());
+    for (std::size_t k = 0; k < n; ++k) {
+        const int id = static_cast<int>(order[k].second);
+        const Vec3 p = graph_.Position(id);
+        Node& node = nodes_[k];
+        node.x = p.x, node.y = p.y, node.z = p.z;
+        node.id = order[k].second;
+        node.stamp = 0;
+        node.heapAt = kNotOpen;
+        node.firstEdge = static_cast<std::uint32_t>(edges_.size());
+        // The links in the graph's order, so that equal routes are found in the same order.
+        for (const WaypointGraph::Edge& e : graph_.Edges(id))
+            edges_.push_back({layoutOf_[static_cast<std::size_t>(e.to)], e.length});
+        node.endEdge = static_cast<std::uint32_t>(edges_.size());
+    }
+    heap_.clear();
+    heap_.reserve(n);
+    route_.clear();
+    route_.reserve(n);
+    query_ = 0;
 }
 
 void HeadlessPaths::HeapUp(std::size_t at, Open entry) {
@@ -66,11 +131,11 @@ void HeadlessPaths::HeapUp(std::size_t at, Open entry) {
         const std::size_t parent = (at - 1) / 4;
         if (!(entry < heap_[parent])) break;
         heap_[at] = heap_[parent];
-        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
+        nodes_[heap_[at].node].heapAt = static_cast<std::uint32_t>(at);
         at = parent;
     }
     heap_[at] = entry;
-    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
+    nodes_[entry.node].heapAt = static_cast<std::uint32_t>(at);
 }
 
 void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
@@ -89,57 +154,62 @@ void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
         }
         if (!(heap_[best] < entry)) break;
         heap_[at] = heap_[best];
-        state_[static_cast<std::size_t>(heap_[at].node)].heapAt = static_cast<std::uint32_t>(at);
+        nodes_[heap_[at].node].heapAt = static_cast<std::uint32_t>(at);
         at = best;
     }
     heap_[at] = entry;
-    state_[static_cast<std::size_t>(entry.node)].heapAt = static_cast<std::uint32_t>(at);
+    nodes_[entry.node].heapAt = static_cast<std::uint32_t>(at);
 }
 
 bool HeadlessPaths::Search(int start, int goal) {
-    const std::size_t n = graph_.Size();
-    if (state_.size() != n) {
-        state_.assign(n, NodeState{});
-        route_.reserve(n);
-    }
-    if (heap_.capacity() < n) heap_.reserve(n);
+    if (laidOut_ != graph_.Generation()) Layout();
     if (++query_ == 0) {  // the stamps wrapped: every old one must read as stale
-        for (NodeState& s : state_) s.stamp = 0;
+        for (Node& node : nodes_) node.stamp = 0;
         query_ = 1;
     }
     const std::uint32_t q = query_;
-    const Vec3 target = graph_.Position(goal);
+    const std::uint32_t s = layoutOf_[static_cast<std::size_t>(start)], g = layoutOf_[static_cast<std::size_t>(goal)];
+    const Vec3 target{nodes_[g].x, nodes_[g].y, nodes_[g].z};
     heap_.clear();
     route_.clear();
-    const double startEstimate = Distance(graph_.Position(start), target);
-    state_[static_cast<std::size_t>(start)] = {0, startEstimate, -1, false, q, 0};
-    heap_.push_back({startEstimate, start});
+    Node& first = nodes_[s];
+    first.cost = 0;
+    first.estimate = Distance({first.x, first.y, first.z}, target);
+    first.from = -1;
+    first.stamp = q;
+    heap_.push_back({first.estimate, s, first.id});
+    first.heapAt = 0;
     while (!heap_.empty()) {
-        const int node = heap_.front().node;
+        const std::uint32_t at = heap_.front().node;
         const Open last = heap_.back();
         heap_.pop_back();
         if (!heap_.empty()) HeapDown(0, last);
-        NodeState& u = state_[static_cast<std::size_t>(node)];
-        u.settled = true;
-        if (node == goal) break;
+        Node& u = nodes_[at];
+        u.heapAt = kNotOpen;
+        if (at == g) break;
         const double here = u.cost;
-        for (const WaypointGraph::Edge& e : graph_.Edges(node)) {
-            NodeState& v = state_[static_cast<std::size_t>(e.to)];
+        for (std::uint32_t k = u.firstEdge; k < u.endEdge; ++k) {
+            const Edge e = edges_[k];
+            Node& v = nodes_[e.to];
             const double cost = here + e.length;
             if (v.stamp != q) {
-                v = {cost, Distance(graph_.Position(e.to), target), node, false, q, 0};
-                heap_.push_back({});
-                HeapUp(heap_.size() - 1, {cost + v.estimate, e.to});
-            } else if (!v.settled && cost < v.cost) {
                 v.cost = cost;
-                v.from = node;
-                HeapUp(v.heapAt, {cost + v.estimate, e.to});
+                v.estimate = Distance({v.x, v.y, v.z}, target);
+                v.from = static_cast<std::int32_t>(at);
+                v.stamp = q;
+                heap_.push_back({});
+                HeapUp(heap_.size() - 1, {cost + v.estimate, e.to, v.id});
+            } else if (v.heapAt != kNotOpen && cost < v.cost) {
+                v.cost = cost;
+                v.from = static_cast<std::int32_t>(at);
+                HeapUp(v.heapAt, {cost + v.estimate, e.to, v.id});
             }
         }
     }
-    const NodeState& g = state_[static_cast<std::size_t>(goal)];
-    if (g.stamp != q || !g.settled) return false;
-    for (int node = goal; node >= 0; node = state_[static_cast<std::size_t>(node)].from) route_.push_back(node);
+    const Node& end = nodes_[g];
+    if (end.stamp != q || end.heapAt != kNotOpen) return false;
+    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = nodes_[static_cast<std::size_t>(at)].from)
+        route_.push_back(static_cast<int>(nodes_[static_cast<std::size_t>(at)].id));
     std::reverse(route_.begin(), route_.end());
     return true;
 }
@@ -158,6 +228,7 @@ Vec3 HeadlessPaths::GetNextPoint(PathHandle p) {
 void HeadlessPaths::Release(PathHandle p) {
     if (p == NoPath) return;
     // The record keeps the newest releases only, so that a long game's walks do not grow it.
+    if (released_.capacity() < kReleasedKept) released_.reserve(kReleasedKept);  // grown once, not during play
     if (released_.size() >= kReleasedKept) released_.erase(released_.begin(), released_.begin() + kReleasedKept / 2);
     released_.push_back(p);
     pathPool_.Erase(paths_, p);

@@ -1,8 +1,9 @@
 // PATH of the headless engine: shortest routes over the level's waypoint graph
 // (headless/WaypointGraph.h), found by A* with the straight-line distance as its estimate and a
-// binary heap of the open waypoints. A query allocates nothing but the path it fills, and a path
-// made after another was released takes its entry and storage. A path
-// hands its waypoints out one by one; a test can set the route the next query gives.
+// binary heap of the open waypoints. A query allocates nothing but the path it fills (the first
+// after the graph changed lays the graph out anew), and a path made after another was released
+// takes its entry and storage. A path hands its waypoints out one by one; a test can set the
+// route the next query gives.
 //
 // GetShortest (from, to, minDist, maxDist): the route runs from the waypoint nearest `from` to the
 // waypoint nearest `to`, both ends included. With maxDist, a start or a goal farther than maxDist
@@ -69,29 +70,43 @@ private:
     std::vector<PathHandle> released_;
     PathHandle lastPath_ = NoPath;
 
-    // The search's working state, kept between queries and grown only with the graph; a node's
-    // entry counts for the current query only when its stamp is the query's.
-    struct NodeState {
-        double cost = 0;       // of the best route found so far from the start
-        double estimate = 0;   // the straight line to the goal
-        int from = -1;         // the node before it on that route
-        bool settled = false;  // its shortest route is known
-        std::uint32_t stamp = 0;
-        std::uint32_t heapAt = 0;  // its place in the heap while open
+    // The graph laid out for the search, kept between queries and made again when the graph
+    // changes: the waypoints renumbered along a curve that keeps neighbours near each other in
+    // memory, each in one cache line with the search's state, so that a step of the search
+    // touches few lines. The graph's own numbers stay for ties and routes.
+    static constexpr std::uint32_t kNotOpen = ~std::uint32_t{0};
+    struct alignas(64) Node {
+        double x, y, z;
+        double cost;                       // of the best route found so far from the start
+        double estimate;                   // the straight line to the goal
+        std::uint32_t firstEdge, endEdge;  // its links: edges_[firstEdge .. endEdge)
+        std::uint32_t id;                  // the graph's number
+        std::uint32_t stamp;               // the query its search fields belong to
+        std::int32_t from;                 // the node before it on the route found (a layout number)
+        std::uint32_t heapAt;              // its place in the heap while open; kNotOpen once settled
     };
-    // An entry of the open set: a node with its cost + estimate. Ties go by number, so that equal
-    // routes come out the same every run.
+    struct Edge {
+        std::uint32_t to;  // a layout number
+        double length;
+    };
+    void Layout();
+    // An entry of the open set: a node with its cost + estimate. Ties go by the graph's number,
+    // so that equal routes come out the same every run.
     struct Open {
         double rank;
-        int node;
-        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && node < o.node); }
+        std::uint32_t node;  // a layout number
+        std::uint32_t id;    // the graph's number
+        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
     };
     // The open set as a four-way heap holding each open node once, its entry moved up in place
     // when a shorter route to it is found, so that the heap never outgrows the graph.
     void HeapUp(std::size_t at, Open entry);
     void HeapDown(std::size_t at, Open entry);
 
-    std::vector<NodeState> state_;
+    std::uint64_t laidOut_ = ~std::uint64_t{0};  // the graph generation that nodes_ shows
+    std::vector<Node> nodes_;
+    std::vector<Edge> edges_;
+    std::vector<std::uint32_t> layoutOf_;  // by the graph's number
     std::uint32_t query_ = 0;
     std::vector<Open> heap_;  // at most one entry per node: reserved to that
     std::vector<int> route_;

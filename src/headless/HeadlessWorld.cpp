@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -15,8 +16,8 @@
 namespace grim::headless {
 
 HeadlessWorld::HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys, LevelGeometry& geometry,
-                             WaypointGraph& waypoints)
-    : store_(store), fs_(fs), sys_(sys), geometry_(geometry), waypoints_(waypoints) {
+                             WaypointGraph& waypoints, SphereGrid& grid)
+    : store_(store), fs_(fs), sys_(sys), geometry_(geometry), waypoints_(waypoints), grid_(grid) {
     store_.OnRelease([this](EntityHandle e, const EntityState& s) {
         if (s.mapEntity) ForgetMapEntity(e);
     });
@@ -119,7 +120,8 @@ void HeadlessWorld::SetWorldSpeed(double speed) {
 
 WORLD::TraceHit HeadlessWorld::LineTrace(Vec3 from, Vec3 to) {
     TraceHit hit = geometry_.Trace(from, to);
-    TraceHit body = TraceSpheres(from, to);
+    // A sphere wins only when it is nearer than the geometry struck.
+    TraceHit body = TraceSpheres(from, to, hit.hit ? hit.distance : std::numeric_limits<double>::infinity());
     if (body.hit && (!hit.hit || body.distance < hit.distance)) hit = body;
     return hit;
 }
@@ -128,18 +130,20 @@ WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) {
     return geometry_.Trace(from, to);
 }
 
-WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
+WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to, double bound) const {
     TraceHit best;
     const Vec3 d = to - from;
     const double len2 = Dot(d, d);
     if (!IsFinite(from) || !IsFinite(to) || !(len2 > 0) || !std::isfinite(len2)) return best;
     const double len = std::sqrt(len2);
-    // Only bodies have spheres: the store's compact copy of them, not every entity's state.
+    // Only bodies have spheres: the store's compact copy of them, visited through the grid along
+    // the segment; cells entered beyond the nearest hit so far are not walked.
     const BodySpheres& sp = store_.Spheres();
     const std::span<const ListedEntity> listed = store_.Listed(WorkList::Bodies);
+    grid_.Update(sp);
     constexpr unsigned kMust = BodySpheres::HasPawn | BodySpheres::InTracer | BodySpheres::InWorld;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        if ((sp.flags[i] & kMust) != kMust) continue;
+    const auto visit = [&](std::uint32_t i) {
+        if ((sp.flags[i] & kMust) != kMust) return;
         const EntityHandle e = listed[i].handle;
         const double r = sp.r[i];
         const Vec3 pos{sp.x[i], sp.y[i], sp.z[i]};
@@ -147,16 +151,23 @@ WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to) const {
         const double c = Dot(m, m) - r * r;
         const double b = Dot(m, d);
         const double disc = b * b - len2 * c;
-        if (disc < 0) continue;
+        if (disc < 0) return;
         // The nearer root; it lies behind `from` when the sphere holds it.
         const double t = (-b - std::sqrt(disc)) / len2;
-        if (!(t >= 0 && t <= 1)) continue;
+        if (!(t >= 0 && t <= 1)) return;
         const double dist = t * len;
+        if (dist > bound) return;
         // Equal distances go to the older entity, so that the answer never hangs on the store's order.
-        if (best.hit && (dist > best.distance || (dist == best.distance && e > best.entity))) continue;
+        if (best.hit && (dist > best.distance || (dist == best.distance && e > best.entity))) return;
         const Vec3 p = from + d * t;
         best = {true, dist, p, (p - pos) * (1 / r), e};
-    }
+    };
+    // A margin over the nearest fraction, against rounding in the walk's cell borders.
+    const auto limit = [&] {
+        const double near = best.hit ? best.distance : bound;
+        return std::isfinite(near) ? near / len * (1 + 1e-9) + 1e-12 : 1.0;
+    };
+    grid_.Walk(from, to, visit, limit);
     return best;
 }
 

@@ -15,6 +15,7 @@
 #include "headless/CallText.h"
 #include "headless/EntityStore.h"
 #include "headless/LevelGeometry.h"
+#include "headless/SphereGrid.h"
 #include "headless/WaypointGraph.h"
 #include "platform/ENGINELOG.h"
 #include "platform/FS.h"
@@ -62,7 +63,9 @@ public:
 
     // Maps are read through `fs`, their bad lines go to the log of `sys`; a map's geometry and
     // waypoints replace what `geometry` and `waypoints` held.
-    HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys, LevelGeometry& geometry, WaypointGraph& waypoints);
+    // `grid` is the bodies' sphere grid, which other traces share.
+    HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys, LevelGeometry& geometry, WaypointGraph& waypoints,
+                  SphereGrid& grid);
     HeadlessWorld(const HeadlessWorld&) = delete;
     HeadlessWorld& operator=(const HeadlessWorld&) = delete;
 
@@ -99,7 +102,8 @@ public:
 
 private:
     void ClearMap();
-    TraceHit TraceSpheres(Vec3 from, Vec3 to) const;
+    // The nearest sphere that the segment enters nearer than `bound` (a distance along it).
+    TraceHit TraceSpheres(Vec3 from, Vec3 to, double bound) const;
     // Drops a map entity that ENTITY released from the map's lists.
     void ForgetMapEntity(EntityHandle e);
 
@@ -108,6 +112,7 @@ private:
     SYSTEM& sys_;
     LevelGeometry& geometry_;
     WaypointGraph& waypoints_;
+    SphereGrid& grid_;
     std::unordered_map<std::string, EntityHandle> mapByName_;
     std::vector<EntityHandle> mapEntities_;
     std::string loadedMap_;

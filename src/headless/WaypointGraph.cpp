@@ -12,6 +12,7 @@
 namespace grim::headless {
 
 void WaypointGraph::Clear() {
+    ++generation_;
     names_.clear();
     pos_.clear();
     first_.clear();

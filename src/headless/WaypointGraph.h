@@ -48,6 +48,9 @@ public:
         return {edges_.data() + first_[n], first_[n + 1] - first_[n]};
     }
     std::size_t EdgeCount() const { return edges_.size(); }
+    // Changes whenever the graph is cleared or built again, so that what a reader derived from
+    // it can tell that it is stale.
+    std::uint64_t Generation() const { return generation_; }
     // The waypoint nearest `p` (the first listed of equally near ones), when it lies within
     // `maxDist`; nothing otherwise, and nothing in an empty graph.
     std::optional<int> Nearest(Vec3 p, std::optional<double> maxDist) const;
@@ -55,6 +58,7 @@ public:
     std::optional<int> NearestByScan(Vec3 p, std::optional<double> maxDist) const;
 
 private:
+    std::uint64_t generation_ = 0;
     std::vector<std::string> names_;
     std::vector<Vec3> pos_;
     // The links of waypoint n are edges_[first_[n]] .. edges_[first_[n + 1] - 1].

@@ -117,9 +117,9 @@ TEST(BodySpheres, TracesAgreeWithTheStatesThroughEveryChangeOfTheBodies) {
     check("after releases and coming back");
 }
 
-// The grid that the trace walks along the segment gives the nearest sphere that a test of every
-// body gives, over random layouts: crowds, sparse spreads, bodies of very different sizes, and
-// segments across cells, along cell borders, from inside bodies, straight down, of zero length.
+// The grid that the traces (the players' balls' and the world's) walk along the segment gives the
+// nearest sphere that a test of every body gives, over random layouts: crowds, sparse spreads, bodies of very different
+// sizes, and segments across cells, along cell borders, from inside bodies, straight down, of zero length.
 TEST(SphereGrid, TracesAgreeWithATestOfEveryBodyOverRandomLayouts) {
     std::uint64_t seed = 12345;
     const auto next = [&] {
@@ -177,6 +177,14 @@ TEST(SphereGrid, TracesAgreeWithATestOfEveryBodyOverRandomLayouts) {
                 ASSERT_EQ(got.distance, want.distance);
             }
             hits += got.hit;
+            const auto plain = BruteTrace(eng.Store(), sg.from, sg.to,
+                                          [](const headless::EntityState& st) { return st.inWorld && st.inTracer; });
+            const WORLD::TraceHit line = eng.World().LineTrace(sg.from, sg.to);
+            ASSERT_EQ(line.hit, plain.hit);
+            ASSERT_EQ(line.entity, plain.entity);
+            if (line.hit) {
+                ASSERT_EQ(line.distance, plain.distance);
+            }
         }
         EXPECT_GT(hits, static_cast<int>(segments.size()) / l.hitsIn);
         // A segment of no length, or with an end that is no number, strikes nothing.
@@ -185,6 +193,7 @@ TEST(SphereGrid, TracesAgreeWithATestOfEveryBodyOverRandomLayouts) {
         for (const Segment& bad :
              {Segment{c, c}, Segment{c, {nan, 0, 0}}, Segment{{-inf, c.y, c.z}, c}, Segment{c, {c.x, c.y, inf}}}) {
             EXPECT_FALSE(eng.Impact().LineTraceHitPlayerBalls(bad.from, bad.to).hit);
+            EXPECT_FALSE(eng.World().LineTrace(bad.from, bad.to).hit);
         }
     }
 }

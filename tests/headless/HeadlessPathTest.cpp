@@ -124,6 +124,24 @@ TEST(HeadlessPaths, APathHandsOutItsWaypointsOneByOneUntilItIsFinished) {
     EXPECT_NE(paths.Create(), p);  // handles are never given twice
 }
 
+// The search keeps its own layout of the graph between queries: a map loaded again, with the
+// same waypoints and other links, is searched over its own links from the first query on.
+TEST(HeadlessPaths, AMapLoadedAgainIsSearchedOverItsNewLinks) {
+    const char* const square = "waypoint A 0 0 0\nwaypoint B 0 0 10\nwaypoint C 10 0 10\nwaypoint D 10 0 0\n";
+    MapEngine m(std::string(square) + "link A B\nlink B C\nlink C D\n");
+    headless::HeadlessPaths& paths = m.eng.Paths();
+    const PathHandle p = paths.Create();
+    paths.GetShortest(p, {0, 0, 0}, {10, 0, 0}, std::nullopt, std::nullopt);
+    EXPECT_THAT(Names(m.eng.Waypoints(), *paths.Remaining(p)), ElementsAre("A", "B", "C", "D"));
+
+    Write(m.data.path() / "Maps/other.map", std::string(square) + "link A D\nlink D C\nlink C B\n");
+    ASSERT_TRUE(m.eng.World().LoadMap("../Data/Maps/other.map"));
+    paths.GetShortest(p, {0, 0, 0}, {10, 0, 0}, std::nullopt, std::nullopt);
+    EXPECT_THAT(Names(m.eng.Waypoints(), *paths.Remaining(p)), ElementsAre("A", "D"));
+    paths.GetShortest(p, {0, 0, 0}, {0, 0, 10}, std::nullopt, std::nullopt);
+    EXPECT_THAT(Names(m.eng.Waypoints(), *paths.Remaining(p)), ElementsAre("A", "D", "C", "B"));
+}
+
 TEST(HeadlessPaths, BadGraphLinesAreLeftOutWithTheirFileAndLine) {
     MapEngine m(
         "waypoint A 0 0 0\n"        // 1
