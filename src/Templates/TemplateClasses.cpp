@@ -14,6 +14,8 @@
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
+#include "Templates/Monsters/Swamp/Swamp.h"
+#include "Templates/Monsters/Swamp/SwampItems.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
 #include "Templates/Weapons/GrimVane/GrimVane.h"
@@ -70,6 +72,13 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"GrimVane.CWeapon",              &Make<GrimVane>},
     {"GrimHead.CItem",                &Make<GrimHead>},
     {"IGrimVane.CItem",               &Make<IGrimVane>},
+    {"Swamp.CActor",                  &Make<Swamp>},
+    {"StoneX.CItem",                  &Make<StoneX>},
+    {"Bubble.CItem",                  &Make<Bubble>},
+    {"BubbleV2.CItem",                &Make<BubbleV2>},
+    {"SwampTentacle.CActor",          &Make<SwampTentacle>},
+    {"SwampLights.CItem",             &Make<SwampLights>},
+    {"SwampLightFlame.CItem",         &Make<SwampLightFlame>},
 };
 // clang-format on
 
