@@ -16,6 +16,7 @@
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
 #include "Templates/Monsters/Swamp/Swamp.h"
 #include "Templates/Monsters/Swamp/SwampItems.h"
+#include "Templates/Monsters/Thor/Thor.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
 #include "Templates/Weapons/GrimVane/GrimVane.h"
@@ -79,6 +80,8 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"SwampTentacle.CActor",          &Make<SwampTentacle>},
     {"SwampLights.CItem",             &Make<SwampLights>},
     {"SwampLightFlame.CItem",         &Make<SwampLightFlame>},
+    {"Thor.CActor",                   &Make<Thor>},
+    {"ThorMlot.CItem",                &Make<ThorMlot>},
 };
 // clang-format on
 

@@ -13,7 +13,7 @@ namespace grim::test {
 namespace {
 
 TEST(HostFights, EachBossFightRunsToTheEndOfItsLevel) {
-    for (const char* fight : {"Swamp"}) {
+    for (const char* fight : {"Swamp", "Thor"}) {
         SCOPED_TRACE(fight);
         TempDir home;
         std::ostringstream out;
