@@ -13,6 +13,7 @@
 #include "Main/GameContext.h"
 #include "Templates/Monsters/Swamp/SwampItems.h"
 #include "stock/CLevel.h"
+#include "stock/Cache.h"
 #include "stock/Kit.h"
 
 namespace grim {
@@ -191,8 +192,12 @@ void Swamp::OnInitTemplate() {
 
 void Swamp::OnPrecache() {
     if (!HasContext()) return;
-    Ctx().E.mdl->ReplaceMaterial("Special/empty", "Special/empty");
-    Ctx().E.mdl->ReplaceMaterial("Models/swampsw", "Models/swampsw");
+    // The two looks' materials ("Special/empty", "Models/swampsw") are the engine's own here;
+    // what the fight makes in play is cached ahead of it.
+    Precache& cache = GameCtx(*this).GetPrecache();
+    for (const char* key : {"Bubble.CItem", "BubbleV2.CItem", "StoneX.CItem"}) cache.PrecacheItem(key);
+    cache.PrecacheActor("SwampTentacle.CActor");
+    cache.PrecacheActor(splashFX);
 }
 
 void Swamp::OnCreateEntity() {
@@ -523,7 +528,9 @@ void Swamp::DisturbWater(std::optional<Vec3> at) {
     if (!HasContext()) return;
     GameContext& S = GameCtx(*this);
     const Vec3 place{at ? at->x : _groundx, kSwampWaterY, at ? at->z : _groundz};
-    if (!Finite(place)) return;
+    // A point beyond the world's range is the data's mistake: no ripple there.
+    constexpr double kWorld = 1e6;
+    if (!Finite(place) || std::abs(place.x) > kWorld || std::abs(place.z) > kWorld) return;
     Ref<CObject>& slot = _objONWaterImpact[static_cast<std::size_t>(_currentCircle)];
     if (auto* r = dynamic_cast<StoneX*>(slot.get())) {
         r->Pos = place;

@@ -13,6 +13,7 @@
 #include "stock/Actions.h"
 #include "stock/BossBlasts.h"
 #include "stock/CLevel.h"
+#include "stock/Cache.h"
 #include "stock/EarthQuake.h"
 #include "stock/Explosion.h"
 #include "stock/Kit.h"
@@ -177,7 +178,7 @@ void Thor::OnInitTemplate() {
 }
 
 void Thor::OnPrecache() {
-    if (hammer.HitDecal && HasContext()) Ctx().E.mdl->ReplaceMaterial(*hammer.HitDecal, *hammer.HitDecal);
+    if (hammer.HitDecal && HasContext()) GameCtx(*this).GetPrecache().PrecacheDecal(*hammer.HitDecal);
 }
 
 void Thor::OnCreateEntity() {

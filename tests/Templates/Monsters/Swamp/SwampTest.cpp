@@ -370,6 +370,41 @@ TEST(SwampDeath, EndsTheLevelThroughDemonModeAndKeepsTheBody) {
     EXPECT_TRUE(w.s.Game.EndOfLevelActive);
 }
 
+TEST(SwampLooks, TheSolidLookSwapsTheTextureAndSettingsAndARestoreKeepsIt) {
+    SwampWorld w;
+    ASSERT_TRUE(w.boss && w.boss->_Entity != NoEntity);
+    auto look = [&] { return w.eng.Models().Look(w.boss->_Entity); };
+    w.boss->ABeffectON();
+    ASSERT_TRUE(look());
+    EXPECT_EQ(look()->textures.at("swampsw"), "empty");
+    EXPECT_EQ(look()->refractFresnel.at("swampsw").fresnel, 0.1);
+    // A restore sets the solid look's texture and settings again over the data's.
+    w.eng.Models().SetTexture(w.boss->_Entity, "swampsw", "swampsw");
+    w.boss->ApplyFresnel();
+    w.boss->RestoreFromSave();
+    EXPECT_EQ(look()->textures.at("swampsw"), "empty");
+    EXPECT_EQ(look()->refractFresnel.at("swampsw").fresnel, 0.1);
+    w.boss->ABeffectOFF();
+    EXPECT_EQ(look()->textures.at("swampsw"), "swampsw");
+    EXPECT_EQ(look()->refractFresnel.at("swampsw").fresnel, 0.8);
+    EXPECT_TRUE(w.boss->bulletsFliesThru.value_or(false));
+}
+
+TEST(SwampRemoval, ItsBurstPlaysWhenItIsDeletedButNotWhenTheLevelIsReleased) {
+    for (bool releasing : {false, true}) {
+        SCOPED_TRACE(releasing);
+        SwampWorld w;
+        ASSERT_TRUE(w.boss);
+        w.s.LEVEL_RELEASING = releasing;
+        w.boss->CustomDelete();
+        bool ignite = false;
+        for (const auto& played : w.eng.Sound().Played())
+            ignite = ignite || played.name == "actor/swamp/Swamp_bubbleIgnite";
+        EXPECT_EQ(ignite, !releasing);
+        w.s.LEVEL_RELEASING.reset();
+    }
+}
+
 TEST(SwampData, BadTunablesAreLoggedAndReplaced) {
     struct Case {
         const char* name;
