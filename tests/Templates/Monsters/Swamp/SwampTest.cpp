@@ -186,9 +186,10 @@ TEST(SwampMethane, AShotBubbleBurstsOntoTheBossWithinReachOnly) {
     ASSERT_EQ(w.Bubbles().size(), 1u);
     Bubble* b = w.Bubbles().front();
     const double before = w.boss->Health;
+    const double burst = b->BurstDamage;  // the bubble is gone after the next step
     b->BurstRange = 1e6;
     b->OnDamage({.damage = 5, .attacker = w.s.Player.get(), .attackType = AttackTypes::Shotgun});
-    EXPECT_EQ(w.boss->Health, before - b->BurstDamage);
+    EXPECT_EQ(w.boss->Health, before - burst);
     w.Steps(1);
     EXPECT_TRUE(w.Bubbles().empty());  // a methane bubble is gone once burst
     w.s.Game.currentTime += 100;
@@ -196,7 +197,7 @@ TEST(SwampMethane, AShotBubbleBurstsOntoTheBossWithinReachOnly) {
     ASSERT_EQ(w.Bubbles().size(), 1u);
     w.Bubbles().front()->BurstRange = 0.001;
     w.Bubbles().front()->OnDamage({.damage = 5, .attackType = AttackTypes::Shotgun});
-    EXPECT_EQ(w.boss->Health, before - b->BurstDamage);
+    EXPECT_EQ(w.boss->Health, before - burst);
 }
 
 TEST(SwampRipples, HitsFillSlotsOneTwoZeroAndReuseOnlyADiedDownRipple) {
