@@ -73,6 +73,8 @@ public:
     virtual Precache& GetPrecache() = 0;
     // Ends the match: the game state becomes finished, and the next tick shows the end of match.
     virtual void FinishMatch() = 0;
+    // Whether the level is being released (its objects are deleted with it).
+    virtual bool LevelReleasing() const { return false; }
 
 protected:
     // The game and the settings are made for `self` (the session under construction); they only

@@ -90,6 +90,7 @@ public:
 
     // ---- the game context ----
     bool HudEnabled() const override { return Hud.Enabled; }
+    bool LevelReleasing() const override { return LEVEL_RELEASING.value_or(false); }
     CHud& GetHud() override { return Hud; }
     Precache& GetPrecache() override { return Cache; }
     void FinishMatch() override;

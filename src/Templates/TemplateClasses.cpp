@@ -21,6 +21,9 @@
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/Panzer_Spider/Panzer_Spider.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
+#include "Templates/Monsters/Swamp/Swamp.h"
+#include "Templates/Monsters/Swamp/SwampItems.h"
+#include "Templates/Monsters/Thor/Thor.h"
 #include "Templates/Monsters/Vamp/Vamp.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
 #include "Templates/Weapons/DriverElectro/DriverElectro.h"
@@ -92,6 +95,15 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"PMusicFade.CProcess",           &Make<PMusicFade>},
     {"Panzer_Spider.CActor",          &Make<Panzer_Spider>},
     {"SpiderFireball.CItem",          &Make<SpiderFireball>},
+    {"Swamp.CActor",                  &Make<Swamp>},
+    {"StoneX.CItem",                  &Make<StoneX>},
+    {"Bubble.CItem",                  &Make<Bubble>},
+    {"BubbleV2.CItem",                &Make<BubbleV2>},
+    {"SwampTentacle.CActor",          &Make<SwampTentacle>},
+    {"SwampLights.CItem",             &Make<SwampLights>},
+    {"SwampLightFlame.CItem",         &Make<SwampLightFlame>},
+    {"Thor.CActor",                   &Make<Thor>},
+    {"ThorMlot.CItem",                &Make<ThorMlot>},
 };
 // clang-format on
 

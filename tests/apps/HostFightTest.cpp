@@ -7,12 +7,14 @@
 
 #include "HostScript.h"
 #include "HostTestSupport.h"
+#include "Main/Session.h"
+#include "TestWorld.h"
 
 namespace grim::test {
 namespace {
 
 TEST(HostFights, EachBundledBossFightRunsToItsEndWithItsExpectationsHeld) {
-    for (const char* fight : {"AlastorKing", "Vamp"}) {
+    for (const char* fight : {"AlastorKing", "Vamp", "Swamp", "Thor"}) {
         SCOPED_TRACE(fight);
         TempDir home;
         std::ostringstream out;
@@ -22,6 +24,27 @@ TEST(HostFights, EachBundledBossFightRunsToItsEndWithItsExpectationsHeld) {
         EXPECT_TRUE(h.RunScript(script)) << out.str();
         EXPECT_TRUE(h.ExpectationsHeld()) << out.str();
     }
+}
+
+TEST(HostFights, TheDamageCallTakesAnAttackTypeByItsNameAndRefusesAnUnknownOne) {
+    TempDir home;
+    std::ostringstream out;
+    host::Host h(Bundled(home), out);
+    std::istringstream script("call Game:LoadLevel C2L6_Swamp\ncall Game:OnPlay true\nframes 2\n");
+    ASSERT_TRUE(h.RunScript(script)) << out.str();
+    const CObject* boss = h.S().GObjects.Find("Swamp");
+    ASSERT_NE(boss, nullptr);
+    const Value before = boss->GetField("Health");
+    for (const char* bad : {"call Object:OnDamage Swamp 5 NoSuchType", "call Object:OnDamage Swamp 5 Bubble extra",
+                            "call Object:OnDamage Swamp nan Bubble"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(h.RunLine(bad));
+    }
+    EXPECT_EQ(boss->GetField("Health"), before);
+    ASSERT_TRUE(h.RunLine("call Object:OnDamage Swamp 5 Shotgun"));  // translucent: no harm
+    EXPECT_EQ(boss->GetField("Health"), before);
+    ASSERT_TRUE(h.RunLine("call Object:OnDamage Swamp 5 Bubble"));
+    EXPECT_EQ(boss->GetField("Health").AsNumber(), before.AsNumber() - 5);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace grim {
 // most kMaxPoints points (the rest are refused); it lives on the stack and allocates nothing.
 class VARRAY {
 public:
-    static constexpr std::size_t kMaxPoints = 16;
+    static constexpr std::size_t kMaxPoints = 32;
     // False when the array is full or the point is not finite.
     bool AddPoint(Vec3 p);
     std::size_t Count() const { return count_; }
