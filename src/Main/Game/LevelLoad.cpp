@@ -2,6 +2,7 @@
 // the machine's mode rules), the map's named entities, the cards and totals, and the step counts
 // of the loading screen.
 #include "Classes/CPlayer/CPlayer.h"
+#include "Classes/TemplatePrecache.h"
 #include "Main/Session.h"
 #include "stock/StockClasses.h"
 
@@ -83,6 +84,7 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     if (!S.Cache.PrecacheDisabled) {
         S.Cache.PrecacheLevel(name);
         if (S.Lev->Hooks->OnPrecache) S.Lev->Hooks->OnPrecache(*S.Lev, S.Cache);
+        PrecacheTemplates(S);
     }
 
     if (name.rfind("C6L", 0) == 0) S.Lev->AddOn = true;
