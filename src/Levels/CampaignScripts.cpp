@@ -457,12 +457,14 @@ struct C3L5_Ruins : CampaignScript<Ruins> {
         RuinsStoneCollision(lev, at, other);
     }
     static void Flash(CLevel& lev, bool) { RuinsFlash(lev); }
+    static void Tick(CLevel& lev, double delta) { RuinsTick(lev, delta); }
     static void DeclareHooks(HookList<C3L5_Ruins, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
             .Add(&LevelHooks::OnPlay, &OnPlay)
             .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
             .Add(&LevelHooks::OnCollision, &OnCollision)
-            .Add(&LevelHooks::Flash, &Flash);
+            .Add(&LevelHooks::Flash, &Flash)
+            .Add(&LevelHooks::Tick, &Tick);
     }
 };
 

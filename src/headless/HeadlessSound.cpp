@@ -180,4 +180,31 @@ void HeadlessSound::ApplySoundSettings(double master, double music, double sfx, 
     settings_ = {master, music, sfx, speakers, pan};
 }
 
+// ---- the music streams: recorded in Calls, and their state kept; a stream number out of range
+// changes nothing ----
+void HeadlessSound::StreamPause(int stream) {
+    calls_.push_back(CallText("StreamPause", stream));
+    if (Stream* s = StreamAt(stream)) s->playing = false;
+}
+
+void HeadlessSound::StreamResume(int stream) {
+    calls_.push_back(CallText("StreamResume", stream));
+    if (Stream* s = StreamAt(stream); s && !s->name.empty()) s->playing = true;
+}
+
+void HeadlessSound::StreamLoad(int stream, const std::string& name) {
+    calls_.push_back(CallText("StreamLoad", stream, name));
+    if (Stream* s = StreamAt(stream)) s->name = name, s->playing = false;
+}
+
+void HeadlessSound::StreamPlay(int stream) {
+    calls_.push_back(CallText("StreamPlay", stream));
+    if (Stream* s = StreamAt(stream); s && !s->name.empty()) s->playing = true;
+}
+
+double HeadlessSound::StreamGetVolume(int stream) const {
+    const Stream* s = StreamState(stream);
+    return s && !s->name.empty() ? s->volume : 0;
+}
+
 }  // namespace grim::headless

@@ -5,7 +5,9 @@
 // a sample not listed there lasts kDefaultSampleLength.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,10 +38,23 @@ public:
     // ---- the menus' sound settings: recorded in order (Calls); the 3D providers set by tests,
     // each with whether it can be switched on ----
     void SetRoomType(double a, double b, double c) override { calls_.push_back(CallText("SetRoomType", a, b, c)); }
-    void StreamPause(int stream) override { calls_.push_back(CallText("StreamPause", stream)); }
-    void StreamResume(int stream) override { calls_.push_back(CallText("StreamResume", stream)); }
+    void StreamPause(int stream) override;
+    void StreamResume(int stream) override;
     void StreamSetVolume(int stream, double volume) override {
         calls_.push_back(CallText("StreamSetVolume", stream, volume));
+        if (Stream* s = StreamAt(stream); s && std::isfinite(volume)) s->volume = std::clamp(volume, 0.0, 100.0);
+    }
+    void StreamLoad(int stream, const std::string& name) override;
+    void StreamPlay(int stream) override;
+    double StreamGetVolume(int stream) const override;
+    // A music stream as the game left it: the music it holds, its volume, whether it plays.
+    struct Stream {
+        std::string name;
+        double volume = 0;
+        bool playing = false;
+    };
+    const Stream* StreamState(int stream) const {
+        return stream >= 0 && stream < kStreams ? &streams_[static_cast<std::size_t>(stream)] : nullptr;
     }
     void EnableAmbients(bool on) override { calls_.push_back(CallText("EnableAmbients", on)); }
     void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan, bool reverseStereo,
@@ -144,6 +159,7 @@ private:
     // be released once no walk over the voices runs. The voice after it.
     Voices::iterator End(Voices::iterator it, std::vector<EntityHandle>& release);
     void LoadLengths();
+    Stream* StreamAt(int stream) { return const_cast<Stream*>(StreamState(stream)); }
 
     EntityStore& store_;
     ENTITY& entity_;
@@ -168,6 +184,7 @@ private:
     NodePool<std::unordered_map<EntityHandle, SoundHandle>> boundPool_;
     std::vector<EntityHandle> release_;  // Step's list of entities to release
     bool keepRecords_ = true;
+    std::array<Stream, kStreams> streams_{};
 };
 
 }  // namespace grim::headless

@@ -38,6 +38,12 @@ public:
     virtual void StreamPause(int stream) = 0;
     virtual void StreamResume(int stream) = 0;
     virtual void StreamSetVolume(int stream, double volume) = 0;
+    // A music stream (0 to kStreams - 1) holds the named music, stopped at its start; StreamPlay
+    // plays it from its beginning; its volume, 0 to 100 (0 for a stream that holds nothing).
+    static constexpr int kStreams = 4;
+    virtual void StreamLoad(int stream, const std::string& name) = 0;
+    virtual void StreamPlay(int stream) = 0;
+    virtual double StreamGetVolume(int stream) const = 0;
     // The stock sound class's switch of the level's ambient sounds (`EnableAmbients` of CSound).
     virtual void EnableAmbients(bool on) = 0;
     // The volumes, the speaker set-up, panning, reversed stereo and the 3D provider's name.
