@@ -1,6 +1,7 @@
 // The network game in one process, and the host's scripted match.
 #include "HostMatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <ostream>
@@ -8,6 +9,8 @@
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Cfg.h"
+#include "Templates/Items/GrimHead.h"
+#include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "port/Loader.h"
 
@@ -90,6 +93,8 @@ CPlayer* MakePlayer(Session& s, std::uint8_t id, const std::string& name) {
     s.E.world->AddEntity(pawn);
     s.E.entity->EnableNetworkSynchronization(pawn, true);
     s.Game.PlayerStats.AsTable()->Set(std::to_string(id), StatsRecord(id, name));
+    // Every player comes in holding the slot-1 weapon, as a respawn hands it.
+    p->WeaponChangeConfirmation(1);
     return p;
 }
 
@@ -108,7 +113,35 @@ void Match::JoinPlayers() {
 
 void Match::RunFrame(double delta) {
     server_->eng.RunFrame(*server_->s, delta);
+    CopyNewEntities();
     for (auto& c : clients_) c->eng.RunFrame(*c->s, delta);
+}
+
+std::size_t Match::CopyNewEntities() {
+    std::vector<std::pair<EntityHandle, std::string>> fresh;
+    server_->eng.Store().ForEach([&](EntityHandle e, const headless::EntityState& st) {
+        if (!st.networkSync || st.synchro.empty()) return;
+        if (std::find(copied_.begin(), copied_.end(), e) != copied_.end()) return;
+        fresh.emplace_back(e, st.synchro);
+    });
+    // Entities the server released are forgotten: their handles never come again.
+    std::erase_if(copied_, [&](EntityHandle e) { return !server_->eng.FindEntity(e); });
+    for (const auto& [e, synchro] : fresh) {
+        copied_.push_back(e);
+        const NetworkID id = server_->eng.Net().GetNetworkID(e);
+        const Vec3 at = server_->eng.GetPosition(e);
+        for (auto& c : clients_) {
+            const EntityHandle copy = c->eng.Entity().Create(ETypes::Mesh, "", "", 1);
+            if (copy == NoEntity) continue;
+            c->eng.Entity().SetPosition(copy, at);
+            c->eng.World().AddEntity(copy);
+            c->eng.Net().BindNetworkID(copy, id);
+            c->eng.Events().Inject("ENTITY_CREATE", {{EventArg::Type::Number, static_cast<double>(copy), {}},
+                                                     {EventArg::Type::Text, 0, synchro}});
+            ++copies_;
+        }
+    }
+    return copies_;
 }
 
 std::string Match::ScoreTable() {
@@ -223,6 +256,9 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
                 walkingOn = true;
             }
         }
+        // The third throws the head of its slot-1 weapon once, a third of the way in.
+        if (ids.size() >= 3 && f == frames / 3) clients_[2]->eng.PressAction(Actions::AltFire);
+        if (ids.size() >= 3 && f == frames / 3 + 1) clients_[2]->eng.ReleaseAction(Actions::AltFire);
         RunFrame(1.0 / fps);
     }
     out << "grimvane: match on " << level << ", " << clients_.size() << " clients, " << frames << " frames\n";
@@ -238,6 +274,24 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
         const std::string state = p && !p->_died ? "alive with health " + FormatNumber(p->Health) : "dead";
         out << "client " << static_cast<int>(id) << ": walked " << FormatNumber(std::round(moved * 100) / 100)
             << " on the server, " << state << "\n";
+    }
+    if (ids.size() >= 3) {
+        // The head flies on the server; each client shows it by the effect its ENTITY_CREATE made.
+        CPlayer* thrower = server_->s->Game.FindPlayerByClientID(ids[2]);
+        const GrimVane* vane = nullptr;
+        if (auto it = thrower ? thrower->Weapons.find(1) : std::map<int, Owned<CWeapon>>::iterator{};
+            thrower && it != thrower->Weapons.end())
+            vane = dynamic_cast<const GrimVane*>(it->second.get());
+        std::size_t shown = 0;
+        for (auto& c : clients_) {
+            bool glow = false;
+            c->eng.Store().ForEach([&](EntityHandle, const headless::EntityState& st) {
+                glow = glow || (st.type == ETypes::ParticleFX && st.resource == GrimHead::kGlow);
+            });
+            shown += glow;
+        }
+        out << "client " << static_cast<int>(ids[2]) << ": heads thrown " << (vane ? vane->HeadsLaunched : 0)
+            << ", shown on " << shown << " of " << clients_.size() << " clients\n";
     }
     out << ScoreTable();
     return true;

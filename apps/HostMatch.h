@@ -41,8 +41,14 @@ public:
     bool LoadLevel(const std::string& level);
     // Gives every client its player on every machine, with its statistics record.
     void JoinPlayers();
-    // One frame on the server, then on each client in joining order.
+    // One frame on the server, then on each client in joining order; between them, the entities
+    // that the server's frame made synchronised with a synchro string reach the clients.
     void RunFrame(double delta);
+    // The network's copy of the server's synchronised entities: each one with a synchro string is
+    // made once on every client (bound to the server's network id, at the server's position) and
+    // announced there by an ENTITY_CREATE event with the string, which the client's game handles
+    // at its next physics step. The number of copies made so far.
+    std::size_t CopyNewEntities();
 
     Machine& Server() { return *server_; }
     Machine& Client(std::size_t i) { return *clients_[i]; }
@@ -63,13 +69,16 @@ public:
     void AimAt(std::size_t shooter, std::uint8_t target);
     // The scripted match of the host: each client walks and turns its own way for `seconds`;
     // early on both stop, the first hurts the second with a short burst of the minigun, the
-    // second fires until the first falls, and both walk on; then the table is printed.
+    // second fires until the first falls, and both walk on; a third throws the head of its slot-1
+    // weapon; then the table is printed.
     bool RunScripted(const std::string& level, double seconds, double fps, std::ostream& out);
 
 private:
     headless::HeadlessNetHub hub_;
     std::unique_ptr<Machine> server_;
     std::vector<std::unique_ptr<Machine>> clients_;
+    std::vector<EntityHandle> copied_;  // the server's entities that reached the clients
+    std::size_t copies_ = 0;
 };
 
 }  // namespace grim::host

@@ -44,19 +44,21 @@ std::optional<std::string> SpawnMonster(Session& S, const std::vector<std::strin
         key.size() > 7 && key.compare(key.size() - 7, 7, ".CActor") == 0 && PlainName(key.substr(0, key.size() - 7));
     if (!plainKey || !S.Templates.Find(key)) return "no actor template " + Shown(key);
     CPlayer* p = S.Player.get();
-    if (!p) return "there is no player to stand the monster before";
+    if (!p && !S.Lev) return "there is neither a player nor a level to stand the monster in";
     auto made = S.Templates.CloneTemplate(key);
     auto* actor = dynamic_cast<CActor*>(made.get());
     if (!actor || !actor->AiParams) return Shown(key) + " is no monster with AI parameters";
     // Ahead along the view on the ground plane; straight ahead in z when the view is vertical.
-    double fx = p->ForwardVector.x, fz = p->ForwardVector.z;
+    // Without a player (a dedicated server) the level's start point stands in for him, facing +z.
+    double fx = p ? p->ForwardVector.x : 0, fz = p ? p->ForwardVector.z : 1;
     const double len = std::hypot(fx, fz);
     if (len > 1e-6 && std::isfinite(len)) {
         fx /= len, fz /= len;
     } else {
         fx = 0, fz = 1;
     }
-    actor->Pos = {p->_groundx + fx * d, p->_groundy, p->_groundz + fz * d};
+    const Vec3 from = p ? Vec3{p->_groundx, p->_groundy, p->_groundz} : S.Lev->Pos;
+    actor->Pos = {from.x + fx * d, from.y, from.z + fz * d};
     actor->angle = std::atan2(-fx, -fz);
     CObject* added = S.GObjects.Add(name, std::move(made));
     added->Apply();

@@ -13,8 +13,9 @@ class Session;
 
 // `call Monster:Spawn KEY NAME DISTANCE`: spawns a monster of the actor template KEY
 // ("Zombie_Soldier.CActor") registered as NAME, DISTANCE units (1 to 100) ahead of the local player on his ground,
-// facing him. An error text for a key that is no actor template with AI parameters, a name that is no plain name
-// (letters, digits, "_", 1 to 64) or is taken, a distance out of range, or no player.
+// facing him; without a local player (a dedicated server), ahead of the level's start point along +z, facing it.
+// An error text for a key that is no actor template with AI parameters, a name that is no plain name (letters,
+// digits, "_", 1 to 64) or is taken, a distance out of range, or neither a player nor a level.
 std::optional<std::string> SpawnMonster(Session& S, const std::vector<std::string>& args);
 // `call Monster:Strike ACTOR`: the named monster plays its "attack" animation once: its blow lands on the enemy within
 // reach or misses. An error text when there is no such living monster or it has no "attack".

@@ -1,6 +1,7 @@
 // The boss levels' services: see BossLevels.h.
 #include "Levels/BossLevels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "Main/Game/Game.h"
 #include "Main/GameContext.h"
 #include "stock/CLevel.h"
+#include "stock/DataFiles.h"
 #include "stock/EarthQuake.h"
 #include "stock/Kit.h"
 
@@ -48,6 +50,32 @@ std::span<const int> OuterGroups(int floor) {
 
 void ShowOuter(WORLD& world, int floor, bool on) {
     for (int g : OuterGroups(floor)) world.SetMeshGroupDrawn(g, on);
+}
+
+// A stream name of the level's data as the engine may open it: parts of a relative path.
+bool PlainStreamName(const std::string& name) {
+    if (name.empty() || name.size() > 256) return false;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', from);
+        if (!IsSafePathPart(std::string_view(name).substr(from, slash - from))) return false;
+        if (slash == std::string::npos) return true;
+        from = slash + 1;
+    }
+}
+
+// Loads a phase's music into a stream at a volume; false (with a log line) for a name that
+// cannot be loaded.
+bool LoadStream(CLevel& lev, int stream, const std::optional<std::string>& name, const char* field, double volume) {
+    GameContext& S = GameCtx(lev);
+    if (!name) return false;
+    if (!PlainStreamName(*name)) {
+        lev.DataWarning(std::string(field) + " is no plain music name");
+        return false;
+    }
+    S.E.sound->StreamLoad(stream, *name);
+    S.E.sound->StreamSetVolume(stream, volume);
+    return true;
 }
 
 // ---- C6L10_Shadowland ----
@@ -96,6 +124,11 @@ void AlastorTowerFirstPlay(CLevel& lev) {
     world.SetStaticMeshGroup(14, true);
     lev._floorNo = 1;
     lev._outerFloorShown = 0;
+    const Value ambient = GameCtx(lev).Cfg.Get("AmbientVolume");
+    const double volume = ambient.IsNumber() && std::isfinite(ambient.AsNumber()) ? ambient.AsNumber() : 100;
+    if (LoadStream(lev, 0, lev.Music1stPhase, "Music1stPhase", std::clamp(volume, 0.0, 100.0)))
+        GameCtx(lev).E.sound->StreamPlay(0);
+    LoadStream(lev, 1, lev.Music2ndPhase, "Music2ndPhase", 0);
 }
 
 void AlastorTowerTick(CLevel& lev) {
@@ -220,6 +253,18 @@ void RuinsFirstPlay(CLevel& lev) {
         if (l.Hooks->Flash) l.Hooks->Flash(l, true);
     });
     lev.AddTimer("FlashStep", 1.0);
+    lev._skyTex = 0;
+    lev._skyTwo = false;
+    lev._fps = 0;
+}
+
+void RuinsTick(CLevel& lev, double delta) {
+    if (!lev.HasContext() || !std::isfinite(delta) || delta < 0) return;
+    lev._fps += delta;
+    if (!lev.flash || !(lev._fps > kSkyFrameSeconds)) return;
+    lev._skyTex = lev._skyTex >= 3 ? 0 : lev._skyTex + 1;
+    lev.Ctx().E.world->FlashSkyTexture(10, lev._skyTex + (lev._skyTwo ? 4 : 0));
+    lev._fps = 0;
 }
 
 void RuinsFlash(CLevel& lev) {
@@ -227,7 +272,8 @@ void RuinsFlash(CLevel& lev) {
     GameContext& S = GameCtx(lev);
     lev.RemoveTimer("FlashStep");
     double next;
-    if (CoinFlip(S.Rng)) {
+    lev.flash = CoinFlip(S.Rng);
+    if (lev.flash) {
         const double grey = LevelFRand(lev, 40, 60);
         S.E.world->SetAmbientLight({grey, grey, grey});
         S.E.world->SetDirectionalLight({255, 255, 255});
@@ -237,7 +283,9 @@ void RuinsFlash(CLevel& lev) {
         S.E.world->SetAmbientLight(lev.Ambient);
         S.E.world->SetDirectionalLight({});
         next = LevelFRand(lev, 1, 3);
+        S.E.world->FlashSkyTexture(0, 0);
     }
+    if (DrawFrom1(lev, 3) == 1) lev._skyTwo = !lev._skyTwo;
     lev.AddTimer("FlashStep", next);
 }
 

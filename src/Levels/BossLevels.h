@@ -29,7 +29,10 @@ inline constexpr std::size_t kMaxLevelPoints = 1024;
 // ---- C4L4_Alastor: the tower ----
 // The distance from the tower's axis beyond which the outer groups of the current floor show.
 inline constexpr double kOuterFloorDistance = 44;
-// First play: the active groups 2 to 18 off, the lower floors hidden, the floor 1.
+// First play: the active groups 2 to 18 off, the lower floors hidden, the floor 1; music stream
+// 0 holds `Music1stPhase` and plays at the ambient volume setting, stream 1 holds `Music2ndPhase`
+// at volume 0, not playing (the boss switches to it). A stream name that is no plain relative
+// path is logged and not loaded.
 void AlastorTowerFirstPlay(CLevel& lev);
 // Each frame: shows the outer groups of the current floor (floor 1: 5, 6, 16, 18; floor 2: 18)
 // while the player stands beyond kOuterFloorDistance from the axis, hides them when he is back.
@@ -54,7 +57,11 @@ void ShadowlandStep(CLevel& lev);
 void RuinsStoneCollision(CLevel& lev, Vec3 at, EntityHandle other);
 // One step of the lightning storm, then its timer again (see CLevel's `Flash`).
 void RuinsFlash(CLevel& lev);
-// First play: the storm's timer starts.
+// First play: the storm's timer starts; the sky shows its first frame set from frame 0.
 void RuinsFirstPlay(CLevel& lev);
+// Each frame: while a flash is lit, the sky's frame moves on at most 24 times a second through
+// the four frames of its current set.
+void RuinsTick(CLevel& lev, double delta);
+inline constexpr double kSkyFrameSeconds = 1.0 / 24;
 
 }  // namespace grim

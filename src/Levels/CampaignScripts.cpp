@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Classes/CPlayer/CPlayer.h"
-#include "Levels/AlastorLevel.h"
 #include "Levels/BossLevels.h"
 #include "Levels/LevelEffects.h"
 #include "Levels/LevelScripts.h"
@@ -458,12 +457,14 @@ struct C3L5_Ruins : CampaignScript<Ruins> {
         RuinsStoneCollision(lev, at, other);
     }
     static void Flash(CLevel& lev, bool) { RuinsFlash(lev); }
+    static void Tick(CLevel& lev, double delta) { RuinsTick(lev, delta); }
     static void DeclareHooks(HookList<C3L5_Ruins, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
             .Add(&LevelHooks::OnPlay, &OnPlay)
             .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
             .Add(&LevelHooks::OnCollision, &OnCollision)
-            .Add(&LevelHooks::Flash, &Flash);
+            .Add(&LevelHooks::Flash, &Flash)
+            .Add(&LevelHooks::Tick, &Tick);
     }
 };
 
@@ -472,7 +473,6 @@ struct C4L4_Alastor : CampaignScript<Alastor> {
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
         if (first) AlastorTowerFirstPlay(lev);
-        if (first) AlastorMusicFirstPlay(lev);
     }
     static void Tick(CLevel& lev, double) { AlastorTowerTick(lev); }
     static void OnCollision(CLevel& lev, Vec3 at, EntityHandle, int, EntityHandle) { AlastorTowerCollision(lev, at); }

@@ -129,9 +129,13 @@ void HeadlessImpact::SpawnDecal(EntityHandle e, const std::string& decal, Vec3 a
     decals_.push_back({e, decal, at, normal, size});
 }
 
-void HeadlessImpact::CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) {
-    if (!store_.Contains(e) || !IsFinite(at) || !IsFinite(push) || !std::isfinite(radius)) return;
+bool HeadlessImpact::CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) {
+    if (!store_.Contains(e) || !IsFinite(at) || !IsFinite(push) || !std::isfinite(radius)) return false;
     glass_.push_back({e, at, radius, push});
+    auto it = glassEntities_.find(e);
+    if (it == glassEntities_.end() || !it->second) return false;
+    it->second = false;
+    return true;
 }
 
 void HeadlessImpact::SetMeshVisibility(EntityHandle e, const std::string& mesh, bool on) {
@@ -156,6 +160,10 @@ bool HeadlessImpact::SetBox(EntityHandle e, Vec3 halfSize) {
 
 void HeadlessImpact::SetWater(EntityHandle e, bool on) {
     if (store_.Contains(e)) water_[e] = on;
+}
+
+void HeadlessImpact::SetGlass(EntityHandle e, bool on) {
+    if (store_.Contains(e)) glassEntities_[e] = on;
 }
 
 const HeadlessImpact::Body* HeadlessImpact::BodyOf(EntityHandle e) const {

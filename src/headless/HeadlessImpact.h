@@ -35,7 +35,7 @@ public:
     void SetAngularVelocity(EntityHandle e, Vec3 w) override;
     void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) override;
     void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal, double size) override;
-    void CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) override;
+    bool CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) override;
     void SetMeshVisibility(EntityHandle e, const std::string& mesh, bool on) override;
     void SetPinnedJoint(EntityHandle e, int joint, bool pinned) override;
     void ApplyVelocitiesToJointLinked(EntityHandle e, int joint, Vec3 velocity, Vec3 angular) override;
@@ -45,6 +45,8 @@ public:
     // trace strikes while the entity is in the world and the tracer.
     bool SetBox(EntityHandle e, Vec3 halfSize);
     void SetWater(EntityHandle e, bool on);
+    // An entity of glass: the first CheckStartGlass on it breaks it, and it is glass no more.
+    void SetGlass(EntityHandle e, bool on);
 
     // ---- what happened ----
     struct Push {
@@ -90,6 +92,7 @@ private:
     const LevelGeometry& geometry_;
     std::unordered_map<EntityHandle, Vec3> boxes_;
     std::unordered_map<EntityHandle, bool> water_;
+    std::unordered_map<EntityHandle, bool> glassEntities_;
     std::unordered_map<EntityHandle, Body> bodies_;
     std::vector<Push> pushes_;
     std::vector<Decal> decals_;

@@ -125,6 +125,25 @@ void HeadlessRigid::RegisterLifeChild(EntityHandle parent, EntityHandle child) {
     if (std::find(list.begin(), list.end(), child) == list.end()) list.push_back(child);
 }
 
+void HeadlessRigid::PO_SetMissile(EntityHandle e, int type) {
+    if (store_.Contains(e)) missile_[e] = type;
+}
+
+void HeadlessRigid::PO_SetPlayerShocked(EntityHandle pawn) {
+    if (store_.Contains(pawn)) ++shocked_[pawn];
+}
+
+std::optional<int> HeadlessRigid::Missile(EntityHandle e) const {
+    auto it = missile_.find(e);
+    if (it == missile_.end() || !store_.Contains(e)) return std::nullopt;
+    return it->second;
+}
+
+int HeadlessRigid::TimesShocked(EntityHandle pawn) const {
+    auto it = shocked_.find(pawn);
+    return it == shocked_.end() ? 0 : it->second;
+}
+
 void HeadlessRigid::SetStruckJoint(EntityHandle e, int joint) {
     if (store_.Contains(e) && joint >= 0) struck_[e] = joint;
 }

@@ -37,6 +37,8 @@ public:
     void SetHavokBodyVelocity(int body, Vec3 v) override;
     void HitPhysicObject(int body, Vec3 at, Vec3 impulse) override;
     void RegisterLifeChild(EntityHandle parent, EntityHandle child) override;
+    void PO_SetMissile(EntityHandle e, int type) override;
+    void PO_SetPlayerShocked(EntityHandle pawn) override;
 
     // ---- set by tests and the host ----
     // The joint whose body a trace strikes on the entity (the root by default).
@@ -58,6 +60,10 @@ public:
         Vec3 velocity;
     };
     const std::vector<BodyVelocity>& Velocities() const { return velocities_; }
+    // The projectile kind given to the entity's body, if any.
+    std::optional<int> Missile(EntityHandle e) const;
+    // How many times the pawn was marked shocked.
+    int TimesShocked(EntityHandle pawn) const;
 
 private:
     struct Fixed {
@@ -75,6 +81,8 @@ private:
     std::unordered_map<EntityHandle, std::vector<EntityHandle>> lifeChildren_;
     std::vector<BodyHit> hits_;
     std::vector<BodyVelocity> velocities_;
+    std::unordered_map<EntityHandle, int> missile_;
+    std::unordered_map<EntityHandle, int> shocked_;
 };
 
 }  // namespace grim::headless

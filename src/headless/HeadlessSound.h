@@ -5,7 +5,9 @@
 // a sample not listed there lasts kDefaultSampleLength.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>

@@ -35,6 +35,7 @@ void HeadlessSound::StreamSetVolume(int stream, double volume) {
 }
 
 void HeadlessSound::StreamLoad(int stream, const std::string& name) {
+    calls_.push_back(CallText("StreamLoad", stream, name));
     MusicStream* s = streams_.Find(stream);
     if (!s || name.empty()) {
         sys_.Log("StreamLoad: no music stream " + std::to_string(stream) + " for '" + name + "'");
@@ -46,6 +47,7 @@ void HeadlessSound::StreamLoad(int stream, const std::string& name) {
 }
 
 void HeadlessSound::StreamPlay(int stream) {
+    calls_.push_back(CallText("StreamPlay", stream));
     MusicStream* s = streams_.Find(stream);
     if (!s || s->name.empty()) {
         sys_.Log("StreamPlay: music stream " + std::to_string(stream) + " holds no music");

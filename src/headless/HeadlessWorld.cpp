@@ -220,6 +220,14 @@ void HeadlessWorld::SetDirectionalLight(Vec3 rgb) {
     calls_.push_back(CallText("SetDirectionalLight", rgb.x, rgb.y, rgb.z));
     directional_ = rgb;
 }
+void HeadlessWorld::FlashSkyTexture(int mode, int frame) {
+    calls_.push_back(CallText("FlashSkyTexture", mode, frame));
+    if (mode == 0) {
+        skyFlash_.reset();
+    } else {
+        skyFlash_ = frame;
+    }
+}
 bool HeadlessWorld::MeshGroupDrawn(int group) const {
     return group >= 0 && group < kMeshGroups && !(groupsOff_[static_cast<std::size_t>(group)] & kDrawnOff);
 }

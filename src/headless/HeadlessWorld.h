@@ -53,6 +53,7 @@ public:
     std::optional<int> MeshGroupCollisionGroup(int group) const;
     void SetAmbientLight(Vec3 rgb) override;
     void SetDirectionalLight(Vec3 rgb) override;
+    void FlashSkyTexture(int mode, int frame) override;
     // A group is drawn and solid until switched off; groups outside 0 to kMeshGroups - 1 are refused.
     static constexpr int kMeshGroups = 256;
     bool MeshGroupDrawn(int group) const;
@@ -60,6 +61,8 @@ public:
     bool ActiveMeshGroupOn(int group) const;
     Vec3 AmbientLight() const { return ambient_; }
     Vec3 DirectionalLight() const { return directional_; }
+    // The sky's frame shown lit, or nothing while the sky shows no flash.
+    std::optional<int> SkyFlashFrame() const { return skyFlash_; }
 
     // Maps are read through `fs`, their bad lines go to the log of `sys`; a map's geometry and
     // waypoints replace what `geometry` and `waypoints` held.
@@ -122,6 +125,7 @@ private:
     std::array<std::uint8_t, kMeshGroups> groupsOff_{};
     std::array<std::optional<int>, kMeshGroups> groupCollision_{};
     Vec3 ambient_{}, directional_{};
+    std::optional<int> skyFlash_;
 };
 
 }  // namespace grim::headless

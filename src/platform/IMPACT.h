@@ -33,8 +33,9 @@ public:
     virtual void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal) = 0;
     // The same decal at a size of its own (world units across).
     virtual void SpawnDecal(EntityHandle e, const std::string& decal, Vec3 at, Vec3 normal, double size) = 0;
-    // ENTITY: breaks glass of the entity within `radius` of the point, pushing the shards.
-    virtual void CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) = 0;
+    // ENTITY: breaks glass of the entity within `radius` of the point, pushing the shards; true
+    // when it broke glass.
+    virtual bool CheckStartGlass(EntityHandle e, Vec3 at, double radius, Vec3 push) = 0;
     // MDL: shows or hides a sub-mesh of the entity's model.
     virtual void SetMeshVisibility(EntityHandle e, const std::string& mesh, bool on) = 0;
     // MDL: pins or frees a ragdoll joint.

@@ -42,6 +42,10 @@ public:
     // ENTITY: RegisterChild that binds only the child's life: it goes with the parent's release
     // but keeps moving by itself.
     virtual void RegisterLifeChild(EntityHandle parent, EntityHandle child) = 0;
+    // ENTITY: the multiplayer projectile kind of the entity's body (MPProjectileTypes).
+    virtual void PO_SetMissile(EntityHandle e, int type) = 0;
+    // ENTITY: the player whose pawn this is reacts as one held by an electric shock.
+    virtual void PO_SetPlayerShocked(EntityHandle pawn) = 0;
 };
 
 }  // namespace grim

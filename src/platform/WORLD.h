@@ -75,6 +75,8 @@ public:
     // The level's ambient light and its directional light, colours of 0 to 255 a channel.
     virtual void SetAmbientLight(Vec3 rgb) = 0;
     virtual void SetDirectionalLight(Vec3 rgb) = 0;
+    // The sky's flash: mode 10 shows the sky lit with one of its frames; (0, 0) ends the flash.
+    virtual void FlashSkyTexture(int mode, int frame) = 0;
     // ---- the new game's ----
     // Puts the engine into one of its states; the campaign choice passes 2 first.
     virtual void SwitchToState(int state) = 0;

@@ -99,6 +99,12 @@ void CLevel::DeclareFields(FieldList<CLevel>& f) {
         .Add("_fade", &CLevel::_fade)
         .Add("TowerAxis", &CLevel::TowerAxis)
         .Add("_outerFloorShown", &CLevel::_outerFloorShown)
+        .Add("Music1stPhase", &CLevel::Music1stPhase)
+        .Add("Music2ndPhase", &CLevel::Music2ndPhase)
+        .Add("flash", &CLevel::flash)
+        .Add("_skyTex", &CLevel::_skyTex)
+        .Add("_skyTwo", &CLevel::_skyTwo)
+        .Add("_fps", &CLevel::_fps)
         .Custom("ObjBoss", [](const CLevel& l) {
             const CObject* boss = l.ObjBoss.get();
             return boss ? Value(boss->_Name) : Value();

@@ -169,6 +169,14 @@ public:
     // the platforms of C6L10_Shadowland, each lit again at its step (0: lit) with its effect.
     std::optional<Vec3> TowerAxis;
     int _outerFloorShown = 0;  // the floor whose outer groups are shown; 0: none
+    // C4L4_Alastor's music of the fight's two phases (stream names, from the level's data).
+    std::optional<std::string> Music1stPhase, Music2ndPhase;
+    // The lightning storm of C3L5_Ruins: a flash is lit; the sky's frame (0 to 3) and its second
+    // set of frames (4 to 7); the seconds since the sky's frame last moved on.
+    bool flash = false;
+    int _skyTex = 0;
+    bool _skyTwo = false;
+    double _fps = 0;
     std::vector<Vec3> _platformPoints;
     std::vector<std::int64_t> _platformDarkUntil;
     std::vector<EntityHandle> _platformFX;

@@ -21,6 +21,9 @@ struct Precache {
     std::vector<std::string> Items, Decals;
     void PrecacheItem(const std::string& key) { AddOnce(Items, key); }
     void PrecacheDecal(const std::string& name) { AddOnce(Decals, name); }
+    // Templates of other kinds (a pick-up's weapon) that play will make.
+    std::vector<std::string> Templates;
+    void PrecacheTemplate(const std::string& key) { AddOnce(Templates, key); }
 
 private:
     static void AddOnce(std::vector<std::string>& list, const std::string& name) {

@@ -1,7 +1,11 @@
-// The boss levels' services as shipped: the tower floors of C4L4_Alastor and the platforms and
-// golems of C6L10_Shadowland.
+// The boss levels' services as shipped: the tower floors and music of C4L4_Alastor, the storm's
+// sky of C3L5_Ruins and the platforms and golems of C6L10_Shadowland.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Levels/BossLevels.h"
@@ -63,6 +67,89 @@ TEST(TowerFloors, TheOuterGroupsOfTheFloorShowBeyond44FromTheAxisAndHideWhenTheP
     PlacePlayer(q, {45, 1.8, 0});
     PlacePlayer(q, {44, 1.8, 0});
     EXPECT_EQ(world.Calls().size(), calls);
+}
+
+TEST(TowerMusic, TheFirstPlayLoadsBothPhasesAndPlaysOnlyTheFirstAtTheAmbientVolume) {
+    QuarryWorld q("C4L4_Alastor");
+    ASSERT_TRUE(q.loaded);
+    const headless::HeadlessSound& sound = q.eng.Sound();
+    const Value ambient = q.s.Cfg.Get("AmbientVolume");
+    const auto* first = sound.Streams().Find(0);
+    const auto* second = sound.Streams().Find(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->name, "alastor_fight1");
+    EXPECT_TRUE(first->playing);
+    EXPECT_EQ(first->volume, ambient.IsNumber() ? ambient.AsNumber() : 100);
+    EXPECT_EQ(second->name, "alastor_fight2");
+    EXPECT_FALSE(second->playing);
+    EXPECT_EQ(sound.StreamGetVolume(1), 0);
+}
+
+TEST(TowerMusic, AStreamNameThatIsNoPlainRelativePathIsLoggedAndNotLoaded) {
+    for (const char* bad : {"../../etc/passwd", "/abs/music", "music//x", "music/\x01", "", "music\\x"}) {
+        SCOPED_TRACE(bad);
+        QuarryWorld q("C4L4_Alastor");
+        ASSERT_TRUE(q.loaded);
+        q.s.Lev->Music1stPhase = bad;
+        q.s.Lev->Music2ndPhase.reset();
+        const std::size_t calls = q.eng.Sound().Calls().size();
+        AlastorTowerFirstPlay(*q.s.Lev);
+        for (std::size_t i = calls; i < q.eng.Sound().Calls().size(); ++i) {
+            EXPECT_EQ(q.eng.Sound().Calls()[i].find("StreamLoad"), std::string::npos) << q.eng.Sound().Calls()[i];
+        }
+        EXPECT_TRUE(q.LogHas("Music1stPhase is no plain music name"));
+    }
+}
+
+TEST(RuinsSky, WhileAFlashIsLitTheSkyStepsThroughItsFourFramesAtMost24TimesASecond) {
+    QuarryWorld q("C3L5_Ruins");
+    ASSERT_TRUE(q.loaded);
+    CLevel& lev = *q.s.Lev;
+    EXPECT_EQ(lev._skyTex, 0);
+    EXPECT_FALSE(lev._skyTwo);
+    const headless::HeadlessWorld& world = q.eng.World();
+    // Dark: the time grows, the sky stays.
+    lev.flash = false;
+    lev._fps = 0;
+    RuinsTick(lev, 0.1);
+    EXPECT_EQ(world.SkyFlashFrame(), std::nullopt);
+    // Lit after a dark spell: the sky moves on at the first frame, then every third of 1/60 s.
+    lev.flash = true;
+    std::vector<int> frames;
+    for (int i = 0; i < 13; ++i) {
+        RuinsTick(lev, 1.0 / 60);
+        frames.push_back(world.SkyFlashFrame().value_or(-1));
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 1}));
+    // The second set shows frames 4 to 7.
+    lev._skyTwo = true;
+    lev._fps = 1;
+    RuinsTick(lev, 0);
+    EXPECT_EQ(world.SkyFlashFrame(), 6);
+    // A bad frame time changes nothing.
+    RuinsTick(lev, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(lev._fps, 0);
+}
+
+TEST(RuinsSky, AFlashThatGoesOutEndsTheSkysFlashAndAboutEveryThirdStepSwitchesTheFrameSet) {
+    QuarryWorld q("C3L5_Ruins");
+    ASSERT_TRUE(q.loaded);
+    CLevel& lev = *q.s.Lev;
+    int switches = 0, darks = 0;
+    for (int i = 0; i < 300; ++i) {
+        const bool before = lev._skyTwo;
+        lev._fps = 1;
+        RuinsTick(lev, 0);  // shows a frame while the last step left a flash lit
+        RuinsFlash(lev);
+        switches += lev._skyTwo != before;
+        if (!lev.flash) {
+            ++darks;
+            EXPECT_EQ(q.eng.World().SkyFlashFrame(), std::nullopt);
+        }
+    }
+    EXPECT_GT(darks, 100);
+    EXPECT_GT(switches, 60);
+    EXPECT_LT(switches, 140);
 }
 
 struct Shadowland : QuarryWorld {

@@ -257,5 +257,27 @@ TEST(HostMatch, AServerWithTwoScriptedClientsPlaysAShortMatch) {
     EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("walked 0 ")));
 }
 
+TEST(HostMatch, AThirdClientsHeadFliesOnTheServerAndEveryClientShowsItFromTheNetworksEntityCreate) {
+    TempDir home;
+    host::Options opt = Bundled(home);
+    opt.mode = "server";
+    host::Match m(opt, 3);
+    std::ostringstream out;
+    ASSERT_TRUE(m.RunScripted("C1L4_Cemetery", 2, 30, out));
+    // Every player came in holding the slot-1 weapon; the third threw its head once.
+    EXPECT_THAT(out.str(), HasSubstr("client 3: heads thrown 1, shown on 3 of 3 clients\n"));
+    // Each client holds one copy of the head, bound to the server's network id, and nothing is
+    // copied twice: another pass over the same server copies nothing.
+    const std::size_t copies = m.CopyNewEntities();
+    EXPECT_EQ(m.CopyNewEntities(), copies);
+    for (std::size_t i = 0; i < m.ClientCount(); ++i) {
+        int glows = 0;
+        m.Client(i).eng.Store().ForEach([&](EntityHandle, const headless::EntityState& st) {
+            glows += st.type == ETypes::ParticleFX && st.resource == "FX_grim_2";
+        });
+        EXPECT_EQ(glows, 1) << i;
+    }
+}
+
 }  // namespace
 }  // namespace grim::test

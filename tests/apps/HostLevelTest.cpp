@@ -25,21 +25,22 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
     EXPECT_THAT(out.str(), HasSubstr("grimvane: the main job played:\n"
                                      "  level:   C1L4_Cemetery, 21 objects loaded; on the level: actors 10, souls 9, "
                                      "secrets 1, treasure 46, holy items 1, ammo 1, armour 1, breakables 3\n"
-                                     "  actors:  animated 1, animation events 97; brains: sightings 55, goal changes "
-                                     "2, head turns 116; body count 2, souls dropped 2; attacks: monster hits on the "
-                                     "dummy 12\n"
-                                     "  player:  money found 12, health 85, items broken 1, weapon slot 6 to 1; "
+                                     "  actors:  animated 1, animation events 140; brains: sightings 185, goal changes "
+                                     "5, head turns 291; body count 4, souls dropped 4; attacks: monster hits on the "
+                                     "dummy 14\n"
+                                     "  player:  money found 12, health 100, items broken 1, weapon slot 5 to 6; "
                                      "starting kit: slots 1, no ammunition\n"
                                      "  weapons: rockets fired 1, bullets fired 15, hits 16\n"
                                      "  cards:   golden card uses 1, slow motions 1, time multiplier 1 to 0.25 and "
                                      "back, 30 s below 1, now 1; the level's card status -1\n"
-                                     "  time:    1557 frames, level time 29.8 s\n"
+                                     "  time:    1673 frames, level time 33.6 s\n"
                                      "  walking: actors walked 13.3 m, player moved 36 m\n"
-                                     "  hud:     1557 frames drawn, 32 calls in the last\n"
-                                     "  monster: soldier blows 0 (missed 0), angel rocket jumps 0\n"
-                                     "  electro: beam ticks 5, beam hits 0, bodies shaken 5, flame ticks 5, "
-                                     "burning hits 5, gas left 0\n"
-                                     "  head:    heads thrown 1, recalled 1; hits 0; stuck in the level 1\n"
+                                     "  hud:     1673 frames drawn, 36 calls in the last\n"
+                                     "  monster: soldier blows 1 (missed 1), angel rocket jumps 1\n"
+                                     "  electro: beam ticks 5, beam hits 5, bodies shaken 0, flame ticks 5, "
+                                     "burning hits 3, gas left 0\n"
+                                     "  head:    heads thrown 1, recalled 0; hits 1, the last on Ghoul_Graves; stuck "
+                                     "in the level 0\n"
                                      "  stats:   C1L4_Cemetery's card status on the statistics panel: Locked\n"));
     // Each count is named once in the whole summary.
     for (const char* name : {"money", "destroyed", "broken", "health", "walked"}) {
@@ -48,7 +49,7 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
         for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++n;
         EXPECT_LE(n, 1u) << name;
     }
-    EXPECT_EQ(h.S().Game.currentTime, 893);  // 1557 frames, a quarter of them steps while time runs slow
+    EXPECT_EQ(h.S().Game.currentTime, 1009);  // 1673 frames, a quarter of them steps while time runs slow
     EXPECT_TRUE(h.S().Player);
 }
 

@@ -220,7 +220,7 @@ TEST_F(HostProgram, EveryModeRunsItsMainJobOrRefusesIt) {
     };
     const Case cases[] = {
         {"single", 0, {"grimvane: the main job played:\n", "  player:  money found "}},
-        {"server", 0, {"grimvane: the main job played:\n", "  player:  money found ", "weapon slot 6 to 1"}},
+        {"server", 0, {"grimvane: the main job played:\n", "  player:  money found ", "weapon slot 5 to 6"}},
         {"dedicated",
          0,
          {"grimvane: skipped at " + Data() +
@@ -256,10 +256,10 @@ TEST_F(HostProgram, TheMainJobsDemoPlaysBackCleanAndATamperedOneExitsOne) {
     const std::string folders = "--data " + Quoted(Data()) + " --home " + Quoted(Home()) + " ";
     const Ran rec = Run(folders + "--record main.demo");
     ASSERT_EQ(rec.code, 0) << rec.out;
-    EXPECT_THAT(rec.out, HasSubstr("grimvane: demo recorded to Demos/main.demo, 1557 frames on level C1L4_Cemetery\n"));
+    EXPECT_THAT(rec.out, HasSubstr("grimvane: demo recorded to Demos/main.demo, 1673 frames on level C1L4_Cemetery\n"));
     const Ran clean = Run(folders + "--play main.demo");
     EXPECT_EQ(clean.code, 0) << clean.out;
-    EXPECT_THAT(clean.out, HasSubstr("1557 frames, 0 player states differ from the recording\n"));
+    EXPECT_THAT(clean.out, HasSubstr("1673 frames, 0 player states differ from the recording\n"));
 
     // Health raised by 1 in every frame.
     std::istringstream in(ReadAll(Home() / "Demos" / "main.demo"));
@@ -278,7 +278,7 @@ TEST_F(HostProgram, TheMainJobsDemoPlaysBackCleanAndATamperedOneExitsOne) {
     std::ofstream(Home() / "Demos" / "tampered.demo", std::ios::trunc) << tampered;
     const Ran bad = Run(folders + "--play tampered.demo");
     EXPECT_EQ(bad.code, 1) << bad.out;
-    EXPECT_THAT(bad.out, HasSubstr("1557 frames, 1557 player states differ from the recording\n"));
+    EXPECT_THAT(bad.out, HasSubstr("1673 frames, 1673 player states differ from the recording\n"));
 
     // A run that plays no level records nothing.
     const Ran none = Run(folders + "--record empty.demo " + Script("frames 2\n"));

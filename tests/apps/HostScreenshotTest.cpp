@@ -49,7 +49,7 @@ TEST(HostScreenshot, AScreenshotThatThePlanDoesNotReachFailsTheRun) {
     std::ostringstream out, err;
     host::Host h(opt, out, err);
     EXPECT_FALSE(h.RunMainJob());
-    EXPECT_THAT(out.str(), HasSubstr("  shot:    none taken: asked for at 100000 s, the plan played only 51.9 s\n"));
+    EXPECT_THAT(out.str(), HasSubstr("  shot:    none taken: asked for at 100000 s, the plan played only 55.8 s\n"));
     EXPECT_THAT(err.str(), HasSubstr("was not saved"));
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Screenshots"));
 }

@@ -26,6 +26,8 @@ class GameContext;
 
 // The hooks the item base calls when an item's template class declares them.
 struct CItemHooks : ObjectHooks {
+    // The level's precache, on the template: it asks the stock precache for what it makes in play.
+    Hook<void(CItem&)> OnPrecache{};
     Hook<void(CItem&)> PreApply{};
     Hook<void(CItem&)> OnCreateEntity{};
     Hook<void(CItem&, const CItem* old)> OnApply{};

@@ -341,8 +341,13 @@ void ClientEvent(Session& S, const KindRow& row, std::span<const EventArg> args)
             FillCollision(*at, *normal, *other, a.Whole<int>(9).value_or(0), a.Whole<int>(10).value_or(0), own, theirs);
         target->Hooks().Client_OnCollision(*target, r);
     } else if (row.arrival == Arrival::EntityCreate) {
-        if (CObject* t = templateOf(a.Text(2), parsed); t && t->Hooks().Client_OnCreateEntity)
+        if (CObject* t = templateOf(a.Text(2), parsed); t && t->Hooks().Client_OnCreateEntity) {
+            // A template sees no game of its own: it is lent this one while its hook makes the effects.
+            StockContext* own = t->HasContext() ? &t->Ctx() : nullptr;
+            t->SetContext(&S);
             t->Hooks().Client_OnCreateEntity(*t, *e, parsed.param);
+            t->SetContext(own);
+        }
     } else if (row.arrival == Arrival::EntityDelete) {
         if (CObject* t = templateOf(a.Text(2), parsed); t && t->Hooks().Client_OnDeleteEntity)
             t->Hooks().Client_OnDeleteEntity(*t, *e, parsed.param);

@@ -2,6 +2,7 @@
 // the machine's mode rules), the map's named entities, the cards and totals, and the step counts
 // of the loading screen.
 #include "Classes/CPlayer/CPlayer.h"
+#include "Classes/TemplatePrecache.h"
 #include "Main/Session.h"
 #include "stock/StockClasses.h"
 
@@ -83,11 +84,7 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     if (!S.Cache.PrecacheDisabled) {
         S.Cache.PrecacheLevel(name);
         if (S.Lev->Hooks->OnPrecache) S.Lev->Hooks->OnPrecache(*S.Lev, S.Cache);
-        // The level's actors ask for what they make in play (a boss its effects and items).
-        S.GObjects.Actors([](CObject& o) {
-            auto& a = static_cast<CActor&>(o);
-            if (auto hook = a.ActorHooks().OnPrecache) hook(a);
-        });
+        PrecacheTemplates(S);
     }
 
     if (name.rfind("C6L", 0) == 0) S.Lev->AddOn = true;

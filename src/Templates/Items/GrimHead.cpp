@@ -84,6 +84,11 @@ void GrimHead::OnCreateEntity() {
     StartPos = Pos;
     s.E.entity->PO_SetMovedByExplosions(e, false);
     Client_OnCreateEntity(e, letter);
+    if (s.E.rigid) s.E.rigid->PO_SetMissile(e, MPProjectileTypes::GrimHead);
+}
+
+void GrimHead::OnPrecache() {
+    if (HasContext()) S().GetPrecache().PrecacheParticleFX(std::string(kGlow));
 }
 
 void GrimHead::Client_OnCreateEntity(EntityHandle e, std::optional<std::string_view> letter) {
@@ -93,7 +98,7 @@ void GrimHead::Client_OnCreateEntity(EntityHandle e, std::optional<std::string_v
         s.E.sound->BindSound(e, "weapons/GrimVane/rotor_loop", 10, 40, true, -1, false, false);
         return;
     }
-    const EntityHandle fx = s.E.entity->Create(ETypes::ParticleFX, "FX_grim_2", "", 0.5);
+    const EntityHandle fx = s.E.entity->Create(ETypes::ParticleFX, std::string(kGlow), "", 0.5);
     if (!s.E.entity->Exists(fx)) return;
     s.E.entity->RegisterChild(e, fx, true, -1);
     if (s.E.particle) s.E.particle->SetParentOffset(fx, {0, 0, -0.1}, JointId{}, std::nullopt);
@@ -174,7 +179,8 @@ bool GrimHead::StrikeAlong(CPlayer& owner, Vec3 from, Vec3 sweep, Vec3 p, Vec3 d
     if (!hit.hit) return false;
     RIGID* rigid = s.E.rigid;
     if (hit.entity != NoEntity) {
-        s.E.impact->CheckStartGlass(hit.entity, hit.point, 0.3, v);
+        // Glass that the head breaks does not stop it.
+        if (s.E.impact->CheckStartGlass(hit.entity, hit.point, 0.3, v)) return false;
         const auto group = rigid ? rigid->PO_GetCollisionGroup(hit.entity) : std::nullopt;
         if (group == ECollisionGroups::Noncolliding || group == ECollisionGroups::Particles) return false;
         if (s.E.impact->IsWater(hit.entity)) {

@@ -25,6 +25,8 @@ Vec3 TurnByQuat(const Quat& q, Vec3 v);
 class GrimHead : public Derived<GrimHead, CItem> {
 public:
     static constexpr std::string_view kKey = "GrimHead.CItem";
+    // The plain head's particle effect.
+    static constexpr std::string_view kGlow = "FX_grim_2";
     // Within this distance of the owner's target point the head is caught.
     static constexpr double kCatchDistance = 1.5;
     // The owner's target point stands this high above the owner's position.
@@ -39,8 +41,11 @@ public:
     static void DeclareHooks(HookList<GrimHead>& h) {
         h.Add(&ObjectHooks::OnInitTemplate, &GrimHead::OnInitTemplate)
             .Add(&ObjectHooks::Client_OnCreateEntity, &GrimHead::Client_OnCreateEntity)
-            .Add(&CItemHooks::OnCreateEntity, &GrimHead::OnCreateEntity);
+            .Add(&CItemHooks::OnCreateEntity, &GrimHead::OnCreateEntity)
+            .Add(&CItemHooks::OnPrecache, &GrimHead::OnPrecache);
     }
+    // The plain head's glow.
+    void OnPrecache();
     // The template's data checked once: counts below their least are raised to it, with a log line.
     void OnInitTemplate();
     // Synchronisation, the synchro string, a non-colliding body outside the tracer, the start point.

@@ -39,6 +39,13 @@ double IGrimVane::Electro() const {
     return AmountOf(Ammo, "Electro");
 }
 
+void IGrimVane::OnPrecache() {
+    if (!HasContext()) return;
+    GameContext& S = GameCtx(*this);
+    if (!S.Templates.Find(GrimVane::kKey)) S.E.sys->Log("precache: no template " + std::string(GrimVane::kKey));
+    S.GetPrecache().PrecacheTemplate(std::string(GrimVane::kKey));
+}
+
 void IGrimVane::OnInitTemplate() {
     _SynchronizeSlot = SynchronizeSlot;
     SynchronizeSlot = nullptr;

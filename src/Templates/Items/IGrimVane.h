@@ -22,8 +22,11 @@ public:
         h.Add(&ObjectHooks::OnInitTemplate, &IGrimVane::OnInitTemplate)
             .Add(&ObjectHooks::Client_OnCreateEntity, &IGrimVane::Client_OnCreateEntity)
             .Add(&CItemHooks::OnCreateEntity, &IGrimVane::OnCreateEntity)
-            .Add(&CItemHooks::OnTake, &IGrimVane::OnTake);
+            .Add(&CItemHooks::OnTake, &IGrimVane::OnTake)
+            .Add(&CItemHooks::OnPrecache, &IGrimVane::OnPrecache);
     }
+    // The weapon that the pick-up gives.
+    void OnPrecache();
     // Only the item base's own calls synchronise it; its data is checked (slot, amounts).
     void OnInitTemplate();
     void OnCreateEntity();

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Game/Game.h"
 #include "Templates/Monsters/QuarryWorld.h"
@@ -42,6 +45,13 @@ TEST(MissedBlow, SoundsAndRaisesDustOnlyWhenTheLastBlowMissed) {
         EXPECT_EQ(q.Bound("zombie_soldier/missed") - before, c.sounds);
         EXPECT_EQ(q.Effects("monsterweap_hitground"), c.dust);
     }
+}
+
+TEST(SoldierPrecache, TheLevelLoadAsksForTheMissDustOnce) {
+    QuarryWorld q;
+    ASSERT_TRUE(q.loaded);
+    const auto& fx = q.s.Cache.ParticleFX;
+    EXPECT_EQ(std::count(fx.begin(), fx.end(), "monsterweap_hitground"), 1);
 }
 
 TEST(MissedBlow, ABlowAtNobodyInReachPlaysTheMissFromTheAttackAnimation) {
@@ -110,6 +120,47 @@ TEST(HeadlessSpin, TheAiGoesOffTheSpinPlaysAndTheSoldierFallsByItsOwnBlowAtItsEn
     while (!z._died && z._CurAnimTime <= z.spinAnimTime + 0.1) q.Steps(1);
     EXPECT_TRUE(z._died);
     EXPECT_EQ(z._headLess, 3);
+}
+
+TEST(HeadlessSpin, TheSwordHurtsWhatStandsOnItsBladeByTheWeaponDamageOnceTheSpinHasRunItsTime) {
+    QuarryWorld q;
+    Zombie_Soldier& z = Soldier(q);
+    auto* angel = q.Find<CActor>("Angel_Quarry");
+    ASSERT_TRUE(angel);
+    angel->AIenabled = false;
+    z._customUpdate = Zombie_Soldier::HeadlessUpdate::Headless;
+    z._headLess = 2;
+    z.AIenabled = false;
+    z.Stop();
+    z.ForceAnim("dead", false);
+    const int sword = q.s.E.mdl->GetJointIndex(z._Entity, "miecz");
+    ASSERT_GE(sword, 0);
+    // The angel stands where the blade (0.3 to 2.2 along the sword's joint) runs into its body
+    // but does not start inside it.
+    const double ray = q.s.E.entity->PO_GetMaxSphereRay(angel->_Entity);
+    const auto standOnBlade = [&] {
+        const Vec3 a = q.s.E.mdl->TransformPointByJoint(z._Entity, sword, {0.3, 0, 0});
+        const Vec3 b = q.s.E.mdl->TransformPointByJoint(z._Entity, sword, {2.2, 0, 0});
+        const Vec3 d{b.x - a.x, b.y - a.y, b.z - a.z};
+        const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        ASSERT_GT(len, 0);
+        // The body's surface halfway along the blade.
+        const double k = (len / 2 + ray) / len;
+        q.s.E.entity->SetPosition(angel->_Entity, {a.x + d.x * k, a.y + d.y * k, a.z + d.z * k});
+    };
+    const double health = angel->Health;
+    while (z._CurAnimTime + 1.0 / 30 <= z.timeWhenSpinCasusesDamage) {
+        standOnBlade();
+        q.Steps(1);
+    }
+    EXPECT_EQ(angel->Health, health) << "before its time the spin hurts nobody";
+    for (int i = 0; i < 3; ++i) {
+        standOnBlade();
+        q.Steps(1);
+    }
+    EXPECT_EQ(angel->Health, health - 3 * 12) << "each step past its time, a blow of weaponDamage";
+    EXPECT_FALSE(z._died) << "the blade never strikes its own soldier";
+    EXPECT_EQ(z.Health, 90);
 }
 
 TEST(HeadlessSpin, WithoutAHeadLostNothingRuns) {

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kUpdateNames[] = {"", "CustomUpdateHeadless", "CustomUpdateZombie2"};
 constexpr const char* kSword = "miecz";
 constexpr Vec3 kSwordFrom{0.3, 0, 0}, kSwordTo{2.2, 0, 0};
+constexpr const char* kMissDust = "monsterweap_hitground";
 
 Value UpdateName(const Zombie_Soldier& z) {
     if (z._customUpdate == Zombie_Soldier::HeadlessUpdate::None) return Value();
@@ -52,6 +53,10 @@ void Zombie_Soldier::DeclareMethods(MethodList<Zombie_Soldier>& m) {
     m.Add("IfMissedPlaySound", [](Zombie_Soldier& z, std::span<const Value>) { z.IfMissedPlaySound(); })
         .Add("CustomUpdateHeadless", [](Zombie_Soldier& z, std::span<const Value>) { z.CustomUpdateHeadless(); })
         .Add("CustomUpdateZombie2", [](Zombie_Soldier& z, std::span<const Value>) { z.CustomUpdateZombie2(); });
+}
+
+void Zombie_Soldier::OnPrecache() {
+    if (HasContext()) GameCtx(*this).GetPrecache().PrecacheParticleFX(kMissDust);
 }
 
 void Zombie_Soldier::OnInitTemplate() {
@@ -92,7 +97,7 @@ void Zombie_Soldier::IfMissedPlaySound() {
     if (joint < 0) return;  // a joint the model lacks raises no dust
     const Vec3 p = S.E.mdl->GetJointPos(_Entity, joint);
     const auto hit = S.E.world->LineTraceFixedGeom(Add(p, {0, 0.2, 0}), Sub(p, {0, 0.8, 0}));
-    if (hit.hit) AddPFX("monsterweap_hitground", 0.2, hit.point, std::nullopt, hit.normal);
+    if (hit.hit) AddPFX(kMissDust, 0.2, hit.point, std::nullopt, hit.normal);
 }
 
 void Zombie_Soldier::KillSelf() {

@@ -17,9 +17,12 @@ public:
     static void DeclareHooks(HookList<Zombie_Soldier>& h) {
         h.Add(&CActorHooks::OnInitTemplate, &Zombie_Soldier::OnInitTemplate)
             .Add(&CActorHooks::CustomOnDeath, &Zombie_Soldier::CustomOnDeath)
-            .Add(&CActorHooks::CustomUpdate, &Zombie_Soldier::CustomUpdate);
+            .Add(&CActorHooks::CustomUpdate, &Zombie_Soldier::CustomUpdate)
+            .Add(&CActorHooks::OnPrecache, &Zombie_Soldier::OnPrecache);
     }
     void OnInitTemplate();
+    // The dust of a missed blow.
+    void OnPrecache();
     bool CustomOnDeath(CObject* attacker);
     // Runs the update that `_customUpdate` names, when one is named.
     void CustomUpdate();

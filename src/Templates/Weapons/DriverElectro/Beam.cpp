@@ -169,6 +169,7 @@ void DriverElectro::HitTest(CObject*) {
         if (locked && dynamic_cast<CPlayer*>(locked) && locked->_Entity != NoEntity) {
             const Vec3 push{f.x * t.EnemyThrowBack, f.y * t.EnemyThrowBack + t.EnemyThrowUp, f.z * t.EnemyThrowBack};
             if (Finite(push)) S.E.impact->PO_Hit(locked->_Entity, eye, push);
+            if (S.E.rigid) S.E.rigid->PO_SetPlayerShocked(locked->_Entity);
         }
     }
     if (_lockedEntity != previous) {

@@ -257,6 +257,34 @@ void RifleFlameThrower::HitTest(CObject*) {
     PlayLogicSound(S, "RICOCHET", hit.point, 8, 16, nullptr);
 }
 
+namespace {
+
+constexpr const char* kBulletHitSound = "SoundHitByBullet";
+
+// Whether the object's own data defines the sound of a bullet striking it.
+bool HasBulletHitSound(const CObject& o) {
+    if (const auto* a = dynamic_cast<const CActor*>(&o))
+        return a->s_SubClass->SoundsDefinitions.contains(kBulletHitSound);
+    if (const auto* i = dynamic_cast<const CItem*>(&o)) return i->HasSound(kBulletHitSound);
+    return false;
+}
+
+// That sound of the object, at the point the bullet struck it.
+void PlayBulletHitSound(GameContext& S, CObject& o, Vec3 at) {
+    if (auto* i = dynamic_cast<CItem*>(&o)) {
+        i->Snd3D(kBulletHitSound, at);
+        return;
+    }
+    auto* a = dynamic_cast<CActor*>(&o);
+    if (!a) return;
+    const SoundDefinition& def = a->s_SubClass->SoundsDefinitions.at(kBulletHitSound);
+    if (def.samples.empty()) return;
+    const std::string& sample = a->SampleName(def.samples[PickIndex(S.Rng, def.samples.size())]);
+    S.E.sound->Play3D(sample, at, def.dist1.value_or(10), def.dist2.value_or(50));
+}
+
+}  // namespace
+
 void RifleFlameThrower::HitWallSFX(EntityHandle e, Vec3 at, Vec3 n) {
     if (!HasContext() || !Finite(at) || !Finite(n)) return;
     GameContext& S = GameCtx(*this);
@@ -283,6 +311,11 @@ void RifleFlameThrower::HitWallSFX(EntityHandle e, Vec3 at, Vec3 n) {
             S.E.entity->SetVelocity(k, {c[0] * S.FRand(10, 15), c[1] * S.FRand(10, 15), c[2] * S.FRand(10, 15)});
             if (S.E.body) S.E.body->SetTimeToDie(k, S.FRand(1, 2));
         }
+    }
+    CObject* struck = e != NoEntity ? S.EntityToObject.Find(e) : nullptr;
+    if (struck && HasBulletHitSound(*struck) && DrawWhole(S.Rng, 1, 100) < 50) {
+        PlayBulletHitSound(S, *struck, at);
+        return;
     }
     if (DrawWhole(S.Rng, 1, 100) < 50) WeaponSnd3D(S, kName, "bullet_hit_wall", at);
 }

@@ -8,6 +8,7 @@
 
 #include "Templates/Weapons/DriverElectro/Launch.h"
 #include "Templates/Weapons/Electro/ElectroWorld.h"
+#include "headless/HeadlessRigid.h"
 
 namespace grim::test {
 namespace {
@@ -224,6 +225,9 @@ TEST(ElectroBeam, TheMultiplayerRampGrowsByTwoAndLifeStealNeverPassesTheCap) {
     EXPECT_EQ(ramp, (std::vector<double>{9, 11, 13}));
     EXPECT_EQ(steal, (std::vector<double>{2, 2, 3}));
     EXPECT_LE(w.P().Health, 255);
+    // The held player is pushed and marked shocked on every tick; the shooter never.
+    EXPECT_EQ(w.eng.Rigid().TimesShocked(other->_Entity), 3);
+    EXPECT_EQ(w.eng.Rigid().TimesShocked(w.P()._Entity), 0);
     // A tick without the target restarts the ramp.
     w.P().ForwardVector = {1, 0, 0};
     g.HitTest(nullptr);

@@ -2,8 +2,10 @@
 // refusals, the halo, and what a client makes of an entity-creation message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "Classes/TemplatePrecache.h"
 #include "Main/LevelWorld.h"
 #include "Templates/Weapons/GrimVane/GrimVaneWorld.h"
 #include "headless/HeadlessBillboards.h"
@@ -44,6 +46,17 @@ TEST(IGrimVanePickup, ASingleGameTakeGivesTheWeaponAndCappedAmmunitionAndTakesTh
     EXPECT_EQ(w.Sent("IGrimVane.TakeFX"), 1);
     EXPECT_EQ(w.Heard("IGrimVane/pickup"), 1);
     EXPECT_EQ(LiveItems(w, "IGrimVane.CItem"), 0);
+}
+
+TEST(IGrimVanePickup, ThePrecacheAsksForThePickUpsWeaponAndTheHeadsGlow) {
+    W w;
+    w.PickupTemplate("o.Ammo = {Shurikens = 5, Electro = 20}\n");
+    ASSERT_NE(w.s->Templates.Find(IGrimVane::kKey), nullptr);
+    ASSERT_NE(w.s->Templates.Find(GrimHead::kKey), nullptr);
+    PrecacheTemplates(*w.s);
+    const Precache& cache = w.s->Cache;
+    EXPECT_EQ(std::count(cache.Templates.begin(), cache.Templates.end(), "GrimVane.CWeapon"), 1);
+    EXPECT_EQ(std::count(cache.ParticleFX.begin(), cache.ParticleFX.end(), "FX_grim_2"), 1);
 }
 
 TEST(IGrimVanePickup, BadDataIsRefusedAtLoadWithALogLine) {

@@ -68,6 +68,7 @@ TEST(GrimVaneHead, ALaunchSetsUpTheHeadAndTellsEveryMachine) {
         EXPECT_EQ(h->Damage, c.damage);
         EXPECT_EQ(w.P().State, c.state);
         EXPECT_EQ(w.eng.Entity().GetSynchroString(h->_Entity), c.synchro);
+        EXPECT_EQ(w.eng.Rigid().Missile(h->_Entity), MPProjectileTypes::GrimHead);
         const NetCall* sent = LastSent(w, "GrimVane.AltFireSFX");
         ASSERT_NE(sent, nullptr);
         ASSERT_EQ(sent->args.size(), 3u);
@@ -117,6 +118,29 @@ TEST(GrimVaneHead, AMonsterCloserThanTheLaunchPointIsStruckOnTheFirstFrame) {
     EXPECT_TRUE(h->_back);
     EXPECT_EQ(h->ObjectsHit, 1);
     EXPECT_EQ(w.Heard("GrimVane/head_hit_enemy"), 1);
+}
+
+TEST(GrimVaneHead, GlassThatTheHeadBreaksDoesNotStopItButAPaneOfAnythingElseDoes) {
+    for (const bool glass : {true, false}) {
+        SCOPED_TRACE(glass ? "glass" : "a pane that is no glass");
+        W w;
+        GrimVane& g = w.Gun();
+        CActor& m = w.Target(8);
+        const double health = m.Health;
+        // A pane that hangs in the air across the flight, struck as the sphere of its body.
+        const EntityHandle pane = w.eng.Entity().Create(ETypes::Mesh, "pane", "", 1);
+        w.eng.Entity().SetPosition(pane, {0, 1.7, 4});
+        w.eng.World().AddEntity(pane);
+        w.eng.Entity().PO_Create(pane, BodyTypes::Simple, 1, ECollisionGroups::Normal);
+        w.eng.Entity().PO_EnableGravity(pane, false);
+        w.eng.Impact().SetGlass(pane, glass);
+        g.AltFire(true, false);
+        w.Steps(15);
+        EXPECT_FALSE(w.eng.Impact().GlassChecks().empty());
+        EXPECT_EQ(m.Health, glass ? health - W::kHeadDamage : health);
+        // Broken glass is glass no more.
+        EXPECT_FALSE(w.eng.Impact().CheckStartGlass(pane, {0, 1.7, 4}, 0.3, {0, 0, 1}));
+    }
 }
 
 TEST(GrimVaneHead, AtAWallItSticksUntilRecalledThenComesBackOnce) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Templates/Weapons/DriverElectro/Launch.h"
 #include "Templates/Weapons/Electro/ElectroWorld.h"
 #include "stock/BurnObject.h"
 
@@ -96,6 +97,43 @@ TEST(RifleFire, QuadAndModifierMultiplyTheShotAndAHitActorIsPushed) {
     EXPECT_EQ(ghoul.calls[0].type, AttackTypes::Rifle);
     ASSERT_EQ(w.eng.Impact().Pushes().size(), 1u);
     EXPECT_DOUBLE_EQ(w.eng.Impact().Pushes()[0].impulse.z, 6 * 1.5);
+}
+
+TEST(RifleFire, AStruckObjectWithItsOwnBulletSoundPlaysItAtTheHitOnAboutHalfTheHits) {
+    struct Case {
+        const char* name;
+        std::string lines;
+        int ownLeast, ownMost, wallLeast, wallMost;
+    };
+    // Of 200 hits: the own sound on 49 in 100; the wall's on 49 in 100 of the rest.
+    const Case cases[] = {
+        {"an actor with the sound",
+         "o.s_SubClass = {Animations = {idle = {1.0, false, {}}}, "
+         "SoundsDefinitions = {SoundHitByBullet = {samples = {\"ghoul-bullet\"}}}}\n",
+         70, 130, 25, 80},
+        {"an actor without it", "", 0, 0, 70, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        W w;
+        RifleFlameThrower& g = w.Rifle();
+        CActor& ghoul = w.Target(5, "o.Health = 500\n" + c.lines);
+        const Vec3 at = Plus(w.Head(), {0, 0, 4.5});
+        for (int i = 0; i < 200; ++i) g.HitWallSFX(ghoul._Entity, at, {0, 0, -1});
+        int own = 0, wall = 0;
+        for (const auto& p : w.eng.Sound().Played()) {
+            if (p.name.ends_with("ghoul-bullet")) {
+                ++own;
+                ASSERT_TRUE(p.at);
+                EXPECT_EQ(*p.at, at);
+            }
+            wall += p.name.ends_with("bullet_hit_wall");
+        }
+        EXPECT_GE(own, c.ownLeast);
+        EXPECT_LE(own, c.ownMost);
+        EXPECT_GE(wall, c.wallLeast);
+        EXPECT_LE(wall, c.wallMost);
+    }
 }
 
 TEST(RifleFlame, ATickOnAnActorHurtsItUnscaledAndSetsItBurning) {
