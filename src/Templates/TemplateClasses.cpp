@@ -6,12 +6,14 @@
 
 #include "Main/Game/CardProcesses.h"
 #include "Templates/Items/ElectroItems.h"
+#include "Templates/Items/GiantItems.h"
 #include "Templates/Items/GrimHead.h"
 #include "Templates/Items/IGrimVane.h"
 #include "Templates/Items/LoonyPark_RotGrate.h"
 #include "Templates/Items/Pickups.h"
 #include "Templates/Items/Rocket.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/Monsters/Giant/Giant.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
 #include "Templates/Monsters/Zombie_Soldier/Zombie_Soldier.h"
@@ -70,6 +72,9 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"GrimVane.CWeapon",              &Make<GrimVane>},
     {"GrimHead.CItem",                &Make<GrimHead>},
     {"IGrimVane.CItem",               &Make<IGrimVane>},
+    {"Giant.CActor",                  &Make<Giant>},
+    {"GiantStake.CItem",              &Make<GiantStake>},
+    {"Zombie_Soldier_MStar_forGiant.CActor", &Make<Zombie_Soldier_MStar_forGiant>},
 };
 // clang-format on
 
