@@ -49,8 +49,8 @@ constexpr TornadoFX kTornadoFX[] = {
 
 // The joints the fight reads; each one the model lacks is logged when the entity is made, and
 // what needs it is skipped.
-constexpr const char* kGiantJoints[] = {"s_p_kostka", "s_l_kostka", "d_l_3_3",  "d_l_1_3", "d_p_1_3",
-                                        "dlo_prawa_root", "k_szczeka", "t15", "t12"};
+constexpr const char* kGiantJoints[] = {"s_p_kostka",     "s_l_kostka", "d_l_3_3", "d_l_1_3", "d_p_1_3",
+                                        "dlo_prawa_root", "k_szczeka",  "t15",     "t12"};
 
 const Value& RawOf(const Value& raw, std::string_view key) {
     const Table* t = raw.AsTable();
@@ -657,10 +657,10 @@ void Giant::CreateSpike() {
         return;
     }
     const auto* stakeTemplate = dynamic_cast<const GiantStake*>(made.get());
-    const double rise = stakeTemplate && std::isfinite(stakeTemplate->initialPosY) &&
-                                std::abs(stakeTemplate->initialPosY) <= 10
-                            ? stakeTemplate->initialPosY
-                            : 0;
+    const double rise =
+        stakeTemplate && std::isfinite(stakeTemplate->initialPosY) && std::abs(stakeTemplate->initialPosY) <= 10
+            ? stakeTemplate->initialPosY
+            : 0;
     const Vec3 at = Add(floor, {0, rise, 0});
     made->SetField("Pos", ToValue(at));
     CObject* stake = S.GObjects.Add(S.TempObjName(), std::move(made));

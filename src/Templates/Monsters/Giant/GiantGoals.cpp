@@ -441,8 +441,7 @@ void GiantStrikeGoal::OnUpdate(CAiBrain& brain) {
     if (!(len > 0) || !std::isfinite(len)) return;
     const double force = g->tun.strikeForceXZ.value_or(0);
     S.E.impact->PO_SetPlayerFlying(p->_Entity, 0.5);
-    S.E.entity->SetVelocity(p->_Entity,
-                            {-force * d.x / len, g->tun.strikeForceY.value_or(0), -force * d.z / len});
+    S.E.entity->SetVelocity(p->_Entity, {-force * d.x / len, g->tun.strikeForceY.value_or(0), -force * d.z / len});
 }
 
 // ---- spikes ----

@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Session.h"
-#include "TestWorld.h"
 #include "Templates/Monsters/Giant/Giant.h"
+#include "TestWorld.h"
 #include "headless/HeadlessEngine.h"
-#include "stock/EarthQuake.h"
 #include "port/Loader.h"
+#include "stock/EarthQuake.h"
 
 namespace grim::test {
 

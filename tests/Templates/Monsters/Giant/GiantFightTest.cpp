@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "HostScript.h"
-#include "apps/HostTestSupport.h"
 #include "TestWorld.h"
+#include "apps/HostTestSupport.h"
 
 namespace grim::test {
 namespace {

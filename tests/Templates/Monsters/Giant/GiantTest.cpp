@@ -150,9 +150,9 @@ TEST(Giant, DeathFromAboveTheBreakLineSkipsTheBreak) {
 
 struct SpawnCase {
     const char* name;
-    Vec3 palm;                // where the palm stands when the event runs
-    int zombies;              // raised
-    std::optional<Vec3> at;   // where the one zombie stands
+    Vec3 palm;               // where the palm stands when the event runs
+    int zombies;             // raised
+    std::optional<Vec3> at;  // where the one zombie stands
 };
 
 TEST(Giant, SpawnRaisesZombiesOnTheFloorItFinds) {
@@ -523,7 +523,7 @@ TEST(Giant, DeathKillsTheMonstersExplodesTheBodyAndEndsTheLevel) {
     PutJointAt(a, "dlo_prawa_root", {30, 2, 0});
     g.Spawn();
     a.eng.Entity().SetPosition(g._Entity, stand);  // back on its feet
-    g._spawns.clear();  // they stay after the attack
+    g._spawns.clear();                             // they stay after the attack
     g.AIenabled = true;
     ASSERT_EQ(a.Count("Zombie_Soldier_MStar_forGiant.CActor"), 2);
     const int bodies = a.s.Game.BodyCountTotal;
@@ -580,7 +580,6 @@ TEST(Giant, DeathKillsTheMonstersExplodesTheBodyAndEndsTheLevel) {
     int impacts = 0;
     for (const auto& s : a.eng.Sounds()) impacts += s.name.find("impacts/stonebig-impact") != std::string::npos;
     EXPECT_GT(impacts, 0);
-
 }
 
 // ---- bad data ----
