@@ -7,6 +7,7 @@
 #include "Main/Game/CardProcesses.h"
 #include "Templates/Items/AlastorItems.h"
 #include "Templates/Items/ElectroItems.h"
+#include "Templates/Items/GiantItems.h"
 #include "Templates/Items/GrimHead.h"
 #include "Templates/Items/IGrimVane.h"
 #include "Templates/Items/KingItems.h"
@@ -18,6 +19,7 @@
 #include "Templates/Monsters/Alastor/Alastor.h"
 #include "Templates/Monsters/AlastorKing/AlastorKing.h"
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
+#include "Templates/Monsters/Giant/Giant.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
 #include "Templates/Monsters/Panzer_Spider/Panzer_Spider.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
@@ -104,6 +106,9 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"SwampLightFlame.CItem",         &Make<SwampLightFlame>},
     {"Thor.CActor",                   &Make<Thor>},
     {"ThorMlot.CItem",                &Make<ThorMlot>},
+    {"Giant.CActor",                  &Make<Giant>},
+    {"GiantStake.CItem",              &Make<GiantStake>},
+    {"Zombie_Soldier_MStar_forGiant.CActor", &Make<Zombie_Soldier_MStar_forGiant>},
 };
 // clang-format on
 

@@ -38,6 +38,22 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.billboard = &billboards_;
     engine_.board = &board_;
     engine_.wpt = &wpt_;
+    // A break's part that meets the level reports it as the engine's collision of that body.
+    physics_.isLoosePart = [this](EntityHandle e) { return itemBodies_.IsPart(e); };
+    itemBodies_.onImpact = [this](EntityHandle part, Vec3 at, Vec3 n) {
+        using T = EventArg::Type;
+        const double body = static_cast<double>(part);
+        events_.Inject("COLLISION_WITH_OTHER_ENTITY", {{T::Number, body, {}},
+                                                       {T::Number, at.x, {}},
+                                                       {T::Number, at.y, {}},
+                                                       {T::Number, at.z, {}},
+                                                       {T::Number, n.x, {}},
+                                                       {T::Number, n.y, {}},
+                                                       {T::Number, n.z, {}},
+                                                       {T::Number, 0, {}},
+                                                       {T::Number, body, {}},
+                                                       {T::Number, 0, {}}});
+    };
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
     sound_.callLog = &log_;
 }

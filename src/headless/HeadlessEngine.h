@@ -286,7 +286,7 @@ private:
     HeadlessPaths paths_{waypoints_};
     HeadlessPlayer player_{store_, system_, geometry_};
     HeadlessBodies bodies_{store_, models_.Catalogue(), geometry_};
-    HeadlessItemBodies itemBodies_{store_, bodies_};
+    HeadlessItemBodies itemBodies_{store_, bodies_, geometry_};
     HeadlessImpact impact_{store_, geometry_, sphereGrid_};
     HeadlessEvents events_{store_, geometry_};
     HeadlessNet net_{store_, system_};

@@ -1,6 +1,7 @@
 // The headless rigid bodies of items: see HeadlessItemBodies.h.
 #include "headless/HeadlessItemBodies.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "headless/Geometry.h"
@@ -8,7 +9,8 @@
 
 namespace grim::headless {
 
-HeadlessItemBodies::HeadlessItemBodies(EntityStore& store, const BODY& ragdolls) : store_(store), ragdolls_(ragdolls) {
+HeadlessItemBodies::HeadlessItemBodies(EntityStore& store, const BODY& ragdolls, const LevelGeometry& geometry)
+    : store_(store), ragdolls_(ragdolls), geometry_(geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { bodies_.erase(e); });
 }
 
@@ -41,12 +43,12 @@ void HeadlessItemBodies::PO_SetAngularDamping(EntityHandle e, double damping) {
 }
 
 int HeadlessItemBodies::ExplodeItem(EntityHandle e, const std::string& pack, double strength, double radius,
-                                    double lifetime, const std::string&, bool) {
+                                    double lifetime, const std::string&, bool, double scale) {
     lastParts_.clear();
     const EntityState* s = store_.Find(e);
     if (!s || pack.empty()) return -1;
     const Vec3 at = s->pos;
-    breaks_.push_back({e, pack, strength, radius, lifetime});
+    breaks_.push_back({e, pack, strength, radius, lifetime, scale});
     const int first = static_cast<int>(byIndex_.size());
     for (int i = 0; i < kPartsPerBreak; ++i) {
         auto added = store_.Add(ETypes::Mesh, pack + ":" + std::to_string(i));
@@ -56,6 +58,7 @@ int HeadlessItemBodies::ExplodeItem(EntityHandle e, const std::string& pack, dou
         const double a = i * 2 * 3.141592653589793 / kPartsPerBreak;
         const double v = std::isfinite(strength) ? std::min(std::abs(strength), 1e4) / 100 : 0;
         added.state.vel = {std::sin(a) * v, v, std::cos(a) * v};
+        if (std::isfinite(scale) && scale > 0) added.state.scale = scale;
         parts_.push_back({added.handle, std::isfinite(lifetime) ? lifetime : 0});
         lastParts_.push_back(added.handle);
         byIndex_.push_back(added.handle);
@@ -95,11 +98,45 @@ BODIES::JointVelocities HeadlessItemBodies::GetVelocitiesFromJoint(EntityHandle 
     return v;
 }
 
+bool HeadlessItemBodies::IsPart(EntityHandle e) const {
+    return std::any_of(parts_.begin(), parts_.end(), [e](const Part& p) { return p.e == e; });
+}
+
 void HeadlessItemBodies::Step(double delta) {
     std::vector<EntityHandle> expired;
     for (Part& p : parts_) {
         p.timeLeft -= delta;
         if (p.timeLeft <= 0) expired.push_back(p.e);
+        EntityState* s = store_.Find(p.e);
+        if (!s || p.timeLeft <= 0 || !std::isfinite(delta) || delta <= 0) continue;
+        p.sinceReport += delta;
+        if (p.resting) {
+            s->vel = {};
+            continue;
+        }
+        Vec3 v = s->vel;
+        v.y -= 9.81 * delta;
+        const Vec3 to = s->pos + v * delta;
+        if (!IsFinite(v) || !IsFinite(to)) {
+            s->vel = {};
+            p.resting = true;
+            continue;
+        }
+        const WORLD::TraceHit hit = geometry_.Trace(s->pos, to);
+        if (!hit.hit) {
+            s->pos = to;
+            s->vel = v;
+            continue;
+        }
+        s->pos = hit.point + hit.normal * 0.01;
+        s->vel = v;
+        p.resting = true;
+        const BodyState* b = Find(p.e);
+        const double speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (b && b->collisions && speed >= b->minSpeed && p.sinceReport >= b->minTime && onImpact) {
+            p.sinceReport = 0;
+            onImpact(p.e, hit.point, hit.normal);
+        }
     }
     std::erase_if(parts_, [](const Part& p) { return p.timeLeft <= 0; });
     for (EntityHandle e : expired) store_.Remove(e);

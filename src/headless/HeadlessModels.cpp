@@ -133,7 +133,14 @@ Vec3 HeadlessModels::TransformPointByJoint(EntityHandle e, int joint, Vec3 offse
     if (!s) return {};
     const ModelInfo& m = ModelOf(*s);
     Vec3 local = offset;
-    if (joint >= 0 && static_cast<std::size_t>(joint) < m.joints.size()) local = local + m.joints[joint].offset;
+    if (joint >= 0 && static_cast<std::size_t>(joint) < m.joints.size()) {
+        // A joint with a track in the animation that plays stands where the track has it now.
+        const JointTrack* track = nullptr;
+        if (const PerEntity* r = Find(e);
+            r && r->clock.index >= 0 && static_cast<std::size_t>(r->clock.index) < m.animations.size())
+            track = m.animations[static_cast<std::size_t>(r->clock.index)].TrackOf(joint);
+        local = local + (track ? track->OffsetAt(Find(e)->clock.time) : m.joints[joint].offset);
+    }
     return s->pos + TurnByYaw(local * s->scale, s->yaw);
 }
 
@@ -180,6 +187,15 @@ void HeadlessModels::ReplaceMaterial(const std::string& material, const std::str
 
 void HeadlessModels::EnableNormalMaps(EntityHandle e, bool on) {
     if (PerEntity* r = Record(e)) r->look.normalMaps = on;
+}
+
+void HeadlessModels::EnableMeshLighting(EntityHandle e, const std::string& mesh, bool on) {
+    if (PerEntity* r = Record(e)) r->look.meshLighting[mesh] = on;
+}
+
+void HeadlessModels::SetHeadTrackRot(EntityHandle e, Vec3 rot) {
+    if (!IsFinite(rot)) return;
+    if (PerEntity* r = Record(e)) r->look.headTrackRot = rot;
 }
 
 const AnimClock* HeadlessModels::Clock(EntityHandle e) const {

@@ -50,6 +50,8 @@ struct ModelLook {
     std::optional<bool> normalMaps;  // EnableNormalMaps
     std::string material;            // of the whole model; empty: the model's own
     std::map<int, Vec3> jointRotations;
+    std::map<std::string, bool> meshLighting;  // sub-mesh -> lit; a sub-mesh never set is lit
+    std::optional<Vec3> headTrackRot;
 };
 
 class HeadlessModels final : public MDL {
@@ -85,6 +87,8 @@ public:
     void SetMaterial(EntityHandle e, const std::string& material) override;
     void ReplaceMaterial(const std::string& material, const std::string& with) override;
     void EnableNormalMaps(EntityHandle e, bool on) override;
+    void EnableMeshLighting(EntityHandle e, const std::string& mesh, bool on) override;
+    void SetHeadTrackRot(EntityHandle e, Vec3 rot) override;
     // What each material draws as, by its name; a material never replaced is absent.
     const std::map<std::string, std::string, std::less<>>& MaterialReplacements() const { return replaced_; }
 

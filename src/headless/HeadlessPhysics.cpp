@@ -17,6 +17,7 @@ int HeadlessPhysics::BodyOf(EntityHandle e, const EntityState& s) {
 Vec3 HeadlessPhysics::GetHavokBodyVelocity(int body) const {
     if (body <= 0) return {};
     const EntityState* s = store_.Find(static_cast<EntityHandle>(body));
+    if (s && !s->po && isLoosePart && isLoosePart(static_cast<EntityHandle>(body))) return s->vel;
     return s && s->po ? s->vel : Vec3{};
 }
 

@@ -3,6 +3,7 @@
 // (an entity's `PO_Create`, a player's pawn); body 0 is the level's fixed geometry, which never moves.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "headless/EntityStore.h"
@@ -20,6 +21,8 @@ public:
                                             double maxMass, double percent, double timeToLive,
                                             double timeToLiveRandomize) override;
     ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
+    // The loose parts of a break have bodies without a pawn; their number is their handle.
+    std::function<bool(EntityHandle)> isLoosePart;
 
     // The body number of an entity's physics object; 0 for an entity without one or whose handle
     // does not fit a body number.

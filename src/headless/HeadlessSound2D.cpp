@@ -71,6 +71,11 @@ void HeadlessSound2D::Delete(SoundHandle h) {
     std::erase_if(live_, [h](const Live& s) { return s.handle == h; });
 }
 
+void HeadlessSound2D::Forget(SoundHandle h) {
+    log_.Record("SOUND2D.Forget", {AsNumber(h)});
+    std::erase_if(live_, [h](const Live& s) { return s.handle == h; });
+}
+
 bool HeadlessSound2D::Exists(SoundHandle h) const {
     return Find(h) != nullptr;
 }

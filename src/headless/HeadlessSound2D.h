@@ -24,6 +24,8 @@ public:
     void SetVolume(SoundHandle h, double volume, double fadeSeconds) override;
     void Delete(SoundHandle h) override;
     bool Exists(SoundHandle h) const override;
+    // Released at once: no later step of it is kept.
+    void Forget(SoundHandle h) override;
 
     struct Live {
         SoundHandle handle = NoSound;

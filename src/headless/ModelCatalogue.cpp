@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "headless/Geometry.h"
 #include "stock/AssignmentReader.h"
 #include "stock/DataFiles.h"
 #include "stock/Value.h"
@@ -51,7 +52,7 @@ std::optional<ModelJoint> ReadJoint(const Value& v) {
 std::optional<ModelAnimation> ReadAnimation(const std::string& name, const Value& v) {
     const Table* t = v.AsTable();
     if (!t || !t->list.empty()) return std::nullopt;
-    ModelAnimation a{name, 0, {}};
+    ModelAnimation a{name, 0, {}, {}};
     for (const auto& [key, value] : t->fields) {
         if (key == "length" && value.IsNumber()) {
             a.length = value.AsNumber();
@@ -118,12 +119,62 @@ void ReadMaterials(ModelInfo& m, const Table& list, const Reporter& report) {
     if (!list.fields.empty()) report("materials are a list; named entries are left out");
 }
 
+// m.Tracks = {anim = {joint = {{time, {x, y, z}}, ...}, ...}, ...}: read once the joints and
+// animations of the whole file are known.
+void ReadTracks(ModelInfo& m, const Table& named, const Reporter& report) {
+    for (ModelAnimation& a : m.animations) a.tracks.clear();
+    if (!named.list.empty()) report("tracks are named by animation; unnamed ones are left out");
+    for (const auto& [animName, perJoint] : named.fields) {
+        const int ai = m.AnimationIndex(animName);
+        const Table* joints = perJoint.AsTable();
+        if (ai < 0 || !joints) {
+            report("tracks of " + animName + ": no such animation, or not a table of joints");
+            continue;
+        }
+        ModelAnimation& anim = m.animations[static_cast<std::size_t>(ai)];
+        for (const auto& [jointName, keys] : joints->fields) {
+            const int ji = m.JointIndex(jointName, false);
+            const Table* list = keys.AsTable();
+            if (ji < 0 || !list || list->list.empty() || !list->fields.empty() || list->list.size() > kMaxTrackKeys) {
+                report("track " + animName + "." + jointName + ": no such joint, or not a list of 1 to " +
+                       std::to_string(kMaxTrackKeys) + " keys");
+                continue;
+            }
+            JointTrack track{ji, {}};
+            bool good = true;
+            for (const Value& k : list->list) {
+                const Table* kt = k.AsTable();
+                const bool timed = kt && kt->fields.empty() && kt->list.size() == 2 && kt->list[0].IsNumber();
+                const double t = timed ? kt->list[0].AsNumber() : -1;
+                const auto offset = timed ? ReadVec3(kt->list[1], kMaxModelOffset) : std::nullopt;
+                if (!offset || !(t >= 0 && t <= anim.length) ||
+                    (!track.keys.empty() && !(t > track.keys.back().time))) {
+                    good = false;
+                    break;
+                }
+                track.keys.push_back({t, *offset});
+            }
+            if (!good) {
+                report("track " + animName + "." + jointName +
+                       ": a key is not {time, {x, y, z}} with times rising within the animation's length");
+                continue;
+            }
+            if (anim.TrackOf(ji)) {
+                report("track " + animName + "." + jointName + " given twice");
+                continue;
+            }
+            anim.tracks.push_back(std::move(track));
+        }
+        if (!joints->list.empty()) report("tracks of " + animName + " are named by joint; unnamed ones are left out");
+    }
+}
+
 struct ModelField {
     const char* name;
     void (*read)(ModelInfo&, const Table&, const Reporter&);
 };
 constexpr ModelField kModelFields[] = {
-    {"Joints", &ReadJoints}, {"Animations", &ReadAnimations}, {"Materials", &ReadMaterials}};
+    {"Joints", &ReadJoints}, {"Animations", &ReadAnimations}, {"Materials", &ReadMaterials}, {"Tracks", nullptr}};
 
 }  // namespace
 
@@ -132,6 +183,27 @@ int ModelInfo::JointIndex(const std::string& name, bool ragdollOnly) const {
         if (joints[i].name == name && (!ragdollOnly || joints[i].ragdoll)) return static_cast<int>(i);
     }
     return -1;
+}
+
+Vec3 JointTrack::OffsetAt(double time) const {
+    if (keys.empty()) return {};
+    if (!(time > keys.front().time)) return keys.front().offset;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (time <= keys[i].time) {
+            const Key& a = keys[i - 1];
+            const Key& b = keys[i];
+            const double f = (time - a.time) / (b.time - a.time);
+            return a.offset + (b.offset - a.offset) * f;
+        }
+    }
+    return keys.back().offset;
+}
+
+const JointTrack* ModelAnimation::TrackOf(int joint) const {
+    for (const JointTrack& t : tracks) {
+        if (t.joint == joint) return &t;
+    }
+    return nullptr;
 }
 
 int ModelInfo::AnimationIndex(const std::string& name) const {
@@ -164,7 +236,8 @@ ModelInfo ReadModel(std::string_view text, const std::string& path,
                     const std::function<void(const std::string&)>& log) {
     ModelInfo m;
     BadLineLog bad(log, path);
-    for (const Assignment& a : ReadAssignments(text, path, bad.Sink())) {
+    std::optional<Assignment> tracks;
+    for (Assignment& a : ReadAssignments(text, path, bad.Sink())) {
         const Reporter report{bad, path, a.line};
         if (a.record != "m") {
             report("only fields of m are read here");
@@ -173,7 +246,7 @@ ModelInfo ReadModel(std::string_view text, const std::string& path,
         const auto* f = std::find_if(std::begin(kModelFields), std::end(kModelFields),
                                      [&](const ModelField& mf) { return a.field == mf.name; });
         if (f == std::end(kModelFields)) {
-            report("no model field " + a.field + " (Joints, Animations, Materials)");
+            report("no model field " + a.field + " (Joints, Animations, Materials, Tracks)");
             continue;
         }
         const Table* t = a.value.AsTable();
@@ -181,8 +254,13 @@ ModelInfo ReadModel(std::string_view text, const std::string& path,
             report("m." + a.field + " is not a table");
             continue;
         }
+        if (!f->read) {
+            tracks = std::move(a);
+            continue;
+        }
         f->read(m, *t, report);
     }
+    if (tracks) ReadTracks(m, *tracks->value.AsTable(), Reporter{bad, path, tracks->line});
     return m;
 }
 

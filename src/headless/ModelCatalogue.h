@@ -21,10 +21,25 @@ struct ModelJoint {
     bool ragdoll = false;
 };
 
+// Where a joint stands while an animation plays: offsets at times of the animation's clock,
+// in ascending time; between two keys the offset is interpolated, outside them the nearest holds.
+struct JointTrack {
+    struct Key {
+        double time;
+        Vec3 offset;
+    };
+    int joint = -1;
+    std::vector<Key> keys;
+    Vec3 OffsetAt(double time) const;
+};
+
 struct ModelAnimation {
     std::string name;
     double length = 0;  // seconds, above 0
     Vec3 velocity;      // root motion in model units per second
+    std::vector<JointTrack> tracks;
+    // The joint's track in this animation; nothing when the joint keeps its rest offset.
+    const JointTrack* TrackOf(int joint) const;
 };
 
 // A joint's and an animation's index is its position in its list.
@@ -48,6 +63,7 @@ inline constexpr std::size_t kMaxModelAnimations = 1024;
 inline constexpr double kMaxModelOffset = 1e6;
 inline constexpr double kMaxModelSpeed = 1000;
 inline constexpr double kMaxAnimationLength = 3600;
+inline constexpr std::size_t kMaxTrackKeys = 256;
 
 // A model file's text read into its model; what is not well formed goes to `log` with `path` and
 // its line (the first few lines and a count) and is left out.

@@ -23,9 +23,10 @@ public:
     virtual void PO_SetAngularDamping(EntityHandle e, double damping) = 0;
     // ExplodeItem of ENTITY: the entity falls apart into the parts of a mesh pack
     // ("../Data/Items/..."), thrown out with `strength` within `radius`; the parts live
-    // `lifetime` seconds. The index of one of the parts, or -1 when nothing broke.
+    // `lifetime` seconds and are made at `scale`. The index of one of the parts, or -1 when
+    // nothing broke.
     virtual int ExplodeItem(EntityHandle e, const std::string& pack, double strength, double radius, double lifetime,
-                            const std::string& bindEffectTo, bool partsNoncollidableWithSelf) = 0;
+                            const std::string& bindEffectTo, bool partsNoncollidableWithSelf, double scale = 1) = 0;
     // GetLastExplodedEntities of WORLD: the parts of the last ExplodeItem.
     virtual std::span<const EntityHandle> GetLastExplodedEntities() const = 0;
     // GetPtrByIndex of ENTITY: the part entity of an index that ExplodeItem gave; NoEntity else.

@@ -25,6 +25,8 @@ public:
     virtual void EnableInterpolation(bool on) = 0;
     // An offset added to the camera's position (the head bob).
     virtual void SetPositionDisplacement(Vec3 d) = 0;
+    // Degrees added to the camera's angles (yaw, pitch, roll) by a shake.
+    virtual void SetRotationDisplacement(Vec3 d) = 0;
     // Places an entity (a view model) at `pos` in the camera's frame, turned by `ang`.
     virtual void SetPosAndRotRelativeToCamera(EntityHandle e, Vec3 pos, Vec3 ang) = 0;
 };

@@ -50,6 +50,10 @@ public:
     virtual void ReplaceMaterial(const std::string& material, const std::string& with) = 0;
     // The model entity's normal maps on or off.
     virtual void EnableNormalMaps(EntityHandle e, bool on) = 0;
+    // Whether the scene's lights shade a sub-mesh of the model (off: it shows its own colours).
+    virtual void EnableMeshLighting(EntityHandle e, const std::string& mesh, bool on) = 0;
+    // The rotation (radians about x, y, z) that head tracking gives the model's head joint.
+    virtual void SetHeadTrackRot(EntityHandle e, Vec3 rot) = 0;
 };
 
 }  // namespace grim

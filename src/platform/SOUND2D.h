@@ -26,6 +26,9 @@ public:
     // Stops and releases the sound; a handle already deleted does nothing.
     virtual void Delete(SoundHandle h) = 0;
     virtual bool Exists(SoundHandle h) const = 0;
+    // Lets the handle go: the sound plays out (a fade set before it runs to its end) and the
+    // engine releases it; the handle names nothing afterwards.
+    virtual void Forget(SoundHandle h) = 0;
 };
 
 }  // namespace grim
