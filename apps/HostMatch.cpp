@@ -10,6 +10,7 @@
 #include "Main/Cfg.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "port/Loader.h"
+#include "stock/MPRequests.h"
 
 namespace grim::host {
 
@@ -223,6 +224,8 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
                 walkingOn = true;
             }
         }
+        // Halfway the first client types a line at its console: in a match that is chat for all.
+        if (f == frames / 2 && !clients_.empty()) clients_[0]->s->Console.OnCommand("good game");
         RunFrame(1.0 / fps);
     }
     out << "grimvane: match on " << level << ", " << clients_.size() << " clients, " << frames << " frames\n";
@@ -240,6 +243,12 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
             << " on the server, " << state << "\n";
     }
     out << ScoreTable();
+    // The clients' lines as the server's rules received them, with the sender that the connection named.
+    for (const MPRequest& r : server_->s->MPRules->Requests()) {
+        if (r.name != "SayToAll" || r.args.size() < 2 || r.args[0].AsNumber(255) == ServerID) continue;
+        out << "the server heard client " << FormatNumber(r.args[0].AsNumber(0)) << " say: " << r.args[1].AsString()
+            << "\n";
+    }
     return true;
 }
 

@@ -40,7 +40,8 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
                                      "  electro: beam ticks 5, beam hits 0, bodies shaken 5, flame ticks 5, "
                                      "burning hits 5, gas left 0\n"
                                      "  head:    heads thrown 1, recalled 1; hits 0; stuck in the level 1\n"
-                                     "  stats:   C1L4_Cemetery's card status on the statistics panel: Locked\n"));
+                                     "  stats:   C1L4_Cemetery's card status on the statistics panel: Locked\n"
+                                     "  console: lines run 1\n"));
     // Each count is named once in the whole summary.
     for (const char* name : {"money", "destroyed", "broken", "health", "walked"}) {
         const std::string text = out.str().substr(out.str().find("grimvane: the main job played:"));
