@@ -78,6 +78,7 @@ TEST(ConsoleDispatch, HostileLinesAreCutOrRefusedWithoutHarm) {
               1);
     EXPECT_THAT(m.Said(), ElementsAre("5 6 7"));
     EXPECT_EQ(m.SavesOf(std::string(50000, ';')), 0);
+    EXPECT_EQ(m.Said().size(), 1u);
     // A number too large to hold is no number.
     EXPECT_EQ(m.SavesOf("timelimit 1e400"), 1);
     EXPECT_THAT(m.Said(), ElementsAre("timelimit value  (sets time limit)", "current time limit:  10"));
@@ -130,7 +131,7 @@ TEST(ConsoleCompletion, ListsMatchesAndLeavesTheCommonPrefix) {
     };
     const Case cases[] = {
         {"tim", {">tim", "    timedemo", "    timelimit"}, "\\time"},
-        {"\\K", {">k", "    kick", "    kickid", "    kill"}, "\\k"},
+        {"\\K", {">k", "    kick", "    kickid", "    kill"}, "\\ki"},
         {"show", {">show", "    showfps", "    showtimer", "    showtimercountup", "    showweapon"}, "\\show"},
         {"rel", {}, "\\reloadmap "},
         {"map dm", {}, "\\map dm"},
