@@ -13,6 +13,7 @@
 #include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "port/Loader.h"
+#include "stock/MPRequests.h"
 
 namespace grim::host {
 
@@ -259,6 +260,8 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
         // The third throws the head of its slot-1 weapon once, a third of the way in.
         if (ids.size() >= 3 && f == frames / 3) clients_[2]->eng.PressAction(Actions::AltFire);
         if (ids.size() >= 3 && f == frames / 3 + 1) clients_[2]->eng.ReleaseAction(Actions::AltFire);
+        // Halfway the first client types a line at its console: in a match that is chat for all.
+        if (f == frames / 2 && !clients_.empty()) clients_[0]->s->Console.OnCommand("good game");
         RunFrame(1.0 / fps);
     }
     out << "grimvane: match on " << level << ", " << clients_.size() << " clients, " << frames << " frames\n";
@@ -294,6 +297,12 @@ bool Match::RunScripted(const std::string& level, double seconds, double fps, st
             << ", shown on " << shown << " of " << clients_.size() << " clients\n";
     }
     out << ScoreTable();
+    // The clients' lines as the server's rules received them, with the sender that the connection named.
+    for (const MPRequest& r : server_->s->MPRules->Requests()) {
+        if (r.name != "SayToAll" || r.args.size() < 2 || r.args[0].AsNumber(255) == ServerID) continue;
+        out << "the server heard client " << FormatNumber(r.args[0].AsNumber(0)) << " say: " << r.args[1].AsString()
+            << "\n";
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "headless/HeadlessHud.h"
 #include "headless/HeadlessMenus.h"
 #include "headless/HeadlessStrips.h"
+#include "stock/MPRequests.h"
 
 namespace grim::host {
 
@@ -279,15 +280,18 @@ PathValue ReadLanguages(const Session& s, Walk& w) {
     return w.Unknown();
 }
 
-// The console's record holds its commands: `Cmd_` and the word in capitals, read as the help line.
-PathValue ReadConsole(Walk& w) {
+// The console's record holds its commands: `Cmd_` and the word in capitals, read as the help line;
+// and `EditLine`, the text of the console's edit line.
+PathValue ReadConsole(const Session& s, Walk& w) {
     const Segment* seg = w.Next();
     if (!seg) {
         std::vector<std::string> names;
         for (const ConsoleCommand& c : CConsole::Commands()) names.push_back("Cmd_" + Upper(std::string(c.word)));
+        names.push_back("EditLine");
         return Whole(std::move(names));
     }
     const std::string& name = seg->name;
+    if (name == "EditLine") return WalkValue(s.E.console->GetCurrentText(), w);
     const ConsoleCommand* cmd = name.rfind("Cmd_", 0) == 0 ? CConsole::FindCommand(name.substr(4)) : nullptr;
     if (!cmd) return w.Unknown();
     return WalkValue(std::string(cmd->help), w);
@@ -441,6 +445,21 @@ PathValue ReadBoard(const Session& s, Walk& w) {
     return WalkValue(std::move(board), w, [](const Walk& at) { return at.Inner(0) == "Cash"; });
 }
 
+// The stock rules' requests made on this machine (and, on a server, those its clients sent), the
+// newest kept, oldest first: each its name and arguments, the sender's client id first.
+PathValue ReadRequests(const Session& s, Walk& w) {
+    Value list = Value::NewTable();
+    if (s.MPRules) {
+        for (const MPRequest& r : s.MPRules->Requests()) {
+            Value one = Value::NewTable();
+            one.AsTable()->list.emplace_back(r.name);
+            for (const Value& a : r.args) one.AsTable()->list.push_back(a);
+            list.AsTable()->list.push_back(std::move(one));
+        }
+    }
+    return WalkValue(std::move(list), w);
+}
+
 struct Record {
     std::string_view name;
     PathValue (*read)(const Session&, Walk&);
@@ -456,7 +475,7 @@ constexpr Record kRecords[] = {
     {"Frame", [](const Session& s, Walk& w) { return ReadFields(FrameFields(), s, w); }},
     {"Languages", ReadLanguages},
     {"TXT", [](const Session& s, Walk& w) { return ReadTXT(*s.Languages.TXT, w); }},
-    {"Console", [](const Session&, Walk& w) { return ReadConsole(w); }},
+    {"Console", ReadConsole},
     {"MPCfg", [](const Session& s, Walk& w) { return ReadFields(MPCfgFields(), s.MPCfg, w); }},
     {"Templates", ReadTemplate},
     {"Obj", ReadRegistered},
@@ -467,6 +486,7 @@ constexpr Record kRecords[] = {
     {"Favorites", ReadFavorites},
     {"Map", ReadMap},
     {"Board", ReadBoard},
+    {"Requests", ReadRequests},
 };
 
 }  // namespace

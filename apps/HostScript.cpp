@@ -352,6 +352,29 @@ std::span<const Host::Operation> Host::Operations() {
                                             h.S().GrimMenu->SignAPact(a[0] == "1" ? 1 : 2, a[1] == "true");
                                             return std::nullopt;
                                         }},
+        // The console's Tab key with the edit line's text, and a quick message's key (slot from 1).
+        {"Hud_OnConsoleTab", "TEXT",
+         [](Host& h, const Args& a) -> std::
+                                        optional<std::string> {
+                                            std::string text;
+                                            for (const std::string& w : a) text += (text.empty() ? "" : " ") + w;
+                                            Hud_OnConsoleTab(h.S(), text);
+                                            return std::nullopt;
+                                        }},
+        {"Hud_OnSayTo", "N",
+         [](Host& h, const Args& a) -> std::
+                                        optional<std::string> {
+                                            int n = 0;
+                                            const auto [p, ec] =
+                                                a.size() == 1
+                                                    ? std::from_chars(a[0].data(), a[0].data() + a[0].size(), n)
+                                                    : std::from_chars_result{nullptr, std::errc::invalid_argument};
+                                            if (ec != std::errc() || p != a[0].data() + a[0].size() || n < 1 ||
+                                                n > 1000)
+                                                return "usage: call Hud_OnSayTo N (a quick-message slot, 1 to 1000)";
+                                            Hud_OnSayTo(h.S(), n);
+                                            return std::nullopt;
+                                        }},
     };
     return ops;
 }
@@ -481,17 +504,8 @@ std::optional<std::string> Host::Menu(std::string_view args) {
 }
 
 std::optional<std::string> Host::Console(std::string_view args) {
+    // The console answers a line of no command itself ("Unknown command: ..."), or sends it as chat.
     session_->Console.OnCommand(std::string(args));
-    // The console drops a line of no command without a word; the developer log shows it.
-    std::string_view rest = args;
-    std::string word(NextWord(rest));
-    if (!word.empty() && !std::isalnum(static_cast<unsigned char>(word[0]))) word.erase(0, 1);
-    if (opt_.developerLog && !word.empty() && !CConsole::FindCommand(word)) {
-        std::vector<std::string> commands;
-        for (const ConsoleCommand& c : CConsole::Commands()) commands.emplace_back(c.word);
-        out_ << "dev: the console dropped a line of no command: " << Visible(args) << " (commands: " << Joined(commands)
-             << ")\n";
-    }
     return std::nullopt;
 }
 

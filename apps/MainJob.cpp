@@ -182,10 +182,15 @@ std::string Stats(const Session& S, const PlayFacts&) {
     return level + "'s card status on the statistics panel: " + S.Languages.TXT->Text(SPStatsCardStatus(S));
 }
 
+// The console lines that the plan typed or its keys ran, chained parts counted one by one.
+std::string ConsoleLines(const Session& S, const PlayFacts&) {
+    return "lines run " + Count(S.Console.LinesRun);
+}
+
 constexpr SummaryPart kParts[] = {
-    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons},  {"cards", Cards},
-    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters}, {"electro", Electro},
-    {"shot", Shot},   {"head", Head},       {"stats", Stats},
+    {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons},      {"cards", Cards},
+    {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters},     {"electro", Electro},
+    {"shot", Shot},   {"head", Head},       {"stats", Stats},   {"console", ConsoleLines},
 };
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/MatchRules.h"
 #include "Main/NetSession.h"
+#include "stock/MPRequests.h"
 
 namespace grim {
 
 Session::Session(Engine& engine, std::uint64_t seed, const GameFactory& makeGame)
     : GameContext(engine, seed, *this, makeGame), Hud(*this), Console(*this) {
     ConnectNetwork(*this);
+    MPRules = std::make_unique<StockMPRules>(*this);
 }
 
 Session::~Session() {

@@ -34,6 +34,7 @@ namespace grim {
 
 class CPlayer;
 class Session;
+class StockMPRules;
 
 // A statement that only the system itself stores, run once by the next tick.
 using Statement = std::function<void(Session&)>;
@@ -97,6 +98,8 @@ public:
 
     CHud Hud;
     CConsole Console;
+    // The stock multiplayer rules' requests (stock/MPRequests.h).
+    std::unique_ptr<StockMPRules> MPRules;
 
     // The globals named after levels.
     std::map<std::string, std::shared_ptr<CLevel>, std::less<>> LevelGlobals;

@@ -1,6 +1,8 @@
 // CONSOLE of the headless engine.
 #include "headless/HeadlessConsole.h"
 
+#include "headless/HeadlessDemo.h"
+
 namespace grim::headless {
 
 void HeadlessConsole::AddMessage(const std::string& text) {
@@ -36,6 +38,30 @@ void HeadlessConsole::SetMPMsgPosition(int x, int y) {
 }
 void HeadlessConsole::SetMPMsgFont(const std::string& font, const std::string& fontTexture, int size) {
     mpMsgFont_ = font, mpMsgFontTexture_ = fontTexture, mpMsgFontSize_ = size;
+}
+
+bool HeadlessConsole::PlainName(const std::string& name, const char* command) const {
+    if (HeadlessDemo::PathOf(name)) return true;
+    std::string shown;
+    for (char c : name.substr(0, 64)) shown += c >= 0x20 && c < 0x7f ? c : '?';
+    if (system_) system_->Log(std::string(command) + " takes a plain file name (letters, digits, _ - .), not " + shown);
+    return false;
+}
+
+bool HeadlessConsole::DemoPlayTimed(const std::string& name, bool timed, bool writeFrames) {
+    if (!PlainName(name, "demoplay")) return false;
+    demoPlaybacks_.push_back({name, timed, writeFrames});
+    return true;
+}
+
+bool HeadlessConsole::DemoRecord(const std::string& name) {
+    if (!PlainName(name, "demorecord")) return false;
+    demoRecordings_.push_back(name);
+    return true;
+}
+
+void HeadlessConsole::DemoStop() {
+    ++demoStops_;
 }
 
 }  // namespace grim::headless

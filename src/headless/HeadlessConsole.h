@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/CONSOLE.h"
+#include "platform/SYSTEM.h"
 
 namespace grim::headless {
 
@@ -30,14 +31,30 @@ public:
     void SetMPMsgPosition(int x, int y) override;
     void SetMPMsgFont(const std::string& font, const std::string& fontTexture, int size) override;
     void DemoRecordPlayer(std::int64_t entity, double angleCode, double health, double armor) override {
-        demoRecord_ = DemoRecord{entity, angleCode, health, armor};
+        demoRecord_ = PlayerRecord{entity, angleCode, health, armor};
     }
     // The last record of a player for the demo recorder, taken (and cleared) once a frame.
-    struct DemoRecord {
+    struct PlayerRecord {
         std::int64_t entity = -1;
         double angleCode = 0, health = 0, armor = 0;
     };
-    std::optional<DemoRecord> TakeDemoRecord() { return std::exchange(demoRecord_, std::nullopt); }
+    std::optional<PlayerRecord> TakeDemoRecord() { return std::exchange(demoRecord_, std::nullopt); }
+
+    // Playback and recording asked by the console, each refused (with a log line) for a name
+    // that is no plain file name; the records below hold what was accepted.
+    bool DemoPlayTimed(const std::string& name, bool timed, bool writeFrames) override;
+    bool DemoRecord(const std::string& name) override;
+    void DemoStop() override;
+    std::string GetCurrentText() const override { return text_; }
+    // Makes refusals go to the engine's log.
+    void SetLog(SYSTEM* system) { system_ = system; }
+    struct DemoRequest {
+        std::string name;
+        bool timed = false, writeFrames = false;
+    };
+    const std::vector<DemoRequest>& DemoPlaybacks() const { return demoPlaybacks_; }
+    const std::vector<std::string>& DemoRecordings() const { return demoRecordings_; }
+    int DemoStops() const { return demoStops_; }
 
     void SetDemoPlaying(bool on) { demoPlaying_ = on; }
     const std::vector<std::string>& Messages() const { return messages_; }
@@ -63,7 +80,13 @@ private:
     std::pair<int, int> mpMsgPos_{0, 0};
     std::string mpMsgFont_, mpMsgFontTexture_ = "(unset)";
     int mpMsgFontSize_ = 0;
-    std::optional<DemoRecord> demoRecord_;
+    std::optional<PlayerRecord> demoRecord_;
+    SYSTEM* system_ = nullptr;
+    std::vector<DemoRequest> demoPlaybacks_;
+    std::vector<std::string> demoRecordings_;
+    int demoStops_ = 0;
+    // True for a plain demo name; else a log line that names the command.
+    bool PlainName(const std::string& name, const char* command) const;
 };
 
 }  // namespace grim::headless

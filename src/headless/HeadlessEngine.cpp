@@ -14,6 +14,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.r3d = &renderer_;
     engine_.hud = &hud_;
     engine_.console = &console_;
+    console_.SetLog(&system_);
     engine_.editor = &editor_;
     engine_.fs = &files_;
     engine_.sys = &system_;

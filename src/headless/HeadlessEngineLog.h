@@ -15,7 +15,7 @@ namespace grim::headless {
 class HeadlessEngineLog final : public ENGINELOG {
 public:
     // Records past this many arguments keep the first ones only.
-    static constexpr std::size_t kMaxArgs = 12;
+    static constexpr std::size_t kMaxArgs = 13;  // the server listing record has thirteen
     // The newest records kept; older ones are overwritten.
     static constexpr std::size_t kKept = 1024;
 

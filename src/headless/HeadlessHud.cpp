@@ -194,6 +194,19 @@ int HeadlessHud::GetTransparency() const {
     return static_cast<int>(std::lround((100 - transparency_) * 255 / 100));
 }
 
+std::string HeadlessHud::StripColorInfo(const std::string& text) const {
+    // The codes of ColorSubstr: "#" and the character after it.
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '#' && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
 std::string HeadlessHud::ColorSubstr(const std::string& text, int n) const {
     // Colour codes are "#" followed by one character; they take no visible place.
     std::string out;

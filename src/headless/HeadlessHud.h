@@ -74,6 +74,7 @@ public:
     // 255 at 0 % down to 0 at 100 %.
     int GetTransparency() const override;
     std::string ColorSubstr(const std::string& text, int n) const override;
+    std::string StripColorInfo(const std::string& text) const override;
 
     // ---- the driver's side ----
     // The texel size of a texture path; -1 by -1 marks it missing. A path given no size has the

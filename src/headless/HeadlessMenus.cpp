@@ -641,6 +641,21 @@ std::vector<std::string> HeadlessMenus::GetMapsOnServer() const {
     }
     return {};
 }
+std::array<int, 3> HeadlessMenus::GetTextColor(int digit) const {
+    static constexpr std::array<std::array<int, 3>, 10> kColors = {{{255, 255, 255},
+                                                                    {255, 0, 0},
+                                                                    {0, 255, 0},
+                                                                    {255, 255, 0},
+                                                                    {0, 0, 255},
+                                                                    {0, 255, 255},
+                                                                    {255, 0, 255},
+                                                                    {255, 128, 0},
+                                                                    {128, 128, 128},
+                                                                    {0, 0, 0}}};
+    if (digit < 0 || digit > 9) return kColors[0];
+    return kColors[static_cast<std::size_t>(digit)];
+}
+
 void HeadlessMenus::RemoveAllMapsFromServer(const std::string& table) {
     MenuItemModel* m = Find(table);
     if (!m) return;

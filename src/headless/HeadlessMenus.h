@@ -202,6 +202,8 @@ public:
     std::string GetSelectedMap(const std::string& table) const override;
     std::vector<std::string> GetMapsOnServer() const override;
     void RemoveAllMapsFromServer(const std::string& table) override;
+    // The engine's ten text colours; a digit outside 0 to 9 gives white.
+    std::array<int, 3> GetTextColor(int digit) const override;
 
     // ---- the driver: the player's hand on the screen; each answers false when the screen has no
     // such item of a fitting kind (or the value is no number), and then changes nothing ----

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -62,6 +63,53 @@ bool HeadlessNet::HostOn(HeadlessNetHub& hub) {
 }
 bool HeadlessNet::JoinOn(HeadlessNetHub& hub) {
     return hub.Join(*this) != 0;
+}
+
+namespace {
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.14g", v);
+    return buf;
+}
+}  // namespace
+
+void HeadlessNet::RecordCall(std::string call) {
+    if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin());
+    calls_.push_back(std::move(call));
+}
+
+void HeadlessNet::SetSpectator(std::uint8_t clientID, bool on) {
+    spectators_[clientID] = on;
+    RecordCall("SetSpectator(" + std::to_string(clientID) + "," + (on ? "1" : "0") + ")");
+}
+void HeadlessNet::DisconnectClient(std::uint8_t clientID) {
+    RecordCall("DisconnectClient(" + std::to_string(clientID) + ")");
+}
+void HeadlessNet::BanClient(std::uint8_t clientID) {
+    RecordCall("BanClient(" + std::to_string(clientID) + ")");
+}
+std::string HeadlessNet::GetClientStats(std::uint8_t clientID, bool recent) const {
+    return std::string(recent ? "last 5 seconds" : "whole connection") + " of client " + std::to_string(clientID) +
+           ": " + std::to_string(messagesSent_) + " messages, " + std::to_string(bytesSent_) + " bytes sent";
+}
+void HeadlessNet::SetStatsShow(bool on) {
+    RecordCall(std::string("SetStatsShow(") + (on ? "true" : "false") + ")");
+}
+void HeadlessNet::SetStatsNrToAvg(double n) {
+    RecordCall("SetStatsNrToAvg(" + Number(n) + ")");
+}
+void HeadlessNet::SetStatsUpdateDelay(double milliseconds) {
+    RecordCall("SetStatsUpdateDelay(" + Number(milliseconds) + ")");
+}
+void HeadlessNet::SetServerFramerate(double fps) {
+    RecordCall("SetServerFramerate(" + Number(fps) + ")");
+}
+void HeadlessNet::SetClientBandwidth(double bytesPerSecond) {
+    clientBandwidth_ = bytesPerSecond;
+    RecordCall("SetClientBandwidth(" + Number(bytesPerSecond) + ")");
+}
+void HeadlessNet::SetEnemyPredictionInterpolation(bool on) {
+    RecordCall(std::string("SetEnemyPredictionInterpolation(") + (on ? "true" : "false") + ")");
 }
 
 void HeadlessNet::Disconnect() {

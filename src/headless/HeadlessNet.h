@@ -68,6 +68,24 @@ public:
     void LoadMapOnServer(const std::string& map) override { mapsLoaded_.push_back(map); }
     // The maps that LoadMapOnServer was given, in order.
     const std::vector<std::string>& MapsLoaded() const { return mapsLoaded_; }
+    bool IsSpectator(std::uint8_t clientID) const override { return spectators_[clientID]; }
+    void SetSpectator(std::uint8_t clientID, bool on) override;
+    void DisconnectClient(std::uint8_t clientID) override;
+    void BanClient(std::uint8_t clientID) override;
+    bool IsNewNetcode() const override { return newNetcode_; }
+    std::string GetClientStats(std::uint8_t clientID, bool recent) const override;
+    void SetStatsShow(bool on) override;
+    void SetStatsNrToAvg(double n) override;
+    void SetStatsUpdateDelay(double milliseconds) override;
+    void SetServerFramerate(double fps) override;
+    void SetClientBandwidth(double bytesPerSecond) override;
+    double GetClientBandwidth() const override { return clientBandwidth_; }
+    void SetEnemyPredictionInterpolation(bool on) override;
+    // The administration and netcode calls above, each as "Name(args)", oldest first (the newest
+    // kMaxCalls).
+    static constexpr std::size_t kMaxCalls = 256;
+    const std::vector<std::string>& Calls() const { return calls_; }
+    void SetNewNetcode(bool on) { newNetcode_ = on; }
 
     // ---- the driver's side ----
     // Makes this endpoint the hub's server, or joins it as a client; false when refused.
@@ -100,6 +118,11 @@ private:
     };
     friend class HeadlessNetHub;
     std::vector<std::string> mapsLoaded_;
+    std::vector<std::string> calls_;
+    std::array<bool, 256> spectators_{};
+    bool newNetcode_ = true;
+    double clientBandwidth_ = 0;
+    void RecordCall(std::string call);
     // Takes a packet into the inbox; false when its sender has too many waiting here.
     bool Accept(Packet&& p);
     // The same for a message, its bytes copied into a buffer used before when there is one.

@@ -26,6 +26,14 @@ public:
     // The demo recorder's record of a player in this frame: its entity (-1 for none), its vertical
     // view angle as the demo code (0..65535 over a half turn), its health and armour.
     virtual void DemoRecordPlayer(std::int64_t entity, double angleCode, double health, double armor) = 0;
+    // The console's demo commands: a playback (timed, and writing each frame as a picture), a
+    // recording into a demo file, and stopping either. The engine refuses a name that is no plain
+    // file name, with a line in its log, and answers false.
+    virtual bool DemoPlayTimed(const std::string& name, bool timed, bool writeFrames) = 0;
+    virtual bool DemoRecord(const std::string& name) = 0;
+    virtual void DemoStop() = 0;
+    // The text of the edit line.
+    virtual std::string GetCurrentText() const = 0;
 };
 
 }  // namespace grim

@@ -4,6 +4,7 @@
 // that the screen lacks has no effect.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -235,6 +236,8 @@ public:
     // The maps chosen for the server in the map table, in table order.
     virtual std::vector<std::string> GetMapsOnServer() const = 0;
     virtual void RemoveAllMapsFromServer(const std::string& table) = 0;
+    // The red, green and blue of the engine's text colour of a digit 0 to 9.
+    virtual std::array<int, 3> GetTextColor(int digit) const = 0;
 };
 
 }  // namespace grim

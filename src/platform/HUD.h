@@ -72,6 +72,8 @@ public:
     virtual int GetTransparency() const = 0;
     // The first n visible characters of a text, its colour codes kept.
     virtual std::string ColorSubstr(const std::string& text, int n) const = 0;
+    // The text without its colour codes.
+    virtual std::string StripColorInfo(const std::string& text) const = 0;
     // ---- the menus' use ----
     // A text in the form that the menu draws.
     virtual std::string PrepareString(const std::string& text) const = 0;

@@ -64,6 +64,25 @@ public:
     virtual void Disconnect() = 0;
     // Has the server load a map for its game.
     virtual void LoadMapOnServer(const std::string& map) = 0;
+    // ---- the console's administration and netcode calls ----
+    // Whether a client watches; SetSpectator switches this machine's view of it.
+    virtual bool IsSpectator(std::uint8_t clientID) const = 0;
+    virtual void SetSpectator(std::uint8_t clientID, bool on) = 0;
+    // On the server: drops a client's connection; bans its address from joining again.
+    virtual void DisconnectClient(std::uint8_t clientID) = 0;
+    virtual void BanClient(std::uint8_t clientID) = 0;
+    // True when the engine runs its newer network code.
+    virtual bool IsNewNetcode() const = 0;
+    // The old netcode's statistics text of a client: the last 5 seconds, or the whole connection.
+    virtual std::string GetClientStats(std::uint8_t clientID, bool recent) const = 0;
+    virtual void SetStatsShow(bool on) = 0;
+    virtual void SetStatsNrToAvg(double n) = 0;
+    virtual void SetStatsUpdateDelay(double milliseconds) = 0;
+    virtual void SetServerFramerate(double fps) = 0;
+    // The upstream limiter, bytes a second.
+    virtual void SetClientBandwidth(double bytesPerSecond) = 0;
+    virtual double GetClientBandwidth() const = 0;
+    virtual void SetEnemyPredictionInterpolation(bool on) = 0;
 };
 
 }  // namespace grim

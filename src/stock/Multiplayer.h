@@ -31,6 +31,10 @@ struct MPCfgT {
     double TimeLimit = 0;
     // Whether this machine joined its server to watch.
     bool Spectator = false;
+    // Whether players may take bright skins, and whether the server forbids clients to run
+    // console commands (sent with every configuration request).
+    bool AllowBrightskins = true;
+    bool ClientConsoleLockdown = false;
 };
 
 // BrightSkin of the stock Game: a player's model takes its team's bright skin (`bright` true, as

@@ -16,7 +16,12 @@ namespace grim {
 namespace {
 
 // The only methods a client may send: everything else is the server's to call.
-constexpr std::string_view kClientMethods[] = {"CPlayer.WeaponChangeRequest"};
+constexpr std::string_view kClientMethods[] = {"CPlayer.WeaponChangeRequest",
+                                               // the console's requests (stock/MPRequests.cpp)
+                                               "Game.NewPlayerTeamRequest", "Game.PlayerKill", "Game.SetStateRequest",
+                                               "Game.PlayerSpectatorRequest", "Game.ServerInfoRequest", "Game.SayToAll",
+                                               "Game.SayToTeam", "Game.NewPlayerNameRequest", "Game.StartVotingRequest",
+                                               "Game.PlayerVoteRequest"};
 
 constexpr double kMaxU32 = 4294967295.0;
 

@@ -22,7 +22,8 @@ TEST(ConsoleCommands, TheTableFindsWordsInAnyCase) {
         EXPECT_NE(c.run, nullptr) << c.word;
     }
     EXPECT_EQ(CConsole::FindCommand("bind"), CConsole::FindCommand("BIND"));
-    EXPECT_EQ(CConsole::FindCommand("Bind"), &CConsole::Commands()[0]);
+    ASSERT_NE(CConsole::FindCommand("Bind"), nullptr);
+    EXPECT_EQ(CConsole::FindCommand("Bind")->word, "bind");
     EXPECT_EQ(CConsole::FindCommand("bin"), nullptr);
     EXPECT_EQ(CConsole::FindCommand(""), nullptr);
 }
@@ -44,7 +45,8 @@ TEST(ConsoleOnCommand, ACommandRunsAndSavesAnythingElseSavesNothing) {
         {"\\", false},
         {"b F5 bind", false},
         {"bindx F5 bind", false},
-        {"kill", false},
+        {"kill", true},  // a command that does nothing in a single game
+        {"nosuch", false},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -64,7 +66,7 @@ TEST(ConsoleBind, AnswersBadParametersAndStopsSilentlyWhenAsked) {
         {"F5", "usage: bind key command"},
         {"F5    ", "usage: bind key command"},
         {" F5 bind", "usage: bind key command"},
-        {"F5 kill", "Unknown command: kill"},
+        {"F5 nosuch", "Unknown command: nosuch"},
         {"F5 kill;bind", "Unknown command: kill;bind"},
         {"NoSuchKey bind F6 bind", "Unknown key: NoSuchKey"},
         {"numpad5 bind", "Unknown key: numpad5"},

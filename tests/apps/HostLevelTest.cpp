@@ -41,7 +41,8 @@ TEST(HostLevels, TheMainJobPlaysTheFirstCampaignLevelAndSumsItUp) {
                                      "burning hits 3, gas left 0\n"
                                      "  head:    heads thrown 1, recalled 0; hits 1, the last on Ghoul_Graves; stuck "
                                      "in the level 0\n"
-                                     "  stats:   C1L4_Cemetery's card status on the statistics panel: Locked\n"));
+                                     "  stats:   C1L4_Cemetery's card status on the statistics panel: Locked\n"
+                                     "  console: lines run 1\n"));
     // Each count is named once in the whole summary.
     for (const char* name : {"money", "destroyed", "broken", "health", "walked"}) {
         const std::string text = out.str().substr(out.str().find("grimvane: the main job played:"));

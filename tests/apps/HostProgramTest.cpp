@@ -190,7 +190,7 @@ TEST_F(HostProgram, MessagesNameWhatTheUserCanGive) {
              Script("call Game:Print hello there\nevent NOSUCH 1\nframes 1\nconsole foo bar\n"),
          0,
          {"dev: 0.00: hello there\n", "dev: 0.00: engine event of unknown kind \"NOSUCH\" dropped\n",
-          "dev: the console dropped a line of no command: foo bar (commands: bind)\n"}},
+          "console: Unknown command: foo bar\n"}},
     };
     for (const Case& c : cases) {
         const Ran r = Run(c.args);

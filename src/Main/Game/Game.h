@@ -211,7 +211,8 @@ public:
     virtual void OnMultiplayerServerTick(double delta);
     virtual void OnMultiplayerClientTick(double delta) {}
     virtual void OnMultiplayerCommonTick(double delta) {}
-    virtual void CheckVotingStatus() {}
+    // Ends the running vote (stock/MPRequests.cpp).
+    virtual void CheckVotingStatus();
     // A dead player of the client asks to come back (Main/MatchRules.cpp).
     virtual void PlayerRespawnRequest(int clientId);
     // The player of a client id among `Players`; nothing when no player has it.

@@ -25,7 +25,10 @@ public:
     DedicatedConsole(CONSOLE& engine, SYSTEM& sys) : engine_(engine), sys_(sys) {}
     void AddMessage(const std::string& text) override { sys_.DSConsole_AddMessage(text); }
     void Print(const std::string& text) override { sys_.DSConsole_AddMessage(text); }
-    void SetCurrentText(const std::string& text) override { sys_.DSConsole_SetCurrText(text); }
+    void SetCurrentText(const std::string& text) override {
+        text_ = text;
+        sys_.DSConsole_SetCurrText(text);
+    }
     void Activate(bool on, int mode) override { engine_.Activate(on, mode); }
     bool IsActive() const override { return engine_.IsActive(); }
     void DemoPlay(const std::string& name) override { engine_.DemoPlay(name); }
@@ -38,10 +41,17 @@ public:
     void DemoRecordPlayer(std::int64_t e, double code, double health, double armor) override {
         engine_.DemoRecordPlayer(e, code, health, armor);
     }
+    bool DemoPlayTimed(const std::string& n, bool timed, bool frames) override {
+        return engine_.DemoPlayTimed(n, timed, frames);
+    }
+    bool DemoRecord(const std::string& name) override { return engine_.DemoRecord(name); }
+    void DemoStop() override { engine_.DemoStop(); }
+    std::string GetCurrentText() const override { return text_; }
 
 private:
     CONSOLE& engine_;
     SYSTEM& sys_;
+    std::string text_;
 };
 
 void InstallDedicatedConsole(Session& S) {
