@@ -205,12 +205,15 @@ bool Panzer_Spider::FireballTemplateKnown() {
 }
 
 void Panzer_Spider::OnPrecache() {
+    // Called on the template, which has read none of its tunables: the data are read here, and
+    // nothing is kept that a spider made from the template would copy.
     if (!HasContext()) return;
     Precache& cache = GameCtx(*this).GetPrecache();
-    if (tune.HitDecal) cache.PrecacheDecal(*tune.HitDecal);
-    if (tune.FXwhenHit) cache.PrecacheActor(*tune.FXwhenHit);
-    if (tune.ThrowableItem2) cache.PrecacheItem(*tune.ThrowableItem2);
-    FireballTemplateKnown();
+    if (auto decal = Text(ShockWave, "HitDecal")) cache.PrecacheDecal(*decal);
+    if (auto fx = Text(ShockWave, "FXwhenHit")) cache.PrecacheActor(*fx);
+    if (AiParams) {
+        if (auto fireball = Text(AiParams->raw, "ThrowableItem2")) cache.PrecacheItem(*fireball);
+    }
 }
 
 void Panzer_Spider::OnCreateEntity() {

@@ -36,6 +36,8 @@ struct KingArena : QuarryWorld {
         CPlayer& p = *s.Player.get();
         eng.Entity().SetPosition(p._Entity, Add(ground, {0, 1.8, 0}));
         p._groundx = ground.x, p._groundy = ground.y, p._groundz = ground.z;
+        // Stood on the ground: no physics step has run since the move to say so.
+        if (auto* pawn = eng.Store().Find(p._Entity); pawn && pawn->po) pawn->po->grounded = true;
     }
     std::vector<std::string> CallsOf(const std::string& name) {
         std::vector<std::string> out;
