@@ -115,9 +115,9 @@ void Thor::DeclareMethods(MethodList<Thor>& m) {
             const EventArgs a(args);
             const auto x = a.Number(0), y = a.Number(1), z = a.Number(2);
             if (x && y && z) {
-                t.FootFX({*x, *y, *z});
+                t.FootFXAt({*x, *y, *z});
             } else if (!a.Text(0).empty()) {
-                t.FootFX(t.GetJointPos(a.Text(0)));
+                t.FootFXAt(t.GetJointPos(a.Text(0)));
             }
         });
 }
@@ -337,10 +337,10 @@ void Thor::Stomp(const std::string& joint, double modif) {
     if (!Finite(at)) return;
     Quake(at, StompTimeOut, StompRange, CameraMov * modif, CameraRot * modif, 1.0);
     Explosion2(S, at, 1000, 5, static_cast<double>(_Entity), AttackTypes::Rocket, stepDamage);
-    FootFX(at);
+    FootFXAt(at);
 }
 
-void Thor::FootFX(Vec3 at) {
+void Thor::FootFXAt(Vec3 at) {
     if (HasContext() && Finite(at)) AddPFX("but", 0.8, at);
 }
 

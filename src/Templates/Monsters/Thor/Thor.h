@@ -165,7 +165,8 @@ public:
     void recharge();
     void ParticleWhenRised();
     void Stomp(const std::string& joint, double modif);
-    void FootFX(Vec3 at);
+    // The dust of a foot at a point (the actor's own FootFX takes a joint).
+    void FootFXAt(Vec3 at);
 
     ThorMlot* Hammer() const;
     Vec3 Ground() const { return {_groundx, _groundy, _groundz}; }
