@@ -185,12 +185,12 @@ TEST(AlastorFlight, TheFlamePassHoversOverTheEdgeOnThePlayersSide) {
     t.boss->_isWalking = false;
     g.OnUpdate(t.Brain());
     EXPECT_EQ(g.mode, 2);
-    EXPECT_EQ(Vec3(t.boss->_destx, t.boss->_desty, t.boss->_destz), Vec3(65, 185, 0));
+    EXPECT_EQ((Vec3{t.boss->_destx, t.boss->_desty, t.boss->_destz}), (Vec3{65, 185, 0}));
     t.boss->_isWalking = false;
     g.countdown.reset();
     g.OnUpdate(t.Brain());
     EXPECT_EQ(g.mode, 3);
-    EXPECT_EQ(Vec3(t.boss->_destx, t.boss->_desty, t.boss->_destz), Vec3(120, 130, 0));
+    EXPECT_EQ((Vec3{t.boss->_destx, t.boss->_desty, t.boss->_destz}), (Vec3{120, 130, 0}));
     EXPECT_TRUE(g.countdown && *g.countdown >= 50 && *g.countdown <= 90);
 }
 
@@ -481,7 +481,7 @@ TEST(AlastorGround, AtTheEdgeHeWalksBackAndOnTheLastFloorBreathesFromTheNearestP
         if (c.breath) {
             EXPECT_EQ(t.Brain()._submode, std::optional<std::string>("breath"));
             ASSERT_TRUE(t.Brain()._point);
-            EXPECT_EQ(*t.Brain()._point, Vec3(30, 6, 30));
+            EXPECT_EQ(*t.Brain()._point, (Vec3{30, 6, 30}));
             EXPECT_FALSE(g.active);
         } else {
             EXPECT_EQ(g.attackMode, std::optional<std::string>("WALKAWAY"));
@@ -520,7 +520,7 @@ TEST(AlastorEvents, TheClawBlastsTheFloorUnderTheHandAndLeavesACrack) {
     ASSERT_EQ(t.eng.Impact().Decals().size(), decals + 1);
     const auto& d = t.eng.Impact().Decals().back();
     EXPECT_EQ(d.name, "alastor_crack");
-    EXPECT_EQ(d.normal, Vec3(0, 1, 0));
+    EXPECT_EQ(d.normal, (Vec3{0, 1, 0}));
     EXPECT_EQ(d.size, 10);
 }
 
@@ -537,7 +537,7 @@ TEST(AlastorEvents, TheThrowSendsHisFireballAtThePlayer) {
     });
     ASSERT_TRUE(ball);
     EXPECT_EQ(ball->ObjOwner.get(), t.boss);
-    EXPECT_EQ(t.Brain()._enemyLastSeenPoint, Vec3(0, 0, 0));
+    EXPECT_EQ(t.Brain()._enemyLastSeenPoint, (Vec3{0, 0, 0}));
     // Straight at the player: the ball's speed points from the hand toward him.
     const Vec3 v = t.eng.Entity().GetVelocity(ball->_Entity);
     const Vec3 to = Sub(Vec3{0, 0, 0}, t.eng.Entity().GetPosition(ball->_Entity));
