@@ -17,6 +17,17 @@ namespace grim {
 
 namespace {
 
+// One step of a goal's countdown: the count falls by one and is gone once below 0; true when
+// none is left (the goal's pause is over).
+template <class T>
+bool RunDown(std::optional<T>& count) {
+    if (count) {
+        *count -= 1;
+        if (*count < 0) count.reset();
+    }
+    return !count;
+}
+
 constexpr double kPi = std::numbers::pi;
 constexpr const char* kAmbient[] = {"alastor_ambient-stereo1", "alastor_ambient-stereo2", "alastor_ambient-stereo3"};
 
@@ -200,11 +211,7 @@ void AttackFlyAlastorGoal::OnUpdate(CAiBrain& brain) {
             scale = baseScale;
             a->_Speed = baseSpeed;
             SetTimeScale(*a, baseScale);
-            if (pause) {
-                *pause -= 1;
-                if (*pause < 0) pause.reset();
-            }
-            if (!pause) {
+            if (RunDown(pause)) {
                 active = false;
                 mode = 0;
             }
@@ -284,11 +291,7 @@ void AttackFlameAlastorGoal::OnUpdate(CAiBrain& brain) {
             return;
         case 4:
             if (Moving(*a)) return;
-            if (countdown) {
-                *countdown -= 1;
-                if (*countdown < 0) countdown.reset();
-            }
-            if (!countdown) {
+            if (RunDown(countdown)) {
                 active = false;
                 mode = 0;
             }
