@@ -64,5 +64,8 @@ void HeadlessPreview::SetFalloff(EntityHandle light, int kind, double nearDistan
 void HeadlessPreview::SetDynamicFlag(EntityHandle light, bool on) {
     log_.Record("LIGHT.SetDynamicFlag", {Handle(light), on});
 }
+void HeadlessPreview::SetIntensity(EntityHandle light, double value) {
+    log_.Record("LIGHT.SetIntensity", {Handle(light), value});
+}
 
 }  // namespace grim::headless

@@ -37,6 +37,7 @@ public:
     void Setup(EntityHandle light, int kind, std::uint32_t color, double a, double b, double c, double d) override;
     void SetFalloff(EntityHandle light, int kind, double nearDistance, double farDistance) override;
     void SetDynamicFlag(EntityHandle light, bool on) override;
+    void SetIntensity(EntityHandle light, double value) override;
 
     // The engine's frame hands over its real seconds.
     void SetTimeDelta(double seconds) { timeDelta_ = seconds; }

@@ -15,6 +15,8 @@ public:
     virtual void Setup(EntityHandle light, int kind, std::uint32_t color, double a, double b, double c, double d) = 0;
     virtual void SetFalloff(EntityHandle light, int kind, double nearDistance, double farDistance) = 0;
     virtual void SetDynamicFlag(EntityHandle light, bool on) = 0;
+    // The light's brightness: 0 puts it out, its level data's intensity brings it back.
+    virtual void SetIntensity(EntityHandle light, double value) = 0;
 };
 
 }  // namespace grim
