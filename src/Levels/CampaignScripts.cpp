@@ -445,19 +445,24 @@ struct C3L4_Castle : CampaignScript<Castle> {
     }
 };
 
+// The storm of the boss's level, and the stones his fight throws about.
 struct C3L5_Ruins : CampaignScript<Ruins> {
+    static void Attach(CLevel& lev) {
+        CampaignScript::Attach(lev);
+        StormAttach(lev);
+    }
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
         if (!first || !lev.HasContext()) return;
         if (CPlayer* p = GameCtx(lev).Player.get(); p && p->_Entity != NoEntity)
             lev.Ctx().E.entity->PO_SetMovedByExplosions(p->_Entity, false);
-        RuinsFirstPlay(lev);
+        StormFirstPlay(lev, StormKind::Ruins);
     }
     static void OnCollision(CLevel& lev, Vec3 at, EntityHandle other, int, EntityHandle) {
         RuinsStoneCollision(lev, at, other);
     }
-    static void Flash(CLevel& lev, bool) { RuinsFlash(lev); }
-    static void Tick(CLevel& lev, double delta) { RuinsTick(lev, delta); }
+    static void Flash(CLevel& lev, bool) { StormFlash(lev, StormKind::Ruins); }
+    static void Tick(CLevel& lev, double delta) { StormTick(lev, delta); }
     static void DeclareHooks(HookList<C3L5_Ruins, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
             .Add(&LevelHooks::OnPlay, &OnPlay)
@@ -470,11 +475,15 @@ struct C3L5_Ruins : CampaignScript<Ruins> {
 
 // The tower of the boss: its floors, and the stones his collisions report.
 struct C4L4_Alastor : CampaignScript<Alastor> {
+    static void Attach(CLevel& lev) {
+        CampaignScript::Attach(lev);
+        AlastorTowerAttach(lev);
+    }
     static void OnPlay(CLevel& lev, bool first) {
         CampaignScript::OnPlay(lev, first);
         if (first) AlastorTowerFirstPlay(lev);
     }
-    static void Tick(CLevel& lev, double) { AlastorTowerTick(lev); }
+    static void Tick(CLevel& lev, double delta) { AlastorTowerTick(lev, delta); }
     static void OnCollision(CLevel& lev, Vec3 at, EntityHandle, int, EntityHandle) { AlastorTowerCollision(lev, at); }
     static void DeclareHooks(HookList<C4L4_Alastor, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
@@ -501,6 +510,31 @@ struct C3L6_Forest : CampaignScript<Forest> {
             .Add(&LevelHooks::OnPlay, &OnPlay)
             .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
             .Add(&LevelHooks::CustomOnCollision, &CustomOnCollision);
+    }
+};
+
+// The tower (mesh group 33) and the columns (66, 67) break apart under fire; they are armed at
+// every start of play.
+struct C4L1_Oriental_Castle : CampaignScript<Oriental> {
+    static void Attach(CLevel& lev) {
+        CampaignScript::Attach(lev);
+        CastleAttach(lev);
+    }
+    static void OnPrecache(CLevel& lev, Precache& cache) { CastlePrecache(lev, cache); }
+    static void OnPlay(CLevel& lev, bool first) {
+        CampaignScript::OnPlay(lev, first);
+        CastleActivateTower(lev);
+        CastleActivateColumns(lev);
+    }
+    static void OnCollision(CLevel& lev, Vec3 at, EntityHandle other, int, EntityHandle) {
+        CastleCollision(lev, at, other);
+    }
+    static void DeclareHooks(HookList<C4L1_Oriental_Castle, LevelHooks>& h) {
+        h.Add(&LevelHooks::Attach, &Attach)
+            .Add(&LevelHooks::OnPlay, &OnPlay)
+            .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
+            .Add(&LevelHooks::OnPrecache, &OnPrecache)
+            .Add(&LevelHooks::OnCollision, &OnCollision);
     }
 };
 
@@ -585,19 +619,30 @@ struct C6L1_Orphanage : CampaignScript<Orphanage> {
     }
 };
 
+// The city's storm lights the map's point light in place of the world's light.
 struct C6L4_City : CampaignScript<City> {
     static void Attach(CLevel& lev) {
         CampaignScript::Attach(lev);
         lev._ColParamsGroup0 = kListC;
+        lev._fps = 0;
+        StormAttach(lev);
+    }
+    static void OnPlay(CLevel& lev, bool first) {
+        CampaignScript::OnPlay(lev, first);
+        if (first) StormFirstPlay(lev, StormKind::City);
     }
     static void CustomOnCollision(CLevel& lev, int group, Vec3 at) {
         if (group == 70) Group70(lev, at, 40, 160, "butk", 0.8);
     }
+    static void Flash(CLevel& lev, bool) { StormFlash(lev, StormKind::City); }
+    static void Tick(CLevel& lev, double delta) { StormTick(lev, delta); }
     static void DeclareHooks(HookList<C6L4_City, LevelHooks>& h) {
         h.Add(&LevelHooks::Attach, &Attach)
             .Add(&LevelHooks::OnPlay, &OnPlay)
             .Add(&LevelHooks::GetCardStatus, &GetCardStatus)
-            .Add(&LevelHooks::CustomOnCollision, &CustomOnCollision);
+            .Add(&LevelHooks::CustomOnCollision, &CustomOnCollision)
+            .Add(&LevelHooks::Flash, &Flash)
+            .Add(&LevelHooks::Tick, &Tick);
     }
 };
 
@@ -643,9 +688,13 @@ struct C6L6_Colloseum : CampaignScript<Colloseum> {
 
 // The last level gives its kit at every start of play.
 struct C6L10_Shadowland : CampaignScript<Shadowland> {
+    static void Attach(CLevel& lev) {
+        CampaignScript::Attach(lev);
+        ShadowlandAttach(lev);
+    }
     static void OnPlay(CLevel& lev, bool first) {
-        GiveKit(lev, Row().kit);
         if (first) ShadowlandFirstPlay(lev);
+        GiveKit(lev, Row().kit);
     }
     static void Update(CLevel& lev) {
         lev.StockUpdate();
@@ -696,6 +745,8 @@ const LevelHooks& RowHooks() {
         return HooksFor<C3L5_Ruins>();
     else if constexpr (I == Forest)
         return HooksFor<C3L6_Forest>();
+    else if constexpr (I == Oriental)
+        return HooksFor<C4L1_Oriental_Castle>();
     else if constexpr (I == Babel)
         return HooksFor<C4L2_Babel>();
     else if constexpr (I == Alastor)

@@ -39,6 +39,7 @@ void HeadlessSound::SetPlayerOrientation(Vec3 f) {
 }
 
 void HeadlessSound::Play2D(const std::string& name, double volume, bool once) {
+    if (callLog) callLog->Record("SOUND.Play2D", {std::string_view(name), volume, once});
     if (keepRecords_) played_.push_back({name, volume, once, std::nullopt});
 }
 

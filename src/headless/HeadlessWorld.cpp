@@ -222,6 +222,7 @@ void HeadlessWorld::SetDirectionalLight(Vec3 rgb) {
 }
 void HeadlessWorld::FlashSkyTexture(int mode, int frame) {
     calls_.push_back(CallText("FlashSkyTexture", mode, frame));
+    if (callLog) callLog->Record("WORLD.FlashSkyTexture", {mode, frame});
     if (mode == 0) {
         skyFlash_.reset();
     } else {
