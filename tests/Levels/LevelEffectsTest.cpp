@@ -19,7 +19,9 @@ TEST(CollisionFeedback, TheBridgesGroup28QuakesAndExplodesOncePerTwoSteps) {
     CampaignWorld c("C2L1_Bridge");
     c.Game().currentTime = 100;
     c.Lev().OnMeshGroupCollision(28, kAt);
-    EXPECT_THAT(c.Calls(), ElementsAre("Add(1,2,3,30,200,0.3,0.3,1)", "Explosion2(1,2,3,14000,24,nil,3,120)"));
+    // The blast reaches the player standing by, who cries out.
+    EXPECT_THAT(c.Calls(), ElementsAre("Add(1,2,3,30,200,0.3,0.3,1)", "Explosion2(1,2,3,14000,24,nil,3,120)",
+                                       testing::StartsWith("SOUND.Play2D(\"hero/hero_hurt")));
     EXPECT_EQ(c.Lev()._lastTimeQuake, 100);
     // The same step, and the next, hold it back; two steps on it passes again.
     c.Lev().OnMeshGroupCollision(28, kAt);
