@@ -1,7 +1,6 @@
 // Benchmarks of the boss arenas' per-frame work. A storm `Tick` of C3L5_Ruins in a dark spell
-// (most frames), and while a flash is lit with the sky's frame moving on every third frame; the
-// headless world keeps a text of each sky call, so the lit run has a fixed count to bound that
-// record (goal: under 200 ns). The tower's distance
+// (most frames), and while a flash is lit with the sky's frame moving on every third frame (goal:
+// under 200 ns). The tower's distance
 // test of C4L4_Alastor with the player walking about outside the 44-unit ring, as in nearly every
 // frame of play (goal: under 100 ns a frame); a crossing switches four mesh groups, which the
 // headless world records as texts, so it is left out of the measure. The engine's call record
@@ -46,8 +45,7 @@ void BM_StormTick(benchmark::State& state) {
         benchmark::DoNotOptimize(lev._skyTex);
     }
 }
-BENCHMARK(BM_StormTick)->ArgName("lit")->Arg(0);
-BENCHMARK(BM_StormTick)->ArgName("lit")->Arg(1)->Iterations(1 << 20);
+BENCHMARK(BM_StormTick)->ArgName("lit")->Arg(0)->Arg(1);
 
 void BM_AlastorDistanceTest(benchmark::State& state) {
     Level l("C4L4_Alastor");

@@ -220,8 +220,9 @@ void HeadlessWorld::SetDirectionalLight(Vec3 rgb) {
     calls_.push_back(CallText("SetDirectionalLight", rgb.x, rgb.y, rgb.z));
     directional_ = rgb;
 }
+// The sky flashes many times a second in a storm: its record keeps numbers, written out as text
+// only when read.
 void HeadlessWorld::FlashSkyTexture(int mode, int frame) {
-    calls_.push_back(CallText("FlashSkyTexture", mode, frame));
     if (callLog) callLog->Record("WORLD.FlashSkyTexture", {mode, frame});
     if (mode == 0) {
         skyFlash_.reset();

@@ -43,7 +43,7 @@ public:
     void SwitchToState(int state) override { calls_.push_back(CallText("SwitchToState", state)); }
     const std::vector<std::string>& Calls() const { return calls_; }
 
-    // ---- mesh groups and lights: kept, and recorded in Calls ----
+    // ---- mesh groups and lights: kept, and recorded in Calls (the sky flash in the call log) ----
     void SetMeshGroupDrawn(int group, bool on) override;
     void SetStaticMeshGroup(int group, bool on) override;
     void SetActiveMeshGroup(int group, bool on) override;

@@ -219,6 +219,9 @@ TEST(TowerMeteors, StonesFallFromTheSkyEvery07To15TimesTheMeanInterval) {
         EXPECT_EQ(at.y, 420);
         EXPECT_GE(at.z, -50);
         EXPECT_LE(at.z, 50);
+        const double scale = o.GetField("Scale").AsNumber();
+        EXPECT_GE(scale, 1.5 * 0.8);
+        EXPECT_LE(scale, 1.5 * 1.4);
         EXPECT_EQ(o.GetField("heig"), Value(360));
         EXPECT_EQ(o.GetField("soundBindPosY"), Value(280));
         EXPECT_EQ(o.GetField("mode"), Value(4));
