@@ -108,6 +108,17 @@ std::string_view OneLine(std::string_view m) {
     return m;
 }
 
+// One step of the level's storm at once, as its boss's lightning asks for it (the flag is not
+// read); refused on a level without a storm.
+std::optional<std::string> RunStormStep(Session& S, const std::vector<std::string>& a) {
+    if (a.size() != 1 || (a[0] != "true" && a[0] != "false")) return "usage: call Lev:Flash true|false";
+    CLevel* lev = S.Lev.get();
+    if (!lev) return "there is no level object";
+    if (!lev->Defines(LevelHook_Flash)) return "the level " + lev->_Name + " has no storm";
+    lev->Hooks->Flash(*lev, a[0] == "true");
+    return std::nullopt;
+}
+
 }  // namespace
 
 Host::Host(const Options& opt, std::ostream& out, std::ostream& err)
@@ -235,18 +246,6 @@ std::span<const Host::Operation> Host::Operations() {
              h.out_ << "Lev:GetCardStatus = " << (status ? FormatNumber(*status) : "nil") << "\n";
              return std::nullopt;
          }},
-        // ---- the storm of the boss levels ----
-        // One step of the level's storm at once, as its boss's lightning asks for it (the flag is
-        // not read); refused on a level without a storm.
-        {"Lev:Flash", "true|false",
-         [](Host& h, const Args& a) -> std::optional<std::string> {
-             if (a.size() != 1 || (a[0] != "true" && a[0] != "false")) return "usage: call Lev:Flash true|false";
-             CLevel* lev = h.S().Lev.get();
-             if (!lev) return "there is no level object";
-             if (!lev->Defines(LevelHook_Flash)) return "the level " + lev->_Name + " has no storm";
-             lev->Hooks->Flash(*lev, a[0] == "true");
-             return std::nullopt;
-         }},
         {"Monster:AttackDummy", "ACTOR",
          [](Host& h, const Args& a) -> std::optional<std::string> {
              if (a.size() != 1) return "usage: call Monster:AttackDummy ACTOR";
@@ -299,33 +298,28 @@ std::span<const Host::Operation> Host::Operations() {
         // A damage call on a registered object (or on "Player"), as a weapon's hit makes it: dealt
         // by the local player when there is one and the target is another object.
         {"Object:OnDamage", "NAME AMOUNT [TYPE]",
-         [](Host& h, const Args& a) -> std::
-                                        optional<std::string> {
-                                            double amount = 0;
-                                            if (a.size() != 2 && a.size() != 3)
-                                                return "usage: call Object:OnDamage NAME AMOUNT [TYPE]";
-                                            // The attack type by its name in AttackTypes ("Bubble", "Shotgun"); none by
-                                            // default.
-                                            std::optional<int> type;
-                                            if (a.size() == 3) {
-                                                type = FindAttackType(a[2]);
-                                                if (!type) return "no attack type " + a[2];
-                                            }
-                                            // A hit deals damage; a negative amount would heal through the damage
-                                            // rules.
-                                            if (!ParseFinite(a[1], amount) || amount < 0)
-                                                return "a damage is a finite number, 0 or more, not " + a[1];
-                                            CObject* player = h.S().Player.get();
-                                            CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
-                                            if (!target) return "no object " + a[0];
-                                            if (!target->TakesDamage()) return a[0] + " takes no damage";
-                                            DamageCall hit;
-                                            hit.damage = amount;
-                                            hit.attacker = target == player ? nullptr : player;
-                                            hit.attackType = type;
-                                            target->OnDamage(hit);
-                                            return std::nullopt;
-                                        }},
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             double amount = 0;
+             if (a.size() != 2 && a.size() != 3) return "usage: call Object:OnDamage NAME AMOUNT [TYPE]";
+             // The attack type by its name in AttackTypes ("Bubble", "Shotgun"); none by default.
+             std::optional<int> type;
+             if (a.size() == 3) {
+                 type = FindAttackType(a[2]);
+                 if (!type) return "no attack type " + a[2];
+             }
+             // A hit deals damage; a negative amount would heal through the damage rules.
+             if (!ParseFinite(a[1], amount) || amount < 0) return "a damage is a finite number, 0 or more, not " + a[1];
+             CObject* player = h.S().Player.get();
+             CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
+             if (!target) return "no object " + a[0];
+             if (!target->TakesDamage()) return a[0] + " takes no damage";
+             DamageCall hit;
+             hit.damage = amount;
+             hit.attacker = target == player ? nullptr : player;
+             hit.attackType = type;
+             target->OnDamage(hit);
+             return std::nullopt;
+         }},
         {"Game:SelectCard", "INDEX",
          [](Host& h, const Args& a) -> std::
                                         optional<std::string> {
@@ -392,6 +386,8 @@ std::span<const Host::Operation> Host::Operations() {
                                             Hud_OnSayTo(h.S(), n);
                                             return std::nullopt;
                                         }},
+        // ---- the storm of the boss levels ----
+        {"Lev:Flash", "true|false", [](Host& h, const Args& a) { return RunStormStep(h.S(), a); }},
     };
     return ops;
 }
