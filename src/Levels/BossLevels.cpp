@@ -241,7 +241,7 @@ constexpr const char* kStormTimer = "Flash";
 constexpr const char* kCityLight = "Point_White_001";
 
 // The level's directional light from its data: `DirLight` with `Dir` {x, y, z}, `Color`
-// {R, G, B} (or {r, g, b}) and `Intensity`.
+// {R = .., G = .., B = ..} (or a list {r, g, b}) and `Intensity`.
 struct DirLightData {
     Vec3 dir{0, -1, 0};
     Vec3 color{255, 255, 255};
