@@ -38,6 +38,8 @@ HeadlessModels::HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys) : 
             running_.pop_back();
         }
         entities_.erase(it);
+        // The state is read by the listeners after this one: it must not point to the record.
+        if (EntityState* live = store_.Find(e)) live->modelRecord = nullptr;
     });
 }
 
