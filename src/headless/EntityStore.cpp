@@ -5,18 +5,21 @@
 #include <bit>
 #include <initializer_list>
 #include <memory>
+#include <new>
 
 namespace grim::headless {
 
 namespace {
 
 // A used entity's state made new, keeping the capacity of its texts and children. Made anew in
-// place: no whole second state is built and moved over it.
+// place: no whole second state is built and moved over it. Every field has its initializer, so
+// default construction sets them all without clearing the whole state first (most of a physics
+// object's room is never written for an entity that has none).
 void Renew(EntityState& s) {
     std::string resource = std::move(s.resource), name = std::move(s.name), anim = std::move(s.anim);
     std::vector<EntityHandle> children = std::move(s.children);
     std::destroy_at(&s);
-    std::construct_at(&s);
+    ::new (static_cast<void*>(&s)) EntityState;
     resource.clear(), name.clear(), anim.clear(), children.clear();
     s.resource = std::move(resource), s.name = std::move(name), s.anim = std::move(anim);
     s.children = std::move(children);

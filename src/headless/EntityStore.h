@@ -6,10 +6,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,6 +55,7 @@ enum class WorkList : std::size_t {
 inline constexpr std::size_t kWorkLists = 5;
 struct EntityState;
 struct ModelInfo;
+struct ModelRecord;
 struct ListedEntity {
     EntityHandle handle;
     EntityState* state;  // at one address while the entity lives
@@ -72,16 +76,33 @@ struct BodySpheres {
 // when every entity has it, or keeps a table of its own keyed by handle and drops the entry when
 // the store says the entity went (OnRelease).
 struct EntityState {
+    // What the step's walks over bodies, children and effects read comes first, in few cache lines.
     int type = 0;
+    Vec3 pos;
+    double yaw = 0;
+    double scale = 1;
+    // The heading's cosine and sine, kept for the yaw they were taken of: children and joints
+    // turn by their parent's heading every step, and most headings hold from step to step.
+    mutable double turnYaw = std::numeric_limits<double>::quiet_NaN();
+    mutable double turnCos = 1, turnSin = 0;
+    // Binding to a parent's joint (a negative joint: its origin): the child stands at the joint
+    // plus `childOffset` turned by the parent's heading.
+    EntityHandle parent = NoEntity;
+    EntityState* parentState = nullptr;  // the parent's state while bound to one
+    int parentJoint = -1;
+    Vec3 childOffset;
+    double burnt = 0;  // seconds a free particle effect has burnt
+    // Its place in each work list of the store, plus one; 0 when not in it.
+    std::array<std::uint32_t, kWorkLists> listed{};
+    ModelRecord* modelRecord = nullptr;  // MDL's clock and look of the entity, once it has them
+    const ModelInfo* model = nullptr;    // MDL's model of the resource, found on first use
+    std::vector<EntityHandle> children;
     std::string resource;
     std::string name;  // the entity's own name, given at creation
-    Vec3 pos;
-    Vec3 vel;  // as set; for a pawn, the velocity it moved at in the last physics step
+    Vec3 vel;          // as set; for a pawn, the velocity it moved at in the last physics step
     // One orientation in three forms that the setters keep in step (headless/Geometry.h).
     Vec3 rot;
     Quat quat;
-    double yaw = 0;
-    double scale = 1;
     bool visible = true;
     bool gunPass = false;
     bool inWorld = false;
@@ -99,23 +120,22 @@ struct EntityState {
     // neither moves, nor collides, nor is pushed by explosions.
     bool bodyEnabled = true;
     Vec3 angularVelocity;  // the body's spin in radians per second about each axis
-    // Binding to a parent's joint (a negative joint: its origin): the child stands at the joint
-    // plus `childOffset` turned by the parent's heading.
-    EntityHandle parent = NoEntity;
-    int parentJoint = -1;
-    Vec3 childOffset;
-    std::vector<EntityHandle> children;
-    std::string synchro;                 // SetSynchroString's text
-    EntityState* parentState = nullptr;  // the parent's state while bound to one
-    const ModelInfo* model = nullptr;    // MDL's model of the resource, found on first use
-    double burnt = 0;                    // seconds a free particle effect has burnt
+    std::string synchro;   // SetSynchroString's text
     // The event source's record of a body: its downward speed at the start of the step (0 when
     // not falling), and the map regions its centre is in, by bit.
     double fallingAt = 0;
     std::uint64_t regions = 0;
-    // Its place in each work list of the store, plus one; 0 when not in it.
-    std::array<std::uint32_t, kWorkLists> listed{};
 };
+
+// `v` turned by the entity's heading, as TurnByYaw (headless/Geometry.h) turns it: the same
+// cosine and sine, taken again only when the heading changed.
+inline Vec3 TurnByHeading(const EntityState& s, Vec3 v) {
+    if (std::bit_cast<std::uint64_t>(s.turnYaw) != std::bit_cast<std::uint64_t>(s.yaw)) {
+        s.turnYaw = s.yaw;
+        s.turnCos = std::cos(s.yaw), s.turnSin = std::sin(s.yaw);
+    }
+    return {v.x * s.turnCos + v.z * s.turnSin, v.y, -v.x * s.turnSin + v.z * s.turnCos};
+}
 
 class EntityStore {
 public:

@@ -169,7 +169,7 @@ Vec3 HeadlessEntity::ChildPosition(const EntityState& parent, EntityHandle paren
                                    const EntityState& child) const {
     // The parent's origin needs no look-up of its model.
     const Vec3 at = child.parentJoint < 0 ? parent.pos : mdl_.GetJointPos(parentHandle, child.parentJoint);
-    return at + TurnByYaw(child.childOffset, parent.yaw);
+    return at + TurnByHeading(parent, child.childOffset);
 }
 
 void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) {

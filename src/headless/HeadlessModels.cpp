@@ -28,7 +28,8 @@ void Advance(AnimClock& c, double delta) {
 }  // namespace
 
 HeadlessModels::HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys) : store_(store), catalogue_(fs, sys) {
-    store_.OnRelease([this](EntityHandle e, const EntityState&) {
+    store_.OnRelease([this](EntityHandle e, const EntityState& s) {
+        if (!s.modelRecord) return;
         auto it = entities_.find(e);
         if (it == entities_.end()) return;
         if (const int slot = it->second.runSlot; slot >= 0) {
@@ -37,6 +38,8 @@ HeadlessModels::HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys) : 
             running_.pop_back();
         }
         entities_.erase(it);
+        // The state is read by the listeners after this one: it must not point to the record.
+        if (EntityState* live = store_.Find(e)) live->modelRecord = nullptr;
     });
 }
 
@@ -52,12 +55,16 @@ const ModelInfo& HeadlessModels::ModelOf(EntityState& s) const {
 }
 
 const HeadlessModels::PerEntity* HeadlessModels::Find(EntityHandle e) const {
-    auto it = entities_.find(e);
-    return it == entities_.end() ? nullptr : &it->second;
+    const EntityState* s = store_.Find(e);
+    return s ? s->modelRecord : nullptr;
 }
 
 HeadlessModels::PerEntity* HeadlessModels::Record(EntityHandle e) {
-    return store_.Contains(e) ? &entities_[e] : nullptr;
+    EntityState* s = store_.Find(e);
+    if (!s) return nullptr;
+    // The map's elements stay where they are until erased, with their entity.
+    if (!s->modelRecord) s->modelRecord = &entities_[e];
+    return s->modelRecord;
 }
 
 int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop, double speed, double blend,
@@ -68,7 +75,7 @@ int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop, 
     s->animLoop = loop;
     const ModelInfo& model = catalogue_.Find(s->resource);
     const int index = model.AnimationIndex(anim);
-    PerEntity& r = entities_[e];
+    PerEntity& r = *Record(e);
     r.lastStart = AnimStart{anim, loop, speed, blend, movingCurve, rotationMarker, index};
     // A model lacking the animation goes on with the one it plays.
     if (index < 0) return -1;
@@ -97,8 +104,9 @@ double HeadlessModels::GetAnimTimeScale(EntityHandle e, int index) const {
 }
 
 Vec3 HeadlessModels::GetAnimMovement(EntityHandle e, double span) const {
-    const PerEntity* r = Find(e);
-    const ModelInfo* m = ModelOf(e);
+    EntityState* s = store_.Find(e);
+    const PerEntity* r = s ? Find(*s) : nullptr;
+    const ModelInfo* m = s ? &ModelOf(*s) : nullptr;
     if (!r || !m || r->clock.index < 0 || static_cast<std::size_t>(r->clock.index) >= m->animations.size() ||
         !std::isfinite(span))
         return {};
@@ -109,9 +117,10 @@ Vec3 HeadlessModels::GetAnimMovement(EntityHandle e, double span) const {
 }
 
 void HeadlessModels::SetAnimTimeScale(EntityHandle e, int index, double scale) {
-    auto it = entities_.find(e);
-    if (it == entities_.end() || index < 0 || it->second.clock.index != index || !std::isfinite(scale)) return;
-    it->second.clock.scale = scale;
+    const EntityState* s = store_.Find(e);
+    PerEntity* r = s ? s->modelRecord : nullptr;
+    if (!r || index < 0 || r->clock.index != index || !std::isfinite(scale)) return;
+    r->clock.scale = scale;
 }
 
 void HeadlessModels::Step(double delta) {
@@ -136,12 +145,12 @@ Vec3 HeadlessModels::TransformPointByJoint(EntityHandle e, int joint, Vec3 offse
     if (joint >= 0 && static_cast<std::size_t>(joint) < m.joints.size()) {
         // A joint with a track in the animation that plays stands where the track has it now.
         const JointTrack* track = nullptr;
-        if (const PerEntity* r = Find(e);
-            r && r->clock.index >= 0 && static_cast<std::size_t>(r->clock.index) < m.animations.size())
+        const PerEntity* r = Find(*s);
+        if (r && r->clock.index >= 0 && static_cast<std::size_t>(r->clock.index) < m.animations.size())
             track = m.animations[static_cast<std::size_t>(r->clock.index)].TrackOf(joint);
-        local = local + (track ? track->OffsetAt(Find(e)->clock.time) : m.joints[joint].offset);
+        local = local + (track ? track->OffsetAt(r->clock.time) : m.joints[joint].offset);
     }
-    return s->pos + TurnByYaw(local * s->scale, s->yaw);
+    return s->pos + TurnByHeading(*s, local * s->scale);
 }
 
 void HeadlessModels::ApplyJointRotation(EntityHandle e, int joint, Vec3 angles) {

@@ -54,6 +54,15 @@ struct ModelLook {
     std::optional<Vec3> headTrackRot;
 };
 
+// MDL's record of one entity: its clock, its last start and its look. The entity's state points
+// to it (EntityState::modelRecord), so that the calls of every step find it without a look-up.
+struct ModelRecord {
+    AnimClock clock;
+    int runSlot = -1;  // the record's place in the running list, or -1 while no clock runs
+    std::optional<AnimStart> lastStart;
+    ModelLook look;
+};
+
 class HeadlessModels final : public MDL {
 public:
     // Model files are read through `fs`, their faults logged through `sys`.
@@ -105,16 +114,12 @@ public:
     const ModelLook* Look(EntityHandle e) const;
 
 private:
-    struct PerEntity {
-        AnimClock clock;
-        int runSlot = -1;  // the record's place in `running_`, or -1 while no clock runs
-        std::optional<AnimStart> lastStart;
-        ModelLook look;
-    };
+    using PerEntity = ModelRecord;
     // The entity's model; nothing for an absent entity.
     const ModelInfo* ModelOf(EntityHandle e) const;
     const ModelInfo& ModelOf(EntityState& s) const;
     const PerEntity* Find(EntityHandle e) const;
+    static const PerEntity* Find(const EntityState& s) { return s.modelRecord; }
     // The entity's record, made on first use; nothing for an absent entity.
     PerEntity* Record(EntityHandle e);
 

@@ -101,6 +101,45 @@ TEST(HeadlessAnimation, GameTickSeesTheClockBeforeTheStepAndTick2After) {
     EXPECT_TRUE(t >= 0 && t < 1) << t;
 }
 
+// The clock and look of an entity go with it: a new entity in the slot it left starts with none,
+// answers for no animation, and its joints stand at rest, while the clocks of others run on.
+TEST(HeadlessAnimation, AReleasedEntitysClockNeverReachesTheNextInItsSlot) {
+    ActorEngine a;
+    headless::HeadlessModels& mdl = a.eng.Models();
+    headless::HeadlessEntity& ent = a.eng.Entity();
+    NullCallbacks g;
+    const EntityHandle other = a.Beast();
+    ASSERT_EQ(mdl.SetAnim(other, "idle", true), 0);
+    const EntityHandle old = a.Beast();
+    ASSERT_EQ(mdl.SetAnim(old, "walk", true, 3, 0, {}, {}), 2);
+    mdl.SetTexture(old, "skin", "skin_burnt");
+    a.Frames(g, 3, 0.1);
+    const headless::EntityState* oldState = a.eng.FindEntity(old);
+    ent.Release(old);
+    const EntityHandle fresh = a.Beast();
+    ASSERT_EQ(a.eng.FindEntity(fresh), oldState);  // the same slot, under a new handle
+    for (const EntityHandle e : {old, fresh}) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(mdl.Clock(e), nullptr);
+        EXPECT_EQ(mdl.LastStart(e), nullptr);
+        EXPECT_EQ(mdl.Look(e), nullptr);
+        EXPECT_EQ(mdl.GetAnimTime(e, 2), 0);
+        EXPECT_EQ(mdl.GetAnimTimeScale(e, 2), 0);
+        EXPECT_EQ(mdl.GetAnimMovement(e, 1), (Vec3{}));
+    }
+    mdl.SetAnimTimeScale(fresh, 2, 5);  // no clock: nothing to scale
+    EXPECT_EQ(mdl.Clock(fresh), nullptr);
+    ExpectNear(mdl.GetJointPos(fresh, mdl.GetJointIndex(fresh, "hand")), {1, 2, 0});
+    // The new entity's own clock starts at 0; the other's ran on through it all.
+    ASSERT_EQ(mdl.SetAnim(fresh, "strike", false), 1);
+    a.Frames(g, 2, 0.25);
+    EXPECT_DOUBLE_EQ(mdl.GetAnimTime(fresh, 1), 0.5);
+    EXPECT_DOUBLE_EQ(mdl.GetAnimTime(other, 0), 0.8);
+    ent.Release(other);
+    a.Frames(g, 1, 0.25);
+    EXPECT_DOUBLE_EQ(mdl.GetAnimTime(fresh, 1), 0.75);
+}
+
 TEST(HeadlessAnimation, IndicesTheModelLacksAnswerNothing) {
     ActorEngine a;
     headless::HeadlessModels& mdl = a.eng.Models();
