@@ -52,32 +52,6 @@ void ShowOuter(WORLD& world, int floor, bool on) {
     for (int g : OuterGroups(floor)) world.SetMeshGroupDrawn(g, on);
 }
 
-// A stream name of the level's data as the engine may open it: parts of a relative path.
-bool PlainStreamName(const std::string& name) {
-    if (name.empty() || name.size() > 256) return false;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t slash = name.find('/', from);
-        if (!IsSafePathPart(std::string_view(name).substr(from, slash - from))) return false;
-        if (slash == std::string::npos) return true;
-        from = slash + 1;
-    }
-}
-
-// Loads a phase's music into a stream at a volume; false (with a log line) for a name that
-// cannot be loaded.
-bool LoadStream(CLevel& lev, int stream, const std::optional<std::string>& name, const char* field, double volume) {
-    GameContext& S = GameCtx(lev);
-    if (!name) return false;
-    if (!PlainStreamName(*name)) {
-        lev.DataWarning(std::string(field) + " is no plain music name");
-        return false;
-    }
-    S.E.sound->StreamLoad(stream, *name);
-    S.E.sound->StreamSetVolume(stream, volume);
-    return true;
-}
-
 // ---- C6L10_Shadowland ----
 
 constexpr const char* kPlatformObject = "Platform";
@@ -124,11 +98,9 @@ void AlastorTowerFirstPlay(CLevel& lev) {
     world.SetStaticMeshGroup(14, true);
     lev._floorNo = 1;
     lev._outerFloorShown = 0;
-    const Value ambient = GameCtx(lev).Cfg.Get("AmbientVolume");
-    const double volume = ambient.IsNumber() && std::isfinite(ambient.AsNumber()) ? ambient.AsNumber() : 100;
-    if (LoadStream(lev, 0, lev.Music1stPhase, "Music1stPhase", std::clamp(volume, 0.0, 100.0)))
+    if (LoadMusicStream(lev, 0, lev.Music1stPhase, "Music1stPhase", VolumeSetting(lev, "AmbientVolume")))
         GameCtx(lev).E.sound->StreamPlay(0);
-    LoadStream(lev, 1, lev.Music2ndPhase, "Music2ndPhase", 0);
+    LoadMusicStream(lev, 1, lev.Music2ndPhase, "Music2ndPhase", 0);
 }
 
 void AlastorTowerTick(CLevel& lev) {

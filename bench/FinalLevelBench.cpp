@@ -1,0 +1,98 @@
+// Benchmarks of the last level, C5L4_Hell (bundled data): a frame of the level's script and its
+// six spawn points among 200 actors (goal: under 10 us, no allocation in a steady frame), and the
+// start of a Lucifer phase over a registry of 5,000 objects (goal: under 1 ms).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "BenchSupport.h"
+#include "Classes/CActor/CActor.h"
+#include "Levels/FinalLevel.h"
+#include "Main/Session.h"
+#include "headless/HeadlessEngine.h"
+#include "port/Loader.h"
+
+namespace {
+
+struct Hell {
+    Hell() : engine(std::string(GRIMVANE_SOURCE_DIR) + "/data", {}), s(engine.engine()) {
+        engine.CallLog().SetEnabled(false);
+        engine.Sound().KeepRecords(false);
+        grim::RunLoader(s);
+        s.Game.Init();
+        loaded = !s.Game.LoadLevel("C5L4_Hell");
+        s.Game.OnPlay(true);
+    }
+    // Actors of the spawner's first template, asleep, around the start.
+    void AddActors(int n) {
+        for (int i = 0; i < n; ++i) {
+            grim::CObject* o = s.AddObject("Monster01.CActor", 1, {(i % 20) * 3.0 - 30, 0, (i / 20) * 3.0 + 30}, {}, true);
+            if (auto* a = o && o->IsActor() ? static_cast<grim::CActor*>(o) : nullptr) {
+                a->AIenabled = false;
+                a->WorkMaskChanged();
+            }
+        }
+    }
+    grim::headless::HeadlessEngine engine;
+    grim::Session s;
+    bool loaded = false;
+};
+
+void BM_HellFrame(benchmark::State& state) {
+    Hell h;
+    if (!h.loaded || !h.s.Lev) {
+        state.SkipWithError("C5L4_Hell did not load");
+        return;
+    }
+    grim::CLevel& lev = *h.s.Lev;
+    h.AddActors(200);
+    // The start delay is over and the six places are filled; their monsters are not made yet.
+    lev._timer.reset();
+    for (int i = 0; i < 6; ++i) grim::hell::SpawnRandomMonster(lev);
+    for (const auto& r : lev._monsters) r->SetField("StartDelay", 1e9);
+    for (const auto& r : lev._monsters) r->SetField("_wait", 1e9);
+    constexpr double kDelta = 1.0 / 30;
+    for (int i = 0; i < 30; ++i) {
+        h.s.GObjects.Tick(kDelta);
+        lev.Tick(kDelta);
+    }
+    const long long before = grim::bench::HeapAllocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        h.s.GObjects.Tick(kDelta);
+        lev.Tick(kDelta);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(frames ? frames : 1);
+    if (lev._monsters.size() != 6 || lev._mode != 0) state.SkipWithError("the spawner did not hold its six places");
+}
+BENCHMARK(BM_HellFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ToLuciferOver5000Objects(benchmark::State& state) {
+    Hell h;
+    if (!h.loaded || !h.s.Lev) {
+        state.SkipWithError("C5L4_Hell did not load");
+        return;
+    }
+    grim::CLevel& lev = *h.s.Lev;
+    // A level full of things to switch: items, lights, billboards, environment objects and boxes.
+    const char* classes[] = {"CItem", "CLight", "CBillboard", "CEnvironment", "CBox"};
+    for (int i = static_cast<int>(h.s.GObjects.LiveCount()); i < 5000; ++i) {
+        auto o = h.s.Classes.Make(classes[i % 5]);
+        o->SetField("Intensity", 1.0);
+        h.s.GObjects.Add("thing_" + std::to_string(i), std::move(o));
+    }
+    for (auto _ : state) {
+        grim::hell::ToLucifer(lev);
+        state.PauseTiming();
+        grim::hell::Escape(lev);
+        lev.ReleaseTimers();
+        h.s.GObjects.DeleteKilled();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(h.s.GObjects.LiveCount());
+}
+BENCHMARK(BM_ToLuciferOver5000Objects)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
