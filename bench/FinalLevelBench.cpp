@@ -26,7 +26,8 @@ struct Hell {
     // Actors of the spawner's first template, asleep, around the start.
     void AddActors(int n) {
         for (int i = 0; i < n; ++i) {
-            grim::CObject* o = s.AddObject("Monster01.CActor", 1, {(i % 20) * 3.0 - 30, 0, (i / 20) * 3.0 + 30}, {}, true);
+            grim::CObject* o =
+                s.AddObject("Monster01.CActor", 1, {(i % 20) * 3.0 - 30, 0, (i / 20) * 3.0 + 30}, {}, true);
             if (auto* a = o && o->IsActor() ? static_cast<grim::CActor*>(o) : nullptr) {
                 a->AIenabled = false;
                 a->WorkMaskChanged();

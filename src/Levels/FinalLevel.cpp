@@ -1,6 +1,7 @@
 // C5L4_Hell: the spawner, the two worlds and the Lucifer phases: see FinalLevel.h.
 #include "Levels/FinalLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -39,6 +40,20 @@ enum Mode { kHell = 0, kLuciferPhase = 1, kFinished = 2 };
 
 int ModeOf(const CLevel& lev) {
     return lev._mode.value_or(kHell);
+}
+
+// The level's constants and counters as a save or the level's data may have left them, within
+// the bounds that keep a frame's work and the template numbers sound.
+constexpr int kMaxSpawnPoints = 64, kMaxTemplates = 99;
+int PlacesOf(const CLevel& lev) {
+    return std::clamp(lev.HowManyMonsters, 0, kMaxSpawnPoints);
+}
+int TemplatesOf(const CLevel& lev) {
+    return std::clamp(lev.HowManyTemplates, 2, kMaxTemplates);
+}
+double SpawnHalfWidth(const CLevel& lev) {
+    const double r = lev.SpawnRange[1];
+    return std::isfinite(r) ? std::clamp(r, 0.0, 1e4) : 23.0;
 }
 
 // The entity of a map object of the level: the registry object's, else the map's world entity.
@@ -81,10 +96,11 @@ void RestartStream(GameContext& S, int stream, double to) {
     FadeStream(S, stream, to, false);
 }
 
+// The monsters and bosses: every actor but the players.
 void KillActorsButLucifer(GameContext& S) {
     std::vector<CObject*> doomed;
     S.GObjects.Actors([&](CObject& o) {
-        if (o._Name != kLucifer) doomed.push_back(&o);
+        if (o._Name != kLucifer && o._Class != "CPlayer") doomed.push_back(&o);
     });
     for (CObject* o : doomed) S.GObjects.ToKill(o);
 }
@@ -200,7 +216,8 @@ void FirstPlay(CLevel& lev) {
 void Tick(CLevel& lev, double delta) {
     if (!lev.HasContext() || !std::isfinite(delta) || delta < 0) return;
     GameContext& S = GameCtx(lev);
-    if (ModeOf(lev) == kHell && S.Game.BodyCountTotal >= lev._kills + lev.killsToDemon) {
+    const long long due = static_cast<long long>(lev._kills) + std::max(1, lev.killsToDemon);
+    if (ModeOf(lev) == kHell && S.Game.BodyCountTotal >= due) {
         lev._kills = S.Game.BodyCountTotal;
         ToLucifer(lev);
     } else if (ModeOf(lev) == kLuciferPhase && lev._demonfx.IsSet()) {
@@ -210,18 +227,20 @@ void Tick(CLevel& lev, double delta) {
     if (ModeOf(lev) != kHell) return;
     std::erase_if(lev._monsters, [](const Ref<CObject>& r) { return !r; });
     if (lev._timer) {
+        const double longest = std::isfinite(lev.startTime) ? std::clamp(lev.startTime, 0.0, 3600.0) : 12.0;
+        if (!(*lev._timer <= longest)) lev._timer = longest;  // NaN too
         *lev._timer -= delta;
         if (*lev._timer < 0) lev._timer.reset();
         return;
     }
-    const auto want = static_cast<std::size_t>(std::max(0, lev.HowManyMonsters));
+    const auto want = static_cast<std::size_t>(PlacesOf(lev));
     for (std::size_t n = lev._monsters.size(); n < want; ++n) (void)SpawnRandomMonster(lev);
 }
 
 bool SpawnRandomMonster(CLevel& lev) {
     if (!lev.HasContext()) return false;
     GameContext& S = GameCtx(lev);
-    const double r = lev.SpawnRange[1];
+    const double r = SpawnHalfWidth(lev);
     const Vec3 around{S.PX + S.FRand(-r, r), S.PY, S.PZ + S.FRand(-r, r)};
     const std::optional<int> wp = S.E.wpt->GetClosest(around);
     const std::optional<Vec3> at = wp ? S.E.wpt->GetPosition(*wp) : std::nullopt;
@@ -233,9 +252,13 @@ bool SpawnRandomMonster(CLevel& lev) {
     auto* sp = dynamic_cast<CSpawnPoint*>(made);
     if (!sp) {
         if (made) S.GObjects.ToKill(made);
-        WarnOnce(lev, "_noSpawnPointSaid", std::string("no spawn point template ") + kSpawnPoint + "; nothing is spawned");
+        WarnOnce(lev, "_noSpawnPointSaid",
+                 std::string("no spawn point template ") + kSpawnPoint + "; nothing is spawned");
         return false;
     }
+    const int templates = TemplatesOf(lev);
+    lev._mstart = std::clamp(lev._mstart, 0, templates - 2);
+    lev._mcounter = std::max(0, lev._mcounter);
     sp->SpawnTemplate = MonsterKey(lev._mstart + DrawWhole(S.Rng, 1, 2));
     sp->SpawnFX = "MonsterSpawn.CAction";
     sp->StartDelay = S.FRand(1, 4);
@@ -247,9 +270,9 @@ bool SpawnRandomMonster(CLevel& lev) {
     sp->OnLaunch();
     lev._monsters.emplace_back(sp);
     ++lev._mcounter;
-    if (lev.HowManyTemplates > 1 && lev._mcounter > 500.0 / (lev.HowManyTemplates - 1)) {
+    if (lev._mcounter > 500.0 / (templates - 1)) {
         lev._mcounter = 0;
-        lev._mstart = std::min(lev._mstart + 1, lev.HowManyTemplates - 2);
+        lev._mstart = std::min(lev._mstart + 1, templates - 2);
     }
     return true;
 }
@@ -359,8 +382,10 @@ void Escape(CLevel& lev) {
         S.Game.MegaBossHealth.reset();
         S.Game.MegaBossHealthMax.reset();
         if (a->_Entity != NoEntity) S.E.mdl->SetAnimTimeScale(a->_Entity, a->_CurAnimIndex, 0);
+        // His sword is a thing of his: never an actor or a player, whatever a save named.
         const Value sword = a->GetField("_sword");
-        if (CObject* s = sword.IsString() ? S.GObjects.Find(sword.AsString()) : nullptr) S.GObjects.ToKill(s);
+        CObject* s = sword.IsString() ? S.GObjects.Find(sword.AsString()) : nullptr;
+        if (s && !s->IsActor() && s != &lev) S.GObjects.ToKill(s);
         if (!sword.IsNil()) a->SetField("_sword", Value());
         if (a->_enabledRD) {
             lev._mode = kFinished;

@@ -63,8 +63,7 @@ void HazardStep(CLevel& lev, HazardRegion region);
 
 // Loads a music of the level's data into a stream at a volume; false (with a log line naming the
 // field) for a name that is no relative path of plain parts; false, silently, when absent.
-bool LoadMusicStream(CLevel& lev, int stream, const std::optional<std::string>& name, const char* field,
-                     double volume);
+bool LoadMusicStream(CLevel& lev, int stream, const std::optional<std::string>& name, const char* field, double volume);
 // A volume setting of `Cfg` ("AmbientVolume", "MusicVolume"), 0 to 100; 100 when it is no number.
 double VolumeSetting(CLevel& lev, const char* setting);
 

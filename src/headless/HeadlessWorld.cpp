@@ -142,8 +142,7 @@ WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) {
     if (scriptedTraces_.empty()) return geometry_.Trace(from, to);
     const TraceHit answer = scriptedTraces_.front();
     scriptedTraces_.erase(scriptedTraces_.begin());
-    if (callLog)
-        callLog->Record("WORLD.LineTraceFixedGeom", {from.x, from.y, from.z, to.x, to.y, to.z, answer.hit});
+    if (callLog) callLog->Record("WORLD.LineTraceFixedGeom", {from.x, from.y, from.z, to.x, to.y, to.z, answer.hit});
     return answer;
 }
 

@@ -76,7 +76,9 @@ bool SetDemonFx(CLevel& l, const Value& v) {
         return true;
     }
     if (!v.IsString() || !l.HasContext()) return false;
-    l._demonfx = Ref<CObject>(l.Ctx().GObjects.Find(v.AsString()));
+    // Only a process: a save that names another object gives no demon effect.
+    CObject* o = l.Ctx().GObjects.Find(v.AsString());
+    l._demonfx = Ref<CObject>(o && o->_Class == "CProcess" ? o : nullptr);
     return true;
 }
 Value MonstersValue(const CLevel& l) {
@@ -92,7 +94,10 @@ bool SetMonsters(CLevel& l, const Value& v) {
     l._monsters.clear();
     for (const Value& name : t->Sequence()) {
         if (!name.IsString()) continue;
-        if (CObject* o = l.Ctx().GObjects.Find(name.AsString())) l._monsters.emplace_back(o);
+        // Only spawn points: the level marks these for deletion, so a save naming another object
+        // is not followed.
+        CObject* o = l.Ctx().GObjects.Find(name.AsString());
+        if (o && o->_Class == "CSpawnPoint" && l._monsters.size() < 1024) l._monsters.emplace_back(o);
     }
     return true;
 }

@@ -158,8 +158,7 @@ std::optional<std::string> FormatLiteralAt(const Value& v, int depth) {
 // file names another template of its class in `o.BaseObj`, a copy of that one (its class and
 // data), which the file's own fields then change. Nothing, with a log line, when neither stands.
 std::unique_ptr<CObject> TemplatePrototype(StockContext& ctx, const ClassRegistry& classes, std::string_view key,
-                                           const std::string& cls, const ReadResult& read,
-                                           const std::string& path) {
+                                           const std::string& cls, const ReadResult& read, const std::string& path) {
     std::optional<std::string> base;
     for (const Assignment& a : read.assignments) {
         if (a.record == "o" && a.field == "BaseObj" && a.value.IsString()) base = a.value.AsString();

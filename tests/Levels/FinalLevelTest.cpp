@@ -166,8 +166,8 @@ TEST(HellSpawner, TheTemplatePairRisesEvery51SpawnPointsUpToMonster10And11) {
     struct Case {
         int spawnPoint, base;
     };
-    for (const Case c : {Case{1, 0}, Case{51, 0}, Case{52, 1}, Case{102, 1}, Case{103, 2}, Case{459, 8},
-                         Case{460, 9}, Case{530, 9}}) {
+    for (const Case c :
+         {Case{1, 0}, Case{51, 0}, Case{52, 1}, Case{102, 1}, Case{103, 2}, Case{459, 8}, Case{460, 9}, Case{530, 9}}) {
         SCOPED_TRACE(c.spawnPoint);
         const int k = number[static_cast<std::size_t>(c.spawnPoint)];
         EXPECT_TRUE(k == c.base + 1 || k == c.base + 2) << k;
@@ -184,7 +184,8 @@ TEST(HellSpawner, WithoutAWaypointNothingIsSpawnedAndThePlaceIsTriedAgainWithOne
     EXPECT_TRUE(h.Lev()._monsters.empty());
     EXPECT_EQ(h.Lev()._mcounter, 0);
     int lines = 0;
-    for (const std::string& l : h.eng.LogLines()) lines += l.find("no waypoint near a spawn place") != std::string::npos;
+    for (const std::string& l : h.eng.LogLines())
+        lines += l.find("no waypoint near a spawn place") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 
@@ -207,8 +208,9 @@ TEST(HellKills, The66thKillStartsOnePhaseAndABodyCountThatJumpsCountsOnFromItsNe
     EXPECT_TRUE(h.Lev()._monsters.empty());
     for (CObject* p : points) EXPECT_EQ(h.s.GObjects.Find(p->_Name), nullptr);
     int actors = 0;
-    h.s.GObjects.Actors([&](CObject& o) { actors += o._Name != "Lucifer_001"; });
+    h.s.GObjects.Actors([&](CObject& o) { actors += o._Name != "Lucifer_001" && o._Class != "CPlayer"; });
     EXPECT_EQ(actors, 0);
+    EXPECT_NE(h.s.Player.get(), nullptr);
     hell::Escape(h.Lev());
     h.s.Game.BodyCountTotal = start + 70 + 65;
     h.Steps(1);
@@ -233,7 +235,7 @@ TEST(HellToLucifer, TheLuciferWorldTheDemonAndTheMusicOfThePhase) {
     EXPECT_TRUE(h.eng.Entity().IsDrawEnabled(world.FindEntityByName("hell_myst_001")));
     EXPECT_EQ(h.s.GObjects.Find("hell_glow")->GetField("_oldIntensity"), Value(1.5));
     const std::vector<std::string> calls = h.Calls();
-    EXPECT_THAT(calls, Contains(HasSubstr("WORLD.LineTraceFixedGeom")).Times(0));  // the geometry answered
+    EXPECT_THAT(calls, Not(Contains(HasSubstr("WORLD.LineTraceFixedGeom"))));  // the geometry answered
     EXPECT_THAT(calls, Contains("WORLD.EnableSuperDemonFX(true)"));
     EXPECT_THAT(calls, Contains("StreamPlay(1)"));
     EXPECT_FALSE(h.s.Player->_Entity == NoEntity || h.eng.Entity().PO_IsEnabled(h.s.Player->_Entity));
@@ -286,7 +288,8 @@ TEST(HellToLucifer, LuciferMovesOnlyWithTwoPointsStrictlyBetween40And160AndIsTur
         {"exactly 40 and 160", {{40, 0, 0}, {0, 0, 160}}, false},
         {"one in range", {{0, 0, 100}, {200, 0, 0}}, false},
         {"one point in NaN beside one in range",
-         {{0, 0, 100}, {std::numeric_limits<double>::quiet_NaN(), 0, 60}}, false},
+         {{0, 0, 100}, {std::numeric_limits<double>::quiet_NaN(), 0, 60}},
+         false},
         {"none at all", {}, false},
         {"two in range", {{0, 0, 41}, {159, 0, 0}}, true},
     };
@@ -295,6 +298,7 @@ TEST(HellToLucifer, LuciferMovesOnlyWithTwoPointsStrictlyBetween40And160AndIsTur
         Hell h;
         h.StandAt(0, 0);
         const Vec3 g = h.Ground();
+        ASSERT_TRUE(g.x == 0 && g.z == 0);  // so that the distances below are exact
         std::vector<Vec3> points;
         for (const Vec3& o : c.offsets) points.push_back({g.x + o.x, g.y + o.y, g.z + o.z});
         h.SetLuciferPoints(points);

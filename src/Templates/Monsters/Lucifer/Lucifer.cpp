@@ -23,7 +23,10 @@ void Lucifer::DeclareFields(FieldList<Lucifer>& f) {
                     return true;
                 }
                 if (!v.IsString() || !l.HasContext()) return false;
-                l._sword = Ref<CObject>(l.Ctx().GObjects.Find(v.AsString()));
+                // A sword is a thing: an actor named here is refused.
+                CObject* s = l.Ctx().GObjects.Find(v.AsString());
+                if (s && s->IsActor()) return false;
+                l._sword = Ref<CObject>(s);
                 return true;
             });
 }
