@@ -34,6 +34,12 @@ struct Hell {
             }
         }
     }
+    // Whether the level stands; otherwise the benchmark is skipped with the reason.
+    bool Ready(benchmark::State& state) {
+        if (loaded && s.Lev) return true;
+        state.SkipWithError("C5L4_Hell did not load");
+        return false;
+    }
     grim::headless::HeadlessEngine engine;
     grim::Session s;
     bool loaded = false;
@@ -41,10 +47,7 @@ struct Hell {
 
 void BM_HellFrame(benchmark::State& state) {
     Hell h;
-    if (!h.loaded || !h.s.Lev) {
-        state.SkipWithError("C5L4_Hell did not load");
-        return;
-    }
+    if (!h.Ready(state)) return;
     grim::CLevel& lev = *h.s.Lev;
     h.AddActors(200);
     // The start delay is over and the six places are filled; their monsters are not made yet.
@@ -72,10 +75,7 @@ BENCHMARK(BM_HellFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ToLuciferOver5000Objects(benchmark::State& state) {
     Hell h;
-    if (!h.loaded || !h.s.Lev) {
-        state.SkipWithError("C5L4_Hell did not load");
-        return;
-    }
+    if (!h.Ready(state)) return;
     grim::CLevel& lev = *h.s.Lev;
     // A level full of things to switch: items, lights, billboards, environment objects and boxes.
     const char* classes[] = {"CItem", "CLight", "CBillboard", "CEnvironment", "CBox"};

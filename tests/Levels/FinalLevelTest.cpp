@@ -12,6 +12,7 @@
 
 #include "Classes/CActor/CActor.h"
 #include "Classes/CPlayer/CPlayer.h"
+#include "Levels/CampaignWorld.h"
 #include "Levels/FinalLevel.h"
 #include "Main/Game/Game.h"
 #include "Templates/Monsters/QuarryWorld.h"
@@ -30,15 +31,7 @@ struct Hell : QuarryWorld {
     CLevel& Lev() { return *s.Lev; }
     CActor* Lucifer() { return Find<CActor>("Lucifer_001"); }
     // The engine's recorded calls since the last Calls().
-    std::vector<std::string> Calls() {
-        const auto& log = eng.CallLog();
-        std::vector<std::string> out;
-        const std::uint64_t first = log.Total() - log.Size();
-        for (std::uint64_t i = std::max<std::uint64_t>(seen, first); i < log.Total(); ++i)
-            out.push_back(log.Line(static_cast<std::size_t>(i - first)));
-        seen = log.Total();
-        return out;
-    }
+    std::vector<std::string> Calls() { return CallsSince(eng.CallLog(), seen); }
     // Stands the player at a point of the ground plane and lets a frame place the camera there.
     void StandAt(double x, double z) {
         eng.Entity().SetPosition(s.Player->_Entity, {x, 1.8, z});
