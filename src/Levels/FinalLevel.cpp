@@ -85,8 +85,14 @@ void SetWorld(GameContext& S, bool lucifer) {
 }
 
 // The stream's volume fades to `to` at the level's rate from where it stands, and pauses there
-// when `pause` says so.
+// when `pause` says so. A fade of the stream still running is ended first: a phase that ends
+// while its fade-out runs would otherwise have the old fade pause the music just restarted.
 void FadeStream(GameContext& S, int stream, double to, bool pause) {
+    std::vector<CObject*> running;
+    S.GObjects.Elements([&](CObject& o) {
+        if (auto* f = dynamic_cast<PMusicFade*>(&o); f && f->Stream == stream && !f->_done) running.push_back(f);
+    });
+    for (CObject* f : running) S.GObjects.ToKill(f);
     PMusicFade::Done done;
     if (pause) done = [stream](GameContext& c) { c.E.sound->StreamPause(stream); };
     AddMusicFade(S, stream, S.E.sound->StreamGetVolume(stream), to, kMusicFadeRate, std::move(done));

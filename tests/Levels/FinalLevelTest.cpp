@@ -87,7 +87,7 @@ TEST(HellFirstPlay, TheHellWorldStandsAndTheFirstSpawnsComeAfterTwelveSeconds) {
 
     h.Steps(12 * 30 - 2);
     EXPECT_TRUE(h.Lev()._monsters.empty());
-    h.Steps(3);
+    h.Steps(4);  // the delay runs out in the first of these, the spawning begins in the next
     EXPECT_FALSE(h.Lev()._timer);
     EXPECT_EQ(h.Lev()._monsters.size(), 6u);
     // Full: no seventh; one that is marked for deletion frees its place for the next frame.
@@ -186,8 +186,8 @@ TEST(HellKills, The66thKillStartsOnePhaseAndABodyCountThatJumpsCountsOnFromItsNe
     Hell h;
     h.Steps(13 * 30);
     ASSERT_EQ(h.Lev()._monsters.size(), 6u);
-    std::vector<CObject*> points;
-    for (const auto& r : h.Lev()._monsters) points.push_back(r.get());
+    std::vector<std::string> points;
+    for (const auto& r : h.Lev()._monsters) points.push_back(r->_Name);
     const int start = h.Lev()._kills;
     h.s.Game.BodyCountTotal = start + 65;
     h.Steps(1);
@@ -199,7 +199,7 @@ TEST(HellKills, The66thKillStartsOnePhaseAndABodyCountThatJumpsCountsOnFromItsNe
     // The monsters and spawn points went, and their going counted no kill.
     EXPECT_EQ(h.s.Game.BodyCountTotal, start + 70);
     EXPECT_TRUE(h.Lev()._monsters.empty());
-    for (CObject* p : points) EXPECT_EQ(h.s.GObjects.Find(p->_Name), nullptr);
+    for (const std::string& p : points) EXPECT_EQ(h.s.GObjects.Find(p), nullptr) << p;
     int actors = 0;
     h.s.GObjects.Actors([&](CObject& o) { actors += o._Name != "Lucifer_001" && o._Class != "CPlayer"; });
     EXPECT_EQ(actors, 0);
@@ -297,12 +297,10 @@ TEST(HellToLucifer, LuciferMovesOnlyWithTwoPointsStrictlyBetween40And160AndIsTur
         h.SetLuciferPoints(points);
         CActor* l = h.Lucifer();
         const Vec3 before = l->Pos;
-        // The point (the first), its spread, then the yaw; without the move only the yaw.
-        if (c.moved) {
-            h.s.Rng.Script({0.0, 0.5, 0.5, 0.25});
-        } else {
-            h.s.Rng.Script({0.25});
-        }
+        // The point (the first) and its spread when he moves; then every draw (the idle
+        // animation's and the yaw) gives a quarter turn.
+        if (c.moved) h.s.Rng.Script({0.0, 0.5, 0.5});
+        h.s.Rng.Script(std::vector<double>(16, 0.25));
         hell::ToLucifer(h.Lev());
         if (c.moved) {
             EXPECT_EQ((l->Pos), (Vec3{points[0].x, points[0].y + 8, points[0].z}));
@@ -317,6 +315,7 @@ TEST(HellToLucifer, LuciferMovesOnlyWithTwoPointsStrictlyBetween40And160AndIsTur
 
 TEST(HellEscape, LuciferAliveTheHellComesBackWithoutEndingTheDemonEffect) {
     Hell h;
+    h.Steps(13 * 30);  // past the start delay
     hell::ToLucifer(h.Lev());
     h.Steps(10);
     CObject* demon = h.Lev()._demonfx.get();
@@ -338,12 +337,13 @@ TEST(HellEscape, LuciferAliveTheHellComesBackWithoutEndingTheDemonEffect) {
     EXPECT_TRUE(world.MeshGroupDrawn(0) && world.StaticMeshGroupOn(0));
     EXPECT_FALSE(world.MeshGroupDrawn(1) || world.StaticMeshGroupOn(1));
     EXPECT_TRUE(!world.MeshGroupDrawn(69) && world.StaticMeshGroupOn(69));
+    // The spawner runs at once, without a start delay.
+    h.Steps(1);
+    EXPECT_EQ(h.Lev()._monsters.size(), 6u);
     h.Steps(30 * 12);
     EXPECT_TRUE(h.eng.Sound().Streams().Find(0)->playing);
     EXPECT_EQ(h.eng.Sound().Streams().Find(0)->volume, h.s.Cfg.Get("AmbientVolume").AsNumber());
     EXPECT_FALSE(h.eng.Sound().Streams().Find(1)->playing);
-    // The spawner runs at once, without a start delay.
-    EXPECT_EQ(h.Lev()._monsters.size(), 6u);
 }
 
 TEST(HellEscape, ThePhaseEndsOneSecondBeforeTheDemonEffectAndLuciferDeadFinishesTheGame) {
