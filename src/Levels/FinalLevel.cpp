@@ -445,6 +445,14 @@ void RestoreFromSave(CLevel& lev) {
         });
     }
     S.E.world->SetMeshGroupDrawn(kHiddenGroup, false);
+    if (!lucifer) return;
+    // The phase's demon effect is the game's running one; without one the phase could never end
+    // by its time, so it ends now.
+    if (!lev._demonfx.IsSet()) lev._demonfx = Ref<CObject>(dynamic_cast<DemonFX*>(S.Game._DemonProc.get()));
+    if (!lev._demonfx) {
+        lev.DataWarning("a Lucifer phase was loaded without its demon effect; the phase ends");
+        Escape(lev);
+    }
 }
 
 }  // namespace hell

@@ -64,22 +64,12 @@ bool SetAmbient(CLevel& l, const Value& v) {
     return true;
 }
 
-// References of the final level kept by registry name in saves; a name that no live object
-// holds is left out.
+// The final level's references, shown by registry name: the demon effect (read-only, as the
+// game's own demon process is taken back after a load) and the spawn points, which a save
+// brings back by name.
 Value DemonFxValue(const CLevel& l) {
     const CObject* o = l._demonfx.get();
     return o ? Value(o->_Name) : Value();
-}
-bool SetDemonFx(CLevel& l, const Value& v) {
-    if (v.IsNil()) {
-        l._demonfx.reset();
-        return true;
-    }
-    if (!v.IsString() || !l.HasContext()) return false;
-    // Only a process: a save that names another object gives no demon effect.
-    CObject* o = l.Ctx().GObjects.Find(v.AsString());
-    l._demonfx = Ref<CObject>(o && o->_Class == "CProcess" ? o : nullptr);
-    return true;
 }
 Value MonstersValue(const CLevel& l) {
     Value list = Value::NewTable();
@@ -155,7 +145,7 @@ void CLevel::DeclareFields(FieldList<CLevel>& f) {
         .Add("_timer", &CLevel::_timer)
         .Add("_mstart", &CLevel::_mstart)
         .Add("_mcounter", &CLevel::_mcounter)
-        .Custom("_demonfx", DemonFxValue, SetDemonFx)
+        .Custom("_demonfx", DemonFxValue)
         .Custom("_monsters", MonstersValue, SetMonsters)
         .Custom("ObjBoss", [](const CLevel& l) {
             const CObject* boss = l.ObjBoss.get();

@@ -156,23 +156,21 @@ std::optional<std::string> FormatLiteralAt(const Value& v, int depth) {
 
 // The prototype of a template file: a fresh object of its template class or class, or, when the
 // file names another template of its class in `o.BaseObj`, a copy of that one (its class and
-// data), which the file's own fields then change. Nothing, with a log line, when neither stands.
+// data), which the file's own fields then change. A base that cannot be had (missing, of another
+// class, or naming this one back) is logged, and the file stands on its class alone.
 std::unique_ptr<CObject> TemplatePrototype(StockContext& ctx, const ClassRegistry& classes, std::string_view key,
                                            const std::string& cls, const ReadResult& read, const std::string& path) {
     std::optional<std::string> base;
     for (const Assignment& a : read.assignments) {
         if (a.record == "o" && a.field == "BaseObj" && a.value.IsString()) base = a.value.AsString();
     }
-    if (!base || base->empty() || *base == key) {
-        auto proto = classes.MakeForTemplate(key, cls);
-        if (!proto) ctx.E.sys->Log("PreloadTemplates: " + path + ": no class " + cls);
-        return proto;
+    if (base && !base->empty() && *base != key) {
+        if (auto copy = ctx.Templates.CloneTemplate(*base); copy && copy->_Class == cls) return copy;
+        ctx.E.sys->Log("PreloadTemplates: " + path + ": no template " + *base + " of class " + cls +
+                       " to copy; the class alone");
     }
-    auto proto = ctx.Templates.CloneTemplate(*base);
-    if (!proto || proto->_Class != cls) {
-        ctx.E.sys->Log("PreloadTemplates: " + path + ": no template " + *base + " of class " + cls);
-        return nullptr;
-    }
+    auto proto = classes.MakeForTemplate(key, cls);
+    if (!proto) ctx.E.sys->Log("PreloadTemplates: " + path + ": no class " + cls);
     return proto;
 }
 

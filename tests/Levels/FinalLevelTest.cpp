@@ -15,6 +15,7 @@
 #include "Levels/CampaignWorld.h"
 #include "Levels/FinalLevel.h"
 #include "Main/Game/Game.h"
+#include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/QuarryWorld.h"
 #include "stock/CLevel.h"
 #include "stock/SpawnPoint.h"
@@ -382,13 +383,26 @@ TEST(HellEscape, ThePlayersDeathInThePhaseEndsItAndDeathInTheHellChangesNothing)
 
 TEST(HellLoad, ASavedModeRebuildsItsWorldAndAModeOutOfRangeIsTheHellPhase) {
     struct Case {
+        const char* name;
         int mode;
+        bool demonRuns;  // the phase's demon effect stands after the load
         bool lucifer;
         int taken;
     };
-    for (const Case c : {Case{1, true, 1}, Case{0, false, 0}, Case{2, false, 2}, Case{7, false, 0}}) {
-        SCOPED_TRACE(c.mode);
+    const Case cases[] = {
+        {"the Lucifer phase", 1, true, true, 1},
+        {"the Lucifer phase without its demon effect: it ends", 1, false, false, 0},
+        {"the hell phase", 0, false, false, 0},
+        {"finished", 2, false, false, 2},
+        {"a mode of 7", 7, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Hell h;
+        if (c.demonRuns) {
+            hell::ToLucifer(h.Lev());
+            h.Lev()._demonfx.reset();  // as a load leaves it: the game's demon process stands
+        }
         h.Lev()._mode = c.mode;
         hell::RestoreFromSave(h.Lev());
         const headless::HeadlessWorld& world = h.eng.World();
@@ -399,7 +413,26 @@ TEST(HellLoad, ASavedModeRebuildsItsWorldAndAModeOutOfRangeIsTheHellPhase) {
         EXPECT_FALSE(world.MeshGroupDrawn(69));
         EXPECT_EQ(h.eng.WorldState().occlude, !c.lucifer);
         EXPECT_EQ(h.eng.WorldState().ghostsFX, c.lucifer ? 0 : 1);
+        EXPECT_EQ(h.Lev()._demonfx.IsSet(), c.lucifer);
         EXPECT_EQ(h.LogHas("a saved _mode of 7"), c.mode == 7);
+    }
+}
+
+TEST(HellMonsters, TheSpawnersTemplatesAreCopiesOfTheProjectsOwnMonstersWithTheirOwnHealth) {
+    Hell h;
+    struct Case {
+        const char* key;
+        bool ghoul;
+        double health;
+    };
+    for (const Case c : {Case{"Monster01.CActor", true, 80}, Case{"Monster03.CActor", true, 140},
+                         Case{"Monster02.CActor", false, 60}, Case{"Monster11.CActor", false, 300}}) {
+        SCOPED_TRACE(c.key);
+        const auto* t = dynamic_cast<const CActor*>(h.s.Templates.Find(c.key));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(dynamic_cast<const CryptGhoul*>(t) != nullptr, c.ghoul);
+        EXPECT_EQ(t->Health, c.health);
+        EXPECT_EQ(t->BaseObj, c.key);
     }
 }
 
