@@ -1,6 +1,7 @@
-// Benchmarks of the last level, C5L4_Hell (bundled data): a frame of the level's script and its
-// six spawn points among 200 actors (goal: under 10 us, no allocation in a steady frame), and the
-// start of a Lucifer phase over a registry of 5,000 objects (goal: under 1 ms).
+// Benchmarks of the last level, C5L4_Hell (bundled data): a frame of the registry's ticks with the
+// level's six spawn points among 200 actors, and the level's own share of it (goal: under 10 us,
+// no allocation in a steady frame), and the start of a Lucifer phase over a registry of 5,000
+// objects (goal: under 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -72,6 +73,30 @@ void BM_HellFrame(benchmark::State& state) {
     if (lev._monsters.size() != 6 || lev._mode != 0) state.SkipWithError("the spawner did not hold its six places");
 }
 BENCHMARK(BM_HellFrame)->Unit(benchmark::kMicrosecond);
+
+// The level's own share of that frame: its Tick and its six spawn points' Tick, with the 200
+// actors in the registry that its phase clearing would walk.
+void BM_HellScriptFrame(benchmark::State& state) {
+    Hell h;
+    if (!h.Ready(state)) return;
+    grim::CLevel& lev = *h.s.Lev;
+    h.AddActors(200);
+    lev._timer.reset();
+    for (int i = 0; i < 6; ++i) grim::hell::SpawnRandomMonster(lev);
+    for (const auto& r : lev._monsters) r->SetField("_wait", 1e9);
+    constexpr double kDelta = 1.0 / 30;
+    const long long before = grim::bench::HeapAllocations();
+    long long frames = 0;
+    for (auto _ : state) {
+        for (const auto& r : lev._monsters) r->Tick(kDelta);
+        lev.Tick(kDelta);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(frames ? frames : 1);
+    if (lev._monsters.size() != 6) state.SkipWithError("the spawner did not hold its six places");
+}
+BENCHMARK(BM_HellScriptFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ToLuciferOver5000Objects(benchmark::State& state) {
     Hell h;
