@@ -418,6 +418,26 @@ TEST(HellLoad, ASavedModeRebuildsItsWorldAndAModeOutOfRangeIsTheHellPhase) {
     }
 }
 
+TEST(HellLoad, ASaveBringsBackOnlySpawnPointsAsTheLevelsMonstersAndOnlyAThingAsLucifersSword) {
+    Hell h;
+    ASSERT_TRUE(hell::SpawnRandomMonster(h.Lev()));
+    const std::string point = h.Lev()._monsters[0]->_Name;
+    // A crafted save names the player and Lucifer among the spawn points, which the next phase
+    // marks for deletion; and the player as Lucifer's sword, which its end marks so.
+    Value names = Value::NewTable();
+    for (const std::string& n : {h.s.Player->_Name, std::string("Lucifer_001"), point, std::string("nobody")})
+        names.AsTable()->list.emplace_back(n);
+    ASSERT_TRUE(h.Lev().SetField("_monsters", names));
+    ASSERT_EQ(h.Lev()._monsters.size(), 1u);
+    EXPECT_EQ(h.Lev()._monsters[0]->_Name, point);
+    EXPECT_FALSE(h.Lucifer()->SetField("_sword", Value(h.s.Player->_Name)));
+    hell::ToLucifer(h.Lev());
+    hell::Escape(h.Lev());
+    h.Steps(2);
+    EXPECT_NE(h.s.Player.get(), nullptr);
+    EXPECT_NE(h.Lucifer(), nullptr);
+}
+
 TEST(HellMonsters, TheSpawnersTemplatesAreCopiesOfTheProjectsOwnMonstersWithTheirOwnHealth) {
     Hell h;
     struct Case {
