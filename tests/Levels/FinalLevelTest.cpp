@@ -183,6 +183,25 @@ TEST(HellSpawner, WithoutAWaypointNothingIsSpawnedAndThePlaceIsTriedAgainWithOne
     EXPECT_EQ(lines, 1);
 }
 
+TEST(HellSpawner, CountsThatASaveLeftOutOfBoundsKeepTheSpawnerWithinItsOwn) {
+    Hell h;
+    CLevel& lev = h.Lev();
+    lev.HowManyMonsters = 1000000000;
+    lev._mstart = 2000000000;
+    lev._mcounter = -5;
+    lev._timer = std::numeric_limits<double>::quiet_NaN();
+    h.Steps(1);
+    ASSERT_TRUE(lev._timer);
+    EXPECT_NEAR(*lev._timer, lev.startTime - 1.0 / 30, 1e-9);  // taken as a fresh start delay
+    lev._timer.reset();
+    h.Steps(1);
+    EXPECT_EQ(lev._monsters.size(), 64u);
+    EXPECT_EQ(lev._mstart, 9);
+    const auto* sp = dynamic_cast<const CSpawnPoint*>(lev._monsters.back().get());
+    ASSERT_NE(sp, nullptr);
+    EXPECT_THAT(sp->SpawnTemplate, ::testing::AnyOf("Monster10.CActor", "Monster11.CActor"));
+}
+
 TEST(HellKills, The66thKillStartsOnePhaseAndABodyCountThatJumpsCountsOnFromItsNewValue) {
     Hell h;
     h.Steps(13 * 30);
