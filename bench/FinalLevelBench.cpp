@@ -46,55 +46,46 @@ struct Hell {
     bool loaded = false;
 };
 
-void BM_HellFrame(benchmark::State& state) {
+// 200 actors, the start delay over and the six places filled, their monsters not made yet; then
+// the measured frames of `frame`, with their allocations.
+template <class Frame>
+void RunHellFrames(benchmark::State& state, Frame&& frame) {
     Hell h;
     if (!h.Ready(state)) return;
     grim::CLevel& lev = *h.s.Lev;
     h.AddActors(200);
-    // The start delay is over and the six places are filled; their monsters are not made yet.
     lev._timer.reset();
     for (int i = 0; i < 6; ++i) grim::hell::SpawnRandomMonster(lev);
-    for (const auto& r : lev._monsters) r->SetField("StartDelay", 1e9);
     for (const auto& r : lev._monsters) r->SetField("_wait", 1e9);
-    constexpr double kDelta = 1.0 / 30;
-    for (int i = 0; i < 30; ++i) {
-        h.s.GObjects.Tick(kDelta);
-        lev.Tick(kDelta);
-    }
+    for (int i = 0; i < 30; ++i) frame(h.s, lev);
     const long long before = grim::bench::HeapAllocations();
     long long frames = 0;
     for (auto _ : state) {
-        h.s.GObjects.Tick(kDelta);
-        lev.Tick(kDelta);
+        frame(h.s, lev);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(frames ? frames : 1);
     if (lev._monsters.size() != 6 || lev._mode != 0) state.SkipWithError("the spawner did not hold its six places");
 }
+
+constexpr double kDelta = 1.0 / 30;
+
+// The registry's whole frame tick and the level's.
+void BM_HellFrame(benchmark::State& state) {
+    RunHellFrames(state, [](grim::Session& s, grim::CLevel& lev) {
+        s.GObjects.Tick(kDelta);
+        lev.Tick(kDelta);
+    });
+}
 BENCHMARK(BM_HellFrame)->Unit(benchmark::kMicrosecond);
 
-// The level's own share of that frame: its Tick and its six spawn points' Tick, with the 200
-// actors in the registry that its phase clearing would walk.
+// The level's own share of that frame: its Tick and its six spawn points' Tick.
 void BM_HellScriptFrame(benchmark::State& state) {
-    Hell h;
-    if (!h.Ready(state)) return;
-    grim::CLevel& lev = *h.s.Lev;
-    h.AddActors(200);
-    lev._timer.reset();
-    for (int i = 0; i < 6; ++i) grim::hell::SpawnRandomMonster(lev);
-    for (const auto& r : lev._monsters) r->SetField("_wait", 1e9);
-    constexpr double kDelta = 1.0 / 30;
-    const long long before = grim::bench::HeapAllocations();
-    long long frames = 0;
-    for (auto _ : state) {
+    RunHellFrames(state, [](grim::Session&, grim::CLevel& lev) {
         for (const auto& r : lev._monsters) r->Tick(kDelta);
         lev.Tick(kDelta);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(frames ? frames : 1);
-    if (lev._monsters.size() != 6) state.SkipWithError("the spawner did not hold its six places");
+    });
 }
 BENCHMARK(BM_HellScriptFrame)->Unit(benchmark::kMicrosecond);
 
