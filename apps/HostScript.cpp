@@ -14,6 +14,7 @@
 #include "GraveDummy.h"
 #include "HUD/Levels.h"
 #include "HUD/MagicCards.h"
+#include "HostFinalLevel.h"
 #include "HostMatch.h"
 #include "HostMonsters.h"
 #include "HostPaths.h"
@@ -388,6 +389,9 @@ std::span<const Host::Operation> Host::Operations() {
                                         }},
         // ---- the storm of the boss levels ----
         {"Lev:Flash", "true|false", [](Host& h, const Args& a) { return RunStormStep(h.S(), a); }},
+        // ---- the last level's phases, started and ended as its own frames do ----
+        {"Lev:ToLucifer", "", [](Host& h, const Args& a) { return CallLevelOperation(h.S(), "ToLucifer", a); }},
+        {"Lev:Escape", "", [](Host& h, const Args& a) { return CallLevelOperation(h.S(), "Escape", a); }},
     };
     return ops;
 }

@@ -135,32 +135,6 @@ std::span<const int> OuterGroups(std::optional<int> floor) {
     return {};
 }
 
-// A stream name of the level's data as the engine may open it: parts of a relative path.
-bool PlainStreamName(const std::string& name) {
-    if (name.empty() || name.size() > 256) return false;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t slash = name.find('/', from);
-        if (!IsSafePathPart(std::string_view(name).substr(from, slash - from))) return false;
-        if (slash == std::string::npos) return true;
-        from = slash + 1;
-    }
-}
-
-// Loads a phase's music into a stream at a volume; false (with a log line) for a name that
-// cannot be loaded.
-bool LoadStream(CLevel& lev, int stream, const std::optional<std::string>& name, const char* field, double volume) {
-    GameContext& S = GameCtx(lev);
-    if (!name) return false;
-    if (!PlainStreamName(*name)) {
-        lev.DataWarning(std::string(field) + " is no plain music name");
-        return false;
-    }
-    S.E.sound->StreamLoad(stream, *name);
-    S.E.sound->StreamSetVolume(stream, volume);
-    return true;
-}
-
 // The meteors' mean interval: nothing without `meteorFREQ`, and nothing (logged) for one that
 // is no number above 0, which would drop a meteor every frame.
 std::optional<double> MeteorInterval(CLevel& lev) {
@@ -352,11 +326,9 @@ void AlastorTowerFirstPlay(CLevel& lev) {
     world.SetMeshGroupDrawn(11, true);
     world.SetStaticMeshGroup(11, true);
     lev.SetField("_wallsNotVisible", true);
-    const Value ambient = S.Cfg.Get("AmbientVolume");
-    const double volume = ambient.IsNumber() && std::isfinite(ambient.AsNumber()) ? ambient.AsNumber() : 100;
-    if (LoadStream(lev, 0, lev.Music1stPhase, "Music1stPhase", std::clamp(volume, 0.0, 100.0)))
+    if (LoadMusicStream(lev, 0, lev.Music1stPhase, "Music1stPhase", VolumeSetting(lev, "AmbientVolume")))
         S.E.sound->StreamPlay(0);
-    LoadStream(lev, 1, lev.Music2ndPhase, "Music2ndPhase", 0);
+    LoadMusicStream(lev, 1, lev.Music2ndPhase, "Music2ndPhase", 0);
     if (const auto every = MeteorInterval(lev)) {
         lev.SetField("_lastTimeMeteor", 0);
         lev.SetField("_meteorFreq", *every * LevelFRand(lev, 0.7, 1.5));

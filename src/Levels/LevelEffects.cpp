@@ -1,17 +1,32 @@
 // The level scripts' effect calls.
 #include "Levels/LevelEffects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Definitions.h"
 #include "Main/GameContext.h"
+#include "stock/DataFiles.h"
 #include "stock/EarthQuake.h"
 #include "stock/Kit.h"
 
 namespace grim {
 
 namespace {
+
+// A stream name of the level's data as the engine may open it: parts of a relative path.
+bool PlainStreamName(const std::string& name) {
+    if (name.empty() || name.size() > 256) return false;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', from);
+        if (!IsSafePathPart(std::string_view(name).substr(from, slash - from))) return false;
+        if (slash == std::string::npos) return true;
+        from = slash + 1;
+    }
+}
+
 // The zone check's fade time and the period of its timer, in seconds.
 constexpr double kZoneFade = 0.5;
 constexpr double kZonePeriod = 0.5;
@@ -167,6 +182,24 @@ void SwitchPlayerLightOn(CLevel& lev) {
     light->SetField("Enabled", true);
     if (light->HasContext() && light->Ctx().E.log)
         light->Ctx().E.log->Record("Light.On", {std::string_view(light->BaseObj)});
+}
+
+bool LoadMusicStream(CLevel& lev, int stream, const std::optional<std::string>& name, const char* field,
+                     double volume) {
+    GameContext& S = GameCtx(lev);
+    if (!name) return false;
+    if (!PlainStreamName(*name)) {
+        lev.DataWarning(std::string(field) + " is no plain music name");
+        return false;
+    }
+    S.E.sound->StreamLoad(stream, *name);
+    S.E.sound->StreamSetVolume(stream, volume);
+    return true;
+}
+
+double VolumeSetting(CLevel& lev, const char* setting) {
+    const Value v = GameCtx(lev).Cfg.Get(setting);
+    return v.IsNumber() && std::isfinite(v.AsNumber()) ? std::clamp(v.AsNumber(), 0.0, 100.0) : 100.0;
 }
 
 }  // namespace grim

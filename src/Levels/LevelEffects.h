@@ -3,6 +3,7 @@
 // hazard ground. Each reaches the engine and the stock library through the level's context.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ struct HazardAnswer {
 };
 using HazardRegion = HazardAnswer (*)(const CLevel& lev, Vec3 ground);
 void HazardStep(CLevel& lev, HazardRegion region);
+
+// Loads a music of the level's data into a stream at a volume; false (with a log line naming the
+// field) for a name that is no relative path of plain parts; false, silently, when absent.
+bool LoadMusicStream(CLevel& lev, int stream, const std::optional<std::string>& name, const char* field, double volume);
+// A volume setting of `Cfg` ("AmbientVolume", "MusicVolume"), 0 to 100; 100 when it is no number.
+double VolumeSetting(CLevel& lev, const char* setting);
 
 // Switches the player's light on (the light object the game made at first play).
 void SwitchPlayerLightOn(CLevel& lev);

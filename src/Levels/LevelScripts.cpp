@@ -2,11 +2,13 @@
 #include "Levels/LevelScripts.h"
 
 #include "Levels/CampaignScripts.h"
+#include "Levels/FinalLevel.h"
 
 namespace grim {
 
 LevelScriptRegistry::LevelScriptRegistry() {
     AddCampaignScripts(*this);
+    AddFinalLevelScript(*this);
 }
 
 void LevelScriptRegistry::Add(const std::string& folder, const LevelHooks& hooks) {

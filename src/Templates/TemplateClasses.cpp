@@ -21,6 +21,7 @@
 #include "Templates/Monsters/CryptGhoul/CryptGhoul.h"
 #include "Templates/Monsters/Giant/Giant.h"
 #include "Templates/Monsters/HellAngel_V3/HellAngel_V3.h"
+#include "Templates/Monsters/Lucifer/Lucifer.h"
 #include "Templates/Monsters/Panzer_Spider/Panzer_Spider.h"
 #include "Templates/Monsters/StoneGolem/StoneGolem.h"
 #include "Templates/Monsters/Swamp/Swamp.h"
@@ -36,6 +37,7 @@
 #include "stock/EarthQuake.h"
 #include "stock/EndLevel.h"
 #include "stock/MusicFade.h"
+#include "stock/SpawnPoint.h"
 #include "stock/StockClasses.h"
 
 namespace grim {
@@ -109,6 +111,11 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"Giant.CActor",                  &Make<Giant>},
     {"GiantStake.CItem",              &Make<GiantStake>},
     {"Zombie_Soldier_MStar_forGiant.CActor", &Make<Zombie_Soldier_MStar_forGiant>},
+    // The last level's.
+    {"Lucifer.CActor",                &Make<Lucifer>},
+    {"Spawn.CSpawnPoint",             &Make<CSpawnPoint>},
+    {"MonsterSpawn.CAction",          &Make<MonsterSpawnAction>},
+    {"EndOfGame.CEnvironment",        &Make<EndOfGame>},
 };
 // clang-format on
 

@@ -123,6 +123,22 @@ void HeadlessEntity::SetScale(EntityHandle e, double scale) {
 void HeadlessEntity::EnableDraw(EntityHandle e, bool on) {
     if (auto* s = store_.Find(e)) s->visible = on;
 }
+void HeadlessEntity::EnableDraw(EntityHandle e, bool on, bool withChildren) {
+    auto* s = store_.Find(e);
+    if (!s) return;
+    s->visible = on;
+    if (!withChildren) return;
+    // Children form a tree (a child has one parent), so the walk ends; a copy of the list, as
+    // the store may move while it is walked.
+    std::vector<EntityHandle> todo = s->children;
+    while (!todo.empty()) {
+        auto* c = store_.Find(todo.back());
+        todo.pop_back();
+        if (!c) continue;
+        c->visible = on;
+        todo.insert(todo.end(), c->children.begin(), c->children.end());
+    }
+}
 bool HeadlessEntity::IsDrawEnabled(EntityHandle e) const {
     const auto* s = store_.Find(e);
     return s && s->visible;

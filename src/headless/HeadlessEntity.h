@@ -44,6 +44,7 @@ public:
     Vec3 GetVelocity(EntityHandle e) const override;
     void SetScale(EntityHandle e, double s) override;
     void EnableDraw(EntityHandle e, bool on) override;
+    void EnableDraw(EntityHandle e, bool on, bool withChildren) override;
     bool IsDrawEnabled(EntityHandle e) const override;
     void EnableGunPass(EntityHandle e, bool on) override;
     void RemoveFromIntersectionSolver(EntityHandle e) override;

@@ -21,6 +21,7 @@ bool ClampVolume(double& v) {
 void HeadlessSound::StreamPause(int stream) {
     calls_.push_back(CallText("StreamPause", stream));
     if (MusicStream* s = streams_.Find(stream)) s->playing = false;
+    if (callLog) callLog->Record("StreamPause", {stream});
 }
 
 void HeadlessSound::StreamResume(int stream) {

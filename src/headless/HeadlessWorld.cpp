@@ -114,6 +114,18 @@ void HeadlessWorld::SetupFog(double density) {
 void HeadlessWorld::EnableOcclude(bool on) {
     switches_.occlude = on;
 }
+void HeadlessWorld::EnableOccludeAntiPortals(bool on) {
+    switches_.occludeAntiPortals = on;
+    if (callLog) callLog->Record("WORLD.EnableOccludeAntiPortals", {on});
+}
+void HeadlessWorld::EnableGhostsFX(int on) {
+    switches_.ghostsFX = on;
+    if (callLog) callLog->Record("WORLD.EnableGhostsFX", {on});
+}
+void HeadlessWorld::EnableSuperDemonFX(bool on) {
+    switches_.superDemonFX = on;
+    if (callLog) callLog->Record("WORLD.EnableSuperDemonFX", {on});
+}
 void HeadlessWorld::SetWorldSpeed(double speed) {
     switches_.worldSpeed = speed;
 }
@@ -127,7 +139,11 @@ WORLD::TraceHit HeadlessWorld::LineTrace(Vec3 from, Vec3 to) {
 }
 
 WORLD::TraceHit HeadlessWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) {
-    return geometry_.Trace(from, to);
+    if (scriptedTraces_.empty()) return geometry_.Trace(from, to);
+    const TraceHit answer = scriptedTraces_.front();
+    scriptedTraces_.erase(scriptedTraces_.begin());
+    if (callLog) callLog->Record("WORLD.LineTraceFixedGeom", {from.x, from.y, from.z, to.x, to.y, to.z, answer.hit});
+    return answer;
 }
 
 WORLD::TraceHit HeadlessWorld::TraceSpheres(Vec3 from, Vec3 to, double bound) const {

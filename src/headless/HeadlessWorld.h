@@ -26,7 +26,8 @@ namespace grim::headless {
 
 // The world-wide switches, as the layer last set them.
 struct WorldSwitches {
-    bool gameVisible = true, demonFX = false, occlude = true;
+    bool gameVisible = true, demonFX = false, occlude = true, occludeAntiPortals = true, superDemonFX = false;
+    int ghostsFX = 0;
     double fog = 0, worldSpeed = 1;
     int lateVBsBegun = 0, lateVBsEnded = 0, entityUpdates = 0, tweaksApplied = 0;
 };
@@ -86,13 +87,20 @@ public:
     void EnableDemonFX(bool on) override;
     void SetupFog(double density) override;
     void EnableOcclude(bool on) override;
+    // Kept in Switches and recorded in the call log.
+    void EnableOccludeAntiPortals(bool on) override;
+    void EnableGhostsFX(int on) override;
+    void EnableSuperDemonFX(bool on) override;
     void SetWorldSpeed(double speed) override;
     // The nearest of the fixed geometry (LevelGeometry::Trace) and the pawn spheres that the
     // segment enters; a sphere that holds `from` is not hit (a trace leaving a body does not hit
     // that body); at equal distances the geometry is hit.
     TraceHit LineTrace(Vec3 from, Vec3 to) override;
-    // The fixed geometry only.
+    // The fixed geometry only, unless a test scripted the answers: then the next scripted answer
+    // (recorded in the call log with the segment), whatever the geometry holds.
     TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
+    // Queues an answer for the next LineTraceFixedGeom; answers are given in the order queued.
+    void ScriptFixedGeomTrace(const TraceHit& answer) { scriptedTraces_.push_back(answer); }
     void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
                     double damage) override;
     // Ragdoll parts and loose bodies are not simulated: the strike goes to the call record.
@@ -126,6 +134,7 @@ private:
     std::array<std::optional<int>, kMeshGroups> groupCollision_{};
     Vec3 ambient_{}, directional_{};
     std::optional<int> skyFlash_;
+    std::vector<TraceHit> scriptedTraces_;
 };
 
 }  // namespace grim::headless

@@ -29,6 +29,8 @@ public:
     virtual Vec3 GetVelocity(EntityHandle e) const = 0;
     virtual void SetScale(EntityHandle e, double s) = 0;
     virtual void EnableDraw(EntityHandle e, bool on) = 0;
+    // The same for the entity and, with `withChildren`, every entity bound below it.
+    virtual void EnableDraw(EntityHandle e, bool on, bool withChildren) = 0;
     virtual bool IsDrawEnabled(EntityHandle e) const = 0;
     virtual void EnableGunPass(EntityHandle e, bool on) = 0;
     // The line tracer: an entity outside it is not hit by traces.

@@ -36,6 +36,11 @@ public:
     // Fog density; 0 removes the fog.
     virtual void SetupFog(double density) = 0;
     virtual void EnableOcclude(bool on) = 0;
+    // Occlusion by the map's anti-portals, apart from the portals' own.
+    virtual void EnableOccludeAntiPortals(bool on) = 0;
+    // The world's ghosts effect (1 on, 0 off) and its super-demon effect.
+    virtual void EnableGhostsFX(int on) = 0;
+    virtual void EnableSuperDemonFX(bool on) = 0;
     // Speed factor of the world's simulation (1 normal).
     virtual void SetWorldSpeed(double speed) = 0;
 

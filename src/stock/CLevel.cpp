@@ -64,6 +64,34 @@ bool SetAmbient(CLevel& l, const Value& v) {
     return true;
 }
 
+// The final level's references, shown by registry name: the demon effect (read-only, as the
+// game's own demon process is taken back after a load) and the spawn points, which a save
+// brings back by name.
+Value DemonFxValue(const CLevel& l) {
+    const CObject* o = l._demonfx.get();
+    return o ? Value(o->_Name) : Value();
+}
+Value MonstersValue(const CLevel& l) {
+    Value list = Value::NewTable();
+    for (const Ref<CObject>& r : l._monsters) {
+        if (const CObject* o = r.get()) list.AsTable()->list.emplace_back(o->_Name);
+    }
+    return list;
+}
+bool SetMonsters(CLevel& l, const Value& v) {
+    const Table* t = v.AsTable();
+    if (!t || !l.HasContext()) return false;
+    l._monsters.clear();
+    for (const Value& name : t->Sequence()) {
+        if (!name.IsString()) continue;
+        // Only spawn points: the level marks these for deletion, so a save naming another object
+        // is not followed.
+        CObject* o = l.Ctx().GObjects.Find(name.AsString());
+        if (o && o->_Class == "CSpawnPoint" && l._monsters.size() < 1024) l._monsters.emplace_back(o);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<CLevel> CLevel::New(std::string map, std::string wpm, double scale) {
@@ -105,6 +133,20 @@ void CLevel::DeclareFields(FieldList<CLevel>& f) {
         .Add("_skyTex", &CLevel::_skyTex)
         .Add("_skyTwo", &CLevel::_skyTwo)
         .Add("_fps", &CLevel::_fps)
+        .Add("SpawnRange", &CLevel::SpawnRange)
+        .Add("HowManyMonsters", &CLevel::HowManyMonsters)
+        .Add("HowManyTemplates", &CLevel::HowManyTemplates)
+        .Add("killsToDemon", &CLevel::killsToDemon)
+        .Add("demonTimer", &CLevel::demonTimer)
+        .Add("startTime", &CLevel::startTime)
+        .Add("Music3rdPhase", &CLevel::Music3rdPhase)
+        .Add("_mode", &CLevel::_mode)
+        .Add("_kills", &CLevel::_kills)
+        .Add("_timer", &CLevel::_timer)
+        .Add("_mstart", &CLevel::_mstart)
+        .Add("_mcounter", &CLevel::_mcounter)
+        .Custom("_demonfx", DemonFxValue)
+        .Custom("_monsters", MonstersValue, SetMonsters)
         .Custom("ObjBoss", [](const CLevel& l) {
             const CObject* boss = l.ObjBoss.get();
             return boss ? Value(boss->_Name) : Value();

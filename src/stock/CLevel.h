@@ -3,6 +3,7 @@
 // script gives it; its map's named entities are set up from the level's map-entity files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -199,6 +200,24 @@ public:
     int LiczOgien = 0;
     bool _VolumetricEnabled = false;
     std::optional<double> AI_walkUp;  // the actors' climb factor on this level
+
+    // ---- C5L4_Hell: the spawner and the Lucifer phases (Levels/FinalLevel.h) ----
+    // Its constants, set when the script binds; the first of `SpawnRange` is carried, not used.
+    std::array<double, 2> SpawnRange{7, 23};
+    int HowManyMonsters = 6, HowManyTemplates = 11, killsToDemon = 66;
+    double demonTimer = 60, startTime = 12;
+    // The third music stream, played at the end of the game when the level's data names it.
+    std::optional<std::string> Music3rdPhase;
+    // 0 hell phase, 1 Lucifer phase, 2 finished; the body count at which the current count of
+    // kills began; the start delay's seconds left (unset once run out); the running demon effect.
+    std::optional<int> _mode;
+    int _kills = 0;
+    std::optional<double> _timer;
+    Ref<CObject> _demonfx;
+    // The live spawn points the spawner made, in the order made; the template base and the spawn
+    // points made since it last rose.
+    std::vector<Ref<CObject>> _monsters;
+    int _mstart = 0, _mcounter = 0;
 
     Ref<CObject> _r_FlashLight;  // the player's flashlight
     const LevelHooks* Hooks = &NoLevelHooks();

@@ -53,6 +53,8 @@ public:
     T* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     void reset() { *this = Ref(); }
+    // Whether this was made for an object, whether it still lives or not.
+    bool IsSet() const { return registry_ != nullptr; }
     bool operator==(const T* o) const { return get() == o; }
     // Whether this was made for `obj`; unlike get(), it holds while the registry deletes it.
     bool Refers(const CObject* obj) const;

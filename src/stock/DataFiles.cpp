@@ -154,6 +154,26 @@ std::optional<std::string> FormatLiteralAt(const Value& v, int depth) {
     return out;
 }
 
+// The prototype of a template file: a fresh object of its template class or class, or, when the
+// file names another template of its class in `o.BaseObj`, a copy of that one (its class and
+// data), which the file's own fields then change. A base that cannot be had (missing, of another
+// class, or naming this one back) is logged, and the file stands on its class alone.
+std::unique_ptr<CObject> TemplatePrototype(StockContext& ctx, const ClassRegistry& classes, std::string_view key,
+                                           const std::string& cls, const ReadResult& read, const std::string& path) {
+    std::optional<std::string> base;
+    for (const Assignment& a : read.assignments) {
+        if (a.record == "o" && a.field == "BaseObj" && a.value.IsString()) base = a.value.AsString();
+    }
+    if (base && !base->empty() && *base != key) {
+        if (auto copy = ctx.Templates.CloneTemplate(*base); copy && copy->_Class == cls) return copy;
+        ctx.E.sys->Log("PreloadTemplates: " + path + ": no template " + *base + " of class " + cls +
+                       " to copy; the class alone");
+    }
+    auto proto = classes.MakeForTemplate(key, cls);
+    if (!proto) ctx.E.sys->Log("PreloadTemplates: " + path + ": no class " + cls);
+    return proto;
+}
+
 int PreloadFolder(StockContext& ctx, const ClassRegistry& classes, const std::string& folder, bool deep,
                   TemplatePaths* paths, int depth) {
     int loaded = 0;
@@ -161,16 +181,13 @@ int PreloadFolder(StockContext& ctx, const ClassRegistry& classes, const std::st
         auto parsed = ParseFileName(file);
         if (!parsed) continue;
         const std::string path = folder + "/" + file;
-        auto proto = classes.MakeForTemplate(file, parsed->cls);
-        if (!proto) {
-            ctx.E.sys->Log("PreloadTemplates: " + path + ": no class " + parsed->cls);
-            continue;
-        }
         auto read = ReadDataFile(ctx, path);
         if (!read || !Readable(*read)) {
             ctx.E.sys->Log("PreloadTemplates: " + path + " cannot be read");
             continue;
         }
+        auto proto = TemplatePrototype(ctx, classes, file, parsed->cls, *read, path);
+        if (!proto) continue;
         ApplyAssignments(*proto, *read, path);
         ctx.Templates.Add(file, std::move(proto));
         if (paths) (*paths)[parsed->base] = path;
@@ -267,10 +284,10 @@ std::unique_ptr<CObject> LoadTemplateByKey(StockContext& ctx, const ClassRegistr
     if (!parsed) return nullptr;
     auto path = FindFileByName(ctx, folder, key, 0);
     if (!path) return nullptr;
-    auto proto = classes.MakeForTemplate(key, parsed->cls);
-    if (!proto) return nullptr;
     auto read = ReadDataFile(ctx, *path);
     if (!read || !Readable(*read)) return nullptr;
+    auto proto = TemplatePrototype(ctx, classes, key, parsed->cls, *read, *path);
+    if (!proto) return nullptr;
     ApplyAssignments(*proto, *read, *path);
     return proto;
 }

@@ -15,14 +15,17 @@ CampaignWorld::CampaignWorld(const std::string& level, const std::string& lines,
     Calls();
 }
 
-std::vector<std::string> CampaignWorld::Calls() {
-    const auto& log = w.eng.CallLog();
+std::vector<std::string> CallsSince(const headless::HeadlessEngineLog& log, std::uint64_t& seen) {
     std::vector<std::string> out;
     const std::uint64_t first = log.Total() - log.Size();
     for (std::uint64_t i = std::max<std::uint64_t>(seen, first); i < log.Total(); ++i)
         out.push_back(log.Line(static_cast<std::size_t>(i - first)));
     seen = log.Total();
     return out;
+}
+
+std::vector<std::string> CampaignWorld::Calls() {
+    return CallsSince(w.eng.CallLog(), seen);
 }
 
 std::vector<std::string> CampaignWorld::Calls(const std::string& prefix) {

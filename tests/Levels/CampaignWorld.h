@@ -9,6 +9,9 @@
 
 namespace grim::test {
 
+// The lines of the engine's call record past `seen`, which then moves to its end.
+std::vector<std::string> CallsSince(const headless::HeadlessEngineLog& log, std::uint64_t& seen);
+
 struct CampaignWorld {
     // Writes the level (an empty map and the given lines), loads it and starts first play.
     explicit CampaignWorld(const std::string& level, const std::string& lines = "", bool play = true);
@@ -26,7 +29,7 @@ struct CampaignWorld {
     void Step();
 
     LevelWorld w;
-    std::size_t seen = 0;
+    std::uint64_t seen = 0;
 };
 
 }  // namespace grim::test

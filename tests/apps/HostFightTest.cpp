@@ -14,7 +14,7 @@ namespace grim::test {
 namespace {
 
 TEST(HostFights, EachBundledBossFightRunsToItsEndWithItsExpectationsHeld) {
-    for (const char* fight : {"AlastorKing", "Vamp", "Swamp", "Thor"}) {
+    for (const char* fight : {"AlastorKing", "Vamp", "Swamp", "Thor", "Hell"}) {
         SCOPED_TRACE(fight);
         TempDir home;
         std::ostringstream out;

@@ -67,6 +67,43 @@ TEST(HeadlessEntities, HandlesAreNeverReused) {
     EXPECT_EQ(eng.LiveEntityCount(), 1u);
 }
 
+TEST(HeadlessEntities, DrawingWithChildrenReachesEveryEntityBoundBelowAndOnlyThen) {
+    headless::HeadlessEngine eng;
+    ENTITY& ent = eng.Entity();
+    const EntityHandle lamp = eng.Create(ETypes::Model, "lamp");
+    const EntityHandle flame = eng.Create(ETypes::Model, "flame");
+    const EntityHandle spark = eng.Create(ETypes::Model, "spark");
+    const EntityHandle other = eng.Create(ETypes::Model, "other");
+    ent.RegisterChild(lamp, flame, false, -1);
+    ent.RegisterChild(flame, spark, false, -1);
+    for (EntityHandle e : {lamp, flame, spark, other}) ent.EnableDraw(e, true);
+    ent.EnableDraw(lamp, false, false);
+    EXPECT_FALSE(ent.IsDrawEnabled(lamp));
+    EXPECT_TRUE(ent.IsDrawEnabled(flame) && ent.IsDrawEnabled(spark));
+    ent.EnableDraw(lamp, false, true);
+    EXPECT_FALSE(ent.IsDrawEnabled(flame) || ent.IsDrawEnabled(spark));
+    EXPECT_TRUE(ent.IsDrawEnabled(other));
+    ent.EnableDraw(NoEntity, true, true);  // nothing to reach: no harm
+}
+
+TEST(HeadlessWorld, ScriptedFixedGeometryTracesAnswerInTheirOrderThenTheGeometryAgain) {
+    headless::HeadlessEngine eng;
+    WORLD& world = eng.World();
+    WORLD::TraceHit first;
+    first.hit = true;
+    first.point = {1, 2, 3};
+    eng.World().ScriptFixedGeomTrace(first);
+    eng.World().ScriptFixedGeomTrace({});
+    EXPECT_EQ((world.LineTraceFixedGeom({0, 10, 0}, {0, -5, 0}).point), (Vec3{1, 2, 3}));
+    EXPECT_FALSE(world.LineTraceFixedGeom({0, 10, 0}, {0, -5, 0}).hit);
+    // The scripted answers are used up: the (empty) map answers.
+    EXPECT_FALSE(world.LineTraceFixedGeom({0, 10, 0}, {0, -5, 0}).hit);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < eng.CallLog().Size(); ++i) lines.push_back(eng.CallLog().Line(i));
+    EXPECT_THAT(lines, ::testing::Contains("WORLD.LineTraceFixedGeom(0,10,0,0,-5,0,true)"));
+    EXPECT_THAT(lines, ::testing::Contains("WORLD.LineTraceFixedGeom(0,10,0,0,-5,0,false)"));
+}
+
 TEST(HeadlessFiles, PathsStayInsideTheirFolders) {
     TempDir data, home;
     headless::HeadlessEngine eng(data.path(), home.path());
