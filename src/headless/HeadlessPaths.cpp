@@ -102,44 +102,54 @@ void HeadlessPaths::Layout() {
     std::sort(order.begin(), order.end());
     layoutOf_.assign(n, 0);
     for (std::size_t k = 0; k < n; ++k) layoutOf_[order[k].second] = static_cast<std::uint32_t>(k);
-    nodes_.assign(n, Node{});
-    edges_.clear();
-    edges_.reserve(graph_.EdgeCount());
+    x_.resize(n), y_.resize(n), z_.resize(n), id_.resize(n);
+    firstEdge_.assign(n + 1, 0);
+    mark_.assign(n, 0);
+    cost_.assign(n, 0);
+    from_.assign(n, -1);
+    edgeTo_.clear();
+    edgeLength_.clear();
+    edgeTo_.reserve(graph_.EdgeCount());
+    edgeLength_.reserve(graph_.EdgeCount());
     for (std::size_t k = 0; k < n; ++k) {
         const int id = static_cast<int>(order[k].second);
         const Vec3 p = graph_.Position(id);
-        Node& node = nodes_[k];
-        node.x = p.x, node.y = p.y, node.z = p.z;
-        node.id = order[k].second;
-        node.stamp = 0;
-        node.heapAt = kNotOpen;
-        node.firstEdge = static_cast<std::uint32_t>(edges_.size());
+        x_[k] = p.x, y_[k] = p.y, z_[k] = p.z;
+        id_[k] = order[k].second;
+        firstEdge_[k] = static_cast<std::uint32_t>(edgeTo_.size());
         // The links in the graph's order, so that equal routes are found in the same order.
-        for (const WaypointGraph::Edge& e : graph_.Edges(id))
-            edges_.push_back({layoutOf_[static_cast<std::size_t>(e.to)], e.length});
-        node.endEdge = static_cast<std::uint32_t>(edges_.size());
+        for (const WaypointGraph::Edge& e : graph_.Edges(id)) {
+            edgeTo_.push_back(layoutOf_[static_cast<std::size_t>(e.to)]);
+            edgeLength_.push_back(e.length);
+        }
     }
+    firstEdge_[n] = static_cast<std::uint32_t>(edgeTo_.size());
     heap_.clear();
-    heap_.reserve(n);
+    heap_.reserve(graph_.EdgeCount() + 1);
     route_.clear();
     route_.reserve(n);
     query_ = 0;
 }
 
-void HeadlessPaths::HeapUp(std::size_t at, Open entry) {
+void HeadlessPaths::HeapPush(Open entry) {
+    std::size_t at = heap_.size();
+    heap_.push_back(entry);
     while (at > 0) {
         const std::size_t parent = (at - 1) / 4;
         if (!(entry < heap_[parent])) break;
         heap_[at] = heap_[parent];
-        nodes_[heap_[at].node].heapAt = static_cast<std::uint32_t>(at);
         at = parent;
     }
     heap_[at] = entry;
-    nodes_[entry.node].heapAt = static_cast<std::uint32_t>(at);
 }
 
-void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
+HeadlessPaths::Open HeadlessPaths::HeapPop() {
+    const Open top = heap_.front();
+    const Open entry = heap_.back();
+    heap_.pop_back();
     const std::size_t n = heap_.size();
+    if (n == 0) return top;
+    std::size_t at = 0;
     for (;;) {
         const std::size_t first = 4 * at + 1;
         if (first >= n) break;
@@ -154,62 +164,53 @@ void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
         }
         if (!(heap_[best] < entry)) break;
         heap_[at] = heap_[best];
-        nodes_[heap_[at].node].heapAt = static_cast<std::uint32_t>(at);
         at = best;
     }
     heap_[at] = entry;
-    nodes_[entry.node].heapAt = static_cast<std::uint32_t>(at);
+    return top;
 }
 
 bool HeadlessPaths::Search(int start, int goal) {
     if (laidOut_ != graph_.Generation()) Layout();
-    if (++query_ == 0) {  // the stamps wrapped: every old one must read as stale
-        for (Node& node : nodes_) node.stamp = 0;
+    if (++query_ >= (std::uint32_t{1} << 31)) {  // the marks would wrap: every old one must read as stale
+        std::fill(mark_.begin(), mark_.end(), 0);
         query_ = 1;
     }
-    const std::uint32_t q = query_;
+    const std::uint32_t open = 2 * query_, settled = open + 1;
     const std::uint32_t s = layoutOf_[static_cast<std::size_t>(start)], g = layoutOf_[static_cast<std::size_t>(goal)];
-    const Vec3 target{nodes_[g].x, nodes_[g].y, nodes_[g].z};
+    const Vec3 target{x_[g], y_[g], z_[g]};
+    const auto estimate = [&](std::uint32_t k) { return Distance({x_[k], y_[k], z_[k]}, target); };
     heap_.clear();
     route_.clear();
-    Node& first = nodes_[s];
-    first.cost = 0;
-    first.estimate = Distance({first.x, first.y, first.z}, target);
-    first.from = -1;
-    first.stamp = q;
-    heap_.push_back({first.estimate, s, first.id});
-    first.heapAt = 0;
+    cost_[s] = 0;
+    from_[s] = -1;
+    mark_[s] = open;
+    HeapPush({estimate(s), s, id_[s]});
     while (!heap_.empty()) {
-        const std::uint32_t at = heap_.front().node;
-        const Open last = heap_.back();
-        heap_.pop_back();
-        if (!heap_.empty()) HeapDown(0, last);
-        Node& u = nodes_[at];
-        u.heapAt = kNotOpen;
+        const std::uint32_t at = HeapPop().node;
+        // An entry left behind by a shorter route found later: its node settled already.
+        if (mark_[at] == settled) continue;
+        mark_[at] = settled;
         if (at == g) break;
-        const double here = u.cost;
-        for (std::uint32_t k = u.firstEdge; k < u.endEdge; ++k) {
-            const Edge e = edges_[k];
-            Node& v = nodes_[e.to];
-            const double cost = here + e.length;
-            if (v.stamp != q) {
-                v.cost = cost;
-                v.estimate = Distance({v.x, v.y, v.z}, target);
-                v.from = static_cast<std::int32_t>(at);
-                v.stamp = q;
-                heap_.push_back({});
-                HeapUp(heap_.size() - 1, {cost + v.estimate, e.to, v.id});
-            } else if (v.heapAt != kNotOpen && cost < v.cost) {
-                v.cost = cost;
-                v.from = static_cast<std::int32_t>(at);
-                HeapUp(v.heapAt, {cost + v.estimate, e.to, v.id});
+        const double here = cost_[at];
+        for (std::uint32_t k = firstEdge_[at]; k < firstEdge_[at + 1]; ++k) {
+            const std::uint32_t v = edgeTo_[k];
+            const std::uint32_t mark = mark_[v];
+            if (mark == settled) continue;
+            const double cost = here + edgeLength_[k];
+            if (mark != open) {
+                mark_[v] = open;
+            } else if (!(cost < cost_[v])) {
+                continue;
             }
+            cost_[v] = cost;
+            from_[v] = static_cast<std::int32_t>(at);
+            HeapPush({cost + estimate(v), v, id_[v]});
         }
     }
-    const Node& end = nodes_[g];
-    if (end.stamp != q || end.heapAt != kNotOpen) return false;
-    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = nodes_[static_cast<std::size_t>(at)].from)
-        route_.push_back(static_cast<int>(nodes_[static_cast<std::size_t>(at)].id));
+    if (mark_[g] != settled) return false;
+    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = from_[static_cast<std::size_t>(at)])
+        route_.push_back(static_cast<int>(id_[static_cast<std::size_t>(at)]));
     std::reverse(route_.begin(), route_.end());
     return true;
 }
