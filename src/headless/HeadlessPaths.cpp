@@ -105,6 +105,7 @@ void HeadlessPaths::Layout() {
     x_.resize(n), y_.resize(n), z_.resize(n), id_.resize(n);
     firstEdge_.assign(n + 1, 0);
     mark_.assign(n, 0);
+    heapAt_.assign(n, kSettled);
     cost_.assign(n, 0);
     from_.assign(n, -1);
     edgeTo_.clear();
@@ -124,93 +125,107 @@ void HeadlessPaths::Layout() {
         }
     }
     firstEdge_[n] = static_cast<std::uint32_t>(edgeTo_.size());
-    heap_.clear();
-    heap_.reserve(graph_.EdgeCount() + 1);
+    heap_.assign(n, {});  // the open set never holds more
     route_.clear();
     route_.reserve(n);
     query_ = 0;
 }
 
-void HeadlessPaths::HeapPush(Open entry) {
-    std::size_t at = heap_.size();
-    heap_.push_back(entry);
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 4;
-        if (!(entry < heap_[parent])) break;
-        heap_[at] = heap_[parent];
-        at = parent;
-    }
-    heap_[at] = entry;
-}
+namespace {
 
-HeadlessPaths::Open HeadlessPaths::HeapPop() {
-    const Open top = heap_.front();
-    const Open entry = heap_.back();
-    heap_.pop_back();
-    const std::size_t n = heap_.size();
-    if (n == 0) return top;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t first = 4 * at + 1;
-        if (first >= n) break;
-        // The smallest child by a tournament whose picks are data, not branches: the ranks come
-        // in no order that a branch predictor could learn.
-        const auto pick = [this](std::size_t a, std::size_t b) { return Before(heap_[b], heap_[a]) ? b : a; };
-        std::size_t best = first;
-        if (first + 4 <= n) {
-            best = pick(pick(first, first + 1), pick(first + 2, first + 3));
-        } else {
-            for (std::size_t c = first + 1; c < n; ++c) best = pick(best, c);
-        }
-        if (!(heap_[best] < entry)) break;
-        heap_[at] = heap_[best];
-        at = best;
+// The open set as a four-way heap over storage made room for one entry per node, each node's
+// place in it kept in `at` (by layout number). Held in plain pointers for the search's loop, so
+// that its stores cannot make the compiler read the vectors' bounds again.
+struct OpenHeap {
+    HeadlessPaths::Open* entries;
+    std::size_t size;
+    std::uint32_t* at;
+
+    void Place(std::size_t i, const HeadlessPaths::Open& e) {
+        entries[i] = e;
+        at[e.node] = static_cast<std::uint32_t>(i);
     }
-    heap_[at] = entry;
-    return top;
-}
+    void Up(std::size_t i, const HeadlessPaths::Open& e) {
+        while (i > 0) {
+            const std::size_t parent = (i - 1) / 4;
+            if (!(e < entries[parent])) break;
+            Place(i, entries[parent]);
+            i = parent;
+        }
+        Place(i, e);
+    }
+    // Takes the top off; the last entry sinks from the top to its place.
+    void PopTop() {
+        const HeadlessPaths::Open e = entries[--size];
+        if (size == 0) return;
+        std::size_t i = 0;
+        for (;;) {
+            const std::size_t first = 4 * i + 1;
+            if (first >= size) break;
+            // The smallest child by a tournament whose picks are data, not branches: the ranks
+            // come in no order that a branch predictor could learn.
+            const auto pick = [this](std::size_t a, std::size_t b) { return Before(entries[b], entries[a]) ? b : a; };
+            std::size_t best = first;
+            if (first + 4 <= size) {
+                best = pick(pick(first, first + 1), pick(first + 2, first + 3));
+            } else {
+                for (std::size_t c = first + 1; c < size; ++c) best = pick(best, c);
+            }
+            if (!(entries[best] < e)) break;
+            Place(i, entries[best]);
+            i = best;
+        }
+        Place(i, e);
+    }
+};
+
+}  // namespace
 
 bool HeadlessPaths::Search(int start, int goal) {
     if (laidOut_ != graph_.Generation()) Layout();
-    if (++query_ >= (std::uint32_t{1} << 31)) {  // the marks would wrap: every old one must read as stale
+    if (++query_ == 0) {  // the marks wrapped: every old one must read as stale
         std::fill(mark_.begin(), mark_.end(), 0);
         query_ = 1;
     }
-    const std::uint32_t open = 2 * query_, settled = open + 1;
+    const std::uint32_t q = query_;
     const std::uint32_t s = layoutOf_[static_cast<std::size_t>(start)], g = layoutOf_[static_cast<std::size_t>(goal)];
-    const Vec3 target{x_[g], y_[g], z_[g]};
-    const auto estimate = [&](std::uint32_t k) { return Distance({x_[k], y_[k], z_[k]}, target); };
-    heap_.clear();
     route_.clear();
-    cost_[s] = 0;
-    from_[s] = -1;
-    mark_[s] = open;
-    HeapPush({estimate(s), s, id_[s]});
-    while (!heap_.empty()) {
-        const std::uint32_t at = HeapPop().node;
-        // An entry left behind by a shorter route found later: its node settled already.
-        if (mark_[at] == settled) continue;
-        mark_[at] = settled;
+    const double *x = x_.data(), *y = y_.data(), *z = z_.data(), *length = edgeLength_.data();
+    const std::uint32_t *id = id_.data(), *firstEdge = firstEdge_.data(), *edgeTo = edgeTo_.data();
+    std::uint32_t* mark = mark_.data();
+    double* cost = cost_.data();
+    std::int32_t* from = from_.data();
+    OpenHeap heap{heap_.data(), 0, heapAt_.data()};
+    const Vec3 target{x[g], y[g], z[g]};
+    const auto estimate = [&](std::uint32_t k) { return Distance({x[k], y[k], z[k]}, target); };
+    cost[s] = 0;
+    from[s] = -1;
+    mark[s] = q;
+    heap.Place(heap.size++, {estimate(s), s, id[s]});
+    while (heap.size > 0) {
+        const std::uint32_t at = heap.entries[0].node;
+        heap.PopTop();
+        heap.at[at] = kSettled;
         if (at == g) break;
-        const double here = cost_[at];
-        for (std::uint32_t k = firstEdge_[at]; k < firstEdge_[at + 1]; ++k) {
-            const std::uint32_t v = edgeTo_[k];
-            const std::uint32_t mark = mark_[v];
-            if (mark == settled) continue;
-            const double cost = here + edgeLength_[k];
-            if (mark != open) {
-                mark_[v] = open;
-            } else if (!(cost < cost_[v])) {
-                continue;
+        const double here = cost[at];
+        for (std::uint32_t k = firstEdge[at], end = firstEdge[at + 1]; k < end; ++k) {
+            const std::uint32_t v = edgeTo[k];
+            const double c = here + length[k];
+            if (mark[v] != q) {
+                mark[v] = q;
+                cost[v] = c;
+                from[v] = static_cast<std::int32_t>(at);
+                heap.Up(heap.size++, {c + estimate(v), v, id[v]});
+            } else if (heap.at[v] != kSettled && c < cost[v]) {
+                cost[v] = c;
+                from[v] = static_cast<std::int32_t>(at);
+                heap.Up(heap.at[v], {c + estimate(v), v, id[v]});
             }
-            cost_[v] = cost;
-            from_[v] = static_cast<std::int32_t>(at);
-            HeapPush({cost + estimate(v), v, id_[v]});
         }
     }
-    if (mark_[g] != settled) return false;
-    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = from_[static_cast<std::size_t>(at)])
-        route_.push_back(static_cast<int>(id_[static_cast<std::size_t>(at)]));
+    if (mark[g] != q || heap.at[g] != kSettled) return false;
+    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = from[static_cast<std::size_t>(at)])
+        route_.push_back(static_cast<int>(id[static_cast<std::size_t>(at)]));
     std::reverse(route_.begin(), route_.end());
     return true;
 }

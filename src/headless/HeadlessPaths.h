@@ -30,6 +30,15 @@ namespace grim::headless {
 
 class HeadlessPaths final : public PATH {
 public:
+    // An entry of the search's open set: a node with its cost + estimate. Ties go by the graph's
+    // number, so that equal routes come out the same every run.
+    struct Open {
+        double rank;
+        std::uint32_t node;  // a layout number
+        std::uint32_t id;    // the graph's number
+        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
+    };
+
     explicit HeadlessPaths(const WaypointGraph& graph) : graph_(graph) {}
     HeadlessPaths(const HeadlessPaths&) = delete;
     HeadlessPaths& operator=(const HeadlessPaths&) = delete;
@@ -75,27 +84,16 @@ private:
     // memory, each field of theirs in an array of its own, so that a step of the search reads
     // only the few small fields it needs. The graph's own numbers stay for ties and routes.
     void Layout();
-    // An entry of the open set: a node with its cost + estimate. Ties go by the graph's number,
-    // so that equal routes come out the same every run.
-    struct Open {
-        double rank;
-        std::uint32_t node;  // a layout number
-        std::uint32_t id;    // the graph's number
-        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
-    };
-    // The open set as a four-way heap. A shorter route to an open node adds a new entry and
-    // leaves the old one, which comes to the top after the node settled and is dropped then; a
-    // node adds at most one entry per link into it, so that the heap never outgrows the links.
-    void HeapPush(Open entry);
-    Open HeapPop();
 
     std::uint64_t laidOut_ = ~std::uint64_t{0};  // the graph generation that the layout shows
     // By layout number:
     std::vector<double> x_, y_, z_;
     std::vector<std::uint32_t> id_;         // the graph's number
     std::vector<std::uint32_t> firstEdge_;  // its links are edges [firstEdge_[k], firstEdge_[k + 1])
-    // The search's marks: 2q while open in query q, 2q + 1 once settled; anything else is stale.
-    std::vector<std::uint32_t> mark_;
+    // The search's marks: q once reached in query q (anything else is stale); with the place of
+    // its heap entry while it is open, kSettled once it settled.
+    static constexpr std::uint32_t kSettled = ~std::uint32_t{0};
+    std::vector<std::uint32_t> mark_, heapAt_;
     std::vector<double> cost_;        // of the best route found so far from the start
     std::vector<std::int32_t> from_;  // the node before it on that route (a layout number), -1 at the start
     // The links, in node order: where each leads (a layout number) and its length.
@@ -103,7 +101,9 @@ private:
     std::vector<double> edgeLength_;
     std::vector<std::uint32_t> layoutOf_;  // by the graph's number
     std::uint32_t query_ = 0;
-    std::vector<Open> heap_;  // reserved to one entry per link and one for the start
+    // The open set (see OpenHeap in the source), each open node once, its entry moved up in
+    // place when a shorter route to it is found, so that it never outgrows the graph.
+    std::vector<Open> heap_;
     std::vector<int> route_;
 };
 
