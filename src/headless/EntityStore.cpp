@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 namespace grim::headless {
 
@@ -28,7 +29,8 @@ void Renew(EntityState& s) {
 }  // namespace
 
 EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
-    const EntityHandle e = next_++;
+    if (given_ >= kMaxHandles) throw std::length_error("the entity store gave every handle it has");
+    if (freeSlots_.empty() && slotHandle_.size() >= kMaxLive) throw std::length_error("the entity store is full");
     std::uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -40,8 +42,8 @@ EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
             blocks_.push_back(std::make_unique<EntityState[]>(1u << kBlockBits));
         slotHandle_.push_back(NoEntity);
     }
+    const EntityHandle e = (++given_ << kSlotBits) | slot;
     slotHandle_[slot] = e;
-    IndexInsert(e, slot);
     ++live_;
     EntityState& s = SlotAt(slot);
     // Room for the usual resource names, so that a slot used again for a longer name (a sound
@@ -52,32 +54,6 @@ EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
     s.resource = resource;
     for (const AddListener& l : addListeners_) l(e, s);
     return {e, s};
-}
-
-void EntityStore::IndexInsert(EntityHandle e, std::uint32_t slot) {
-    const EntityHandle page = e >> kPageBits;
-    // Handles come in order: a new one is in the last page or opens the next.
-    while (pages_.size() <= page) {
-        Page p;
-        if (sparePages_.empty()) {
-            p = std::make_unique<std::uint32_t[]>(std::size_t{1} << kPageBits);
-        } else {
-            p = std::move(sparePages_.back());
-            sparePages_.pop_back();
-        }
-        std::fill_n(p.get(), std::size_t{1} << kPageBits, kNoSlot);
-        pages_.push_back(std::move(p));
-        pageLive_.push_back(0);
-    }
-    pages_[page][e & kPageMask] = slot;
-    ++pageLive_[page];
-}
-
-void EntityStore::IndexErase(EntityHandle e) {
-    const EntityHandle page = e >> kPageBits;
-    pages_[page][e & kPageMask] = kNoSlot;
-    // A page is handed on once all its handles were given (the next handle lies past it) and went.
-    if (--pageLive_[page] == 0 && ((page + 1) << kPageBits) <= next_) sparePages_.push_back(std::move(pages_[page]));
 }
 
 void EntityStore::Remove(EntityHandle e) {
@@ -102,7 +78,6 @@ void EntityStore::Remove(EntityHandle e) {
         EntityState& gone = SlotAt(slot);
         for (std::size_t l = 0; l < kWorkLists; ++l) Unlist(gone, l);
         // The slot is free for the next entity; the handle is never found again.
-        IndexErase(h);
         slotHandle_[slot] = NoEntity;
         freeSlots_.push_back(slot);
         --live_;

@@ -1,8 +1,10 @@
 // The headless engine's one store of entities, shared by every library that reads or changes an
 // entity (ENTITY, WORLD, MDL, SOUND, SYSTEM's pawns). Handles are never reused within a run; a
 // child bound to a parent goes with the parent's removal. States live in fixed blocks of slots
-// that removed entities hand on to new ones; a table indexed by handle finds a handle's slot, and
-// refuses a handle whose entity went even when its slot holds another now.
+// that removed entities hand on to new ones. A handle carries its slot in its low bits and a
+// count of the handles given before it above them, so that handles grow in the order entities
+// were made; the slot's own record of the handle it holds refuses a handle whose entity went,
+// even when its slot holds another now.
 #pragma once
 
 #include <array>
@@ -149,8 +151,13 @@ public:
         EntityHandle handle;
         EntityState& state;
     };
-    // A new entity under a handle never given before.
+    // A new entity under a handle never given before, greater than every handle given before.
+    // Throws std::length_error past kMaxLive live entities or when the handles ran out.
     Added Add(int type, const std::string& resource);
+    static constexpr std::size_t kSlotBits = 21;
+    static constexpr std::size_t kMaxLive = std::size_t{1} << kSlotBits;
+    // Every handle stays below 2^53, so that a script's number holds it exactly.
+    static constexpr std::uint64_t kMaxHandles = (std::uint64_t{1} << (53 - kSlotBits)) - 1;
     EntityState* Find(EntityHandle e) { return FindLive(e); }
     const EntityState* Find(EntityHandle e) const { return FindLive(e); }
     bool Contains(EntityHandle e) const { return Find(e) != nullptr; }
@@ -197,32 +204,21 @@ private:
     EntityState& SlotAt(std::size_t slot) const { return blocks_[slot >> kBlockBits][slot & ((1u << kBlockBits) - 1)]; }
     // The slot of a live entity's handle; kNoSlot for any other.
     std::uint32_t SlotOf(EntityHandle e) const {
-        const EntityHandle page = e >> kPageBits;
-        if (page >= pages_.size() || !pages_[page]) return kNoSlot;
-        return pages_[page][e & kPageMask];
+        const auto slot = static_cast<std::size_t>(e & (kMaxLive - 1));
+        if (e == NoEntity || slot >= slotHandle_.size() || slotHandle_[slot] != e) return kNoSlot;
+        return static_cast<std::uint32_t>(slot);
     }
     EntityState* FindLive(EntityHandle e) const {
         const std::uint32_t slot = SlotOf(e);
         return slot == kNoSlot ? nullptr : &SlotAt(slot);
     }
 
-    EntityHandle next_ = 1;
+    std::uint64_t given_ = 0;  // the handles given so far
     std::size_t live_ = 0;
     // The states, in blocks that never move, so that a state stays at one address while it lives.
     std::vector<std::unique_ptr<EntityState[]>> blocks_;
     std::vector<EntityHandle> slotHandle_;  // the handle in each slot; NoEntity when free
     std::vector<std::uint32_t> freeSlots_;  // the last freed is taken first, while its lines are warm
-    // The index: handles in pages of consecutive handles, each entry the handle's slot (kNoSlot
-    // once it went). A page whose handles have all been given and have all gone is handed on to
-    // the handles to come, so that the index holds no more pages than the live handles spread over.
-    static constexpr std::uint32_t kPageBits = 10;
-    static constexpr EntityHandle kPageMask = (EntityHandle{1} << kPageBits) - 1;
-    using Page = std::unique_ptr<std::uint32_t[]>;
-    std::vector<Page> pages_;              // by handle >> kPageBits; null once handed on
-    std::vector<std::uint32_t> pageLive_;  // the live handles of each page
-    std::vector<Page> sparePages_;
-    void IndexInsert(EntityHandle e, std::uint32_t slot);
-    void IndexErase(EntityHandle e);
     void Unlist(EntityState& s, std::size_t list);
     void CopySphere(const EntityState& s, std::size_t at);
     BodySpheres spheres_;

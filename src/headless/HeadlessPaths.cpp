@@ -102,114 +102,130 @@ void HeadlessPaths::Layout() {
     std::sort(order.begin(), order.end());
     layoutOf_.assign(n, 0);
     for (std::size_t k = 0; k < n; ++k) layoutOf_[order[k].second] = static_cast<std::uint32_t>(k);
-    nodes_.assign(n, Node{});
-    edges_.clear();
-    edges_.reserve(graph_.EdgeCount());
+    x_.resize(n), y_.resize(n), z_.resize(n), id_.resize(n);
+    firstEdge_.assign(n + 1, 0);
+    mark_.assign(n, 0);
+    heapAt_.assign(n, kSettled);
+    cost_.assign(n, 0);
+    from_.assign(n, -1);
+    edgeTo_.clear();
+    edgeLength_.clear();
+    edgeTo_.reserve(graph_.EdgeCount());
+    edgeLength_.reserve(graph_.EdgeCount());
     for (std::size_t k = 0; k < n; ++k) {
         const int id = static_cast<int>(order[k].second);
         const Vec3 p = graph_.Position(id);
-        Node& node = nodes_[k];
-        node.x = p.x, node.y = p.y, node.z = p.z;
-        node.id = order[k].second;
-        node.stamp = 0;
-        node.heapAt = kNotOpen;
-        node.firstEdge = static_cast<std::uint32_t>(edges_.size());
+        x_[k] = p.x, y_[k] = p.y, z_[k] = p.z;
+        id_[k] = order[k].second;
+        firstEdge_[k] = static_cast<std::uint32_t>(edgeTo_.size());
         // The links in the graph's order, so that equal routes are found in the same order.
-        for (const WaypointGraph::Edge& e : graph_.Edges(id))
-            edges_.push_back({layoutOf_[static_cast<std::size_t>(e.to)], e.length});
-        node.endEdge = static_cast<std::uint32_t>(edges_.size());
+        for (const WaypointGraph::Edge& e : graph_.Edges(id)) {
+            edgeTo_.push_back(layoutOf_[static_cast<std::size_t>(e.to)]);
+            edgeLength_.push_back(e.length);
+        }
     }
-    heap_.clear();
-    heap_.reserve(n);
+    firstEdge_[n] = static_cast<std::uint32_t>(edgeTo_.size());
+    heap_.assign(n, {});  // the open set never holds more
     route_.clear();
     route_.reserve(n);
     query_ = 0;
 }
 
-void HeadlessPaths::HeapUp(std::size_t at, Open entry) {
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 4;
-        if (!(entry < heap_[parent])) break;
-        heap_[at] = heap_[parent];
-        nodes_[heap_[at].node].heapAt = static_cast<std::uint32_t>(at);
-        at = parent;
-    }
-    heap_[at] = entry;
-    nodes_[entry.node].heapAt = static_cast<std::uint32_t>(at);
-}
+namespace {
 
-void HeadlessPaths::HeapDown(std::size_t at, Open entry) {
-    const std::size_t n = heap_.size();
-    for (;;) {
-        const std::size_t first = 4 * at + 1;
-        if (first >= n) break;
-        // The smallest child by a tournament whose picks are data, not branches: the ranks come
-        // in no order that a branch predictor could learn.
-        const auto pick = [this](std::size_t a, std::size_t b) { return Before(heap_[b], heap_[a]) ? b : a; };
-        std::size_t best = first;
-        if (first + 4 <= n) {
-            best = pick(pick(first, first + 1), pick(first + 2, first + 3));
-        } else {
-            for (std::size_t c = first + 1; c < n; ++c) best = pick(best, c);
-        }
-        if (!(heap_[best] < entry)) break;
-        heap_[at] = heap_[best];
-        nodes_[heap_[at].node].heapAt = static_cast<std::uint32_t>(at);
-        at = best;
+// The open set as a four-way heap over storage made room for one entry per node, each node's
+// place in it kept in `at` (by layout number). Held in plain pointers for the search's loop, so
+// that its stores cannot make the compiler read the vectors' bounds again.
+struct OpenHeap {
+    HeadlessPaths::Open* entries;
+    std::size_t size;
+    std::uint32_t* at;
+
+    void Place(std::size_t i, const HeadlessPaths::Open& e) {
+        entries[i] = e;
+        at[e.node] = static_cast<std::uint32_t>(i);
     }
-    heap_[at] = entry;
-    nodes_[entry.node].heapAt = static_cast<std::uint32_t>(at);
-}
+    void Up(std::size_t i, const HeadlessPaths::Open& e) {
+        while (i > 0) {
+            const std::size_t parent = (i - 1) / 4;
+            if (!(e < entries[parent])) break;
+            Place(i, entries[parent]);
+            i = parent;
+        }
+        Place(i, e);
+    }
+    // Takes the top off; the last entry sinks from the top to its place.
+    void PopTop() {
+        const HeadlessPaths::Open e = entries[--size];
+        if (size == 0) return;
+        std::size_t i = 0;
+        for (;;) {
+            const std::size_t first = 4 * i + 1;
+            if (first >= size) break;
+            // The smallest child by a tournament whose picks are data, not branches: the ranks
+            // come in no order that a branch predictor could learn.
+            const auto pick = [this](std::size_t a, std::size_t b) { return Before(entries[b], entries[a]) ? b : a; };
+            std::size_t best = first;
+            if (first + 4 <= size) {
+                best = pick(pick(first, first + 1), pick(first + 2, first + 3));
+            } else {
+                for (std::size_t c = first + 1; c < size; ++c) best = pick(best, c);
+            }
+            if (!(entries[best] < e)) break;
+            Place(i, entries[best]);
+            i = best;
+        }
+        Place(i, e);
+    }
+};
+
+}  // namespace
 
 bool HeadlessPaths::Search(int start, int goal) {
     if (laidOut_ != graph_.Generation()) Layout();
-    if (++query_ == 0) {  // the stamps wrapped: every old one must read as stale
-        for (Node& node : nodes_) node.stamp = 0;
+    if (++query_ == 0) {  // the marks wrapped: every old one must read as stale
+        std::fill(mark_.begin(), mark_.end(), 0);
         query_ = 1;
     }
     const std::uint32_t q = query_;
     const std::uint32_t s = layoutOf_[static_cast<std::size_t>(start)], g = layoutOf_[static_cast<std::size_t>(goal)];
-    const Vec3 target{nodes_[g].x, nodes_[g].y, nodes_[g].z};
-    heap_.clear();
     route_.clear();
-    Node& first = nodes_[s];
-    first.cost = 0;
-    first.estimate = Distance({first.x, first.y, first.z}, target);
-    first.from = -1;
-    first.stamp = q;
-    heap_.push_back({first.estimate, s, first.id});
-    first.heapAt = 0;
-    while (!heap_.empty()) {
-        const std::uint32_t at = heap_.front().node;
-        const Open last = heap_.back();
-        heap_.pop_back();
-        if (!heap_.empty()) HeapDown(0, last);
-        Node& u = nodes_[at];
-        u.heapAt = kNotOpen;
+    const double *x = x_.data(), *y = y_.data(), *z = z_.data(), *length = edgeLength_.data();
+    const std::uint32_t *id = id_.data(), *firstEdge = firstEdge_.data(), *edgeTo = edgeTo_.data();
+    std::uint32_t* mark = mark_.data();
+    double* cost = cost_.data();
+    std::int32_t* from = from_.data();
+    OpenHeap heap{heap_.data(), 0, heapAt_.data()};
+    const Vec3 target{x[g], y[g], z[g]};
+    const auto estimate = [&](std::uint32_t k) { return Distance({x[k], y[k], z[k]}, target); };
+    cost[s] = 0;
+    from[s] = -1;
+    mark[s] = q;
+    heap.Place(heap.size++, {estimate(s), s, id[s]});
+    while (heap.size > 0) {
+        const std::uint32_t at = heap.entries[0].node;
+        heap.PopTop();
+        heap.at[at] = kSettled;
         if (at == g) break;
-        const double here = u.cost;
-        for (std::uint32_t k = u.firstEdge; k < u.endEdge; ++k) {
-            const Edge e = edges_[k];
-            Node& v = nodes_[e.to];
-            const double cost = here + e.length;
-            if (v.stamp != q) {
-                v.cost = cost;
-                v.estimate = Distance({v.x, v.y, v.z}, target);
-                v.from = static_cast<std::int32_t>(at);
-                v.stamp = q;
-                heap_.push_back({});
-                HeapUp(heap_.size() - 1, {cost + v.estimate, e.to, v.id});
-            } else if (v.heapAt != kNotOpen && cost < v.cost) {
-                v.cost = cost;
-                v.from = static_cast<std::int32_t>(at);
-                HeapUp(v.heapAt, {cost + v.estimate, e.to, v.id});
+        const double here = cost[at];
+        for (std::uint32_t k = firstEdge[at], end = firstEdge[at + 1]; k < end; ++k) {
+            const std::uint32_t v = edgeTo[k];
+            const double c = here + length[k];
+            if (mark[v] != q) {
+                mark[v] = q;
+                cost[v] = c;
+                from[v] = static_cast<std::int32_t>(at);
+                heap.Up(heap.size++, {c + estimate(v), v, id[v]});
+            } else if (heap.at[v] != kSettled && c < cost[v]) {
+                cost[v] = c;
+                from[v] = static_cast<std::int32_t>(at);
+                heap.Up(heap.at[v], {c + estimate(v), v, id[v]});
             }
         }
     }
-    const Node& end = nodes_[g];
-    if (end.stamp != q || end.heapAt != kNotOpen) return false;
-    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = nodes_[static_cast<std::size_t>(at)].from)
-        route_.push_back(static_cast<int>(nodes_[static_cast<std::size_t>(at)].id));
+    if (mark[g] != q || heap.at[g] != kSettled) return false;
+    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = from[static_cast<std::size_t>(at)])
+        route_.push_back(static_cast<int>(id[static_cast<std::size_t>(at)]));
     std::reverse(route_.begin(), route_.end());
     return true;
 }

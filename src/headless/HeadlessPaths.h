@@ -1,6 +1,6 @@
 // PATH of the headless engine: shortest routes over the level's waypoint graph
 // (headless/WaypointGraph.h), found by A* with the straight-line distance as its estimate and a
-// binary heap of the open waypoints. A query allocates nothing but the path it fills (the first
+// four-way heap of the open waypoints. A query allocates nothing but the path it fills (the first
 // after the graph changed lays the graph out anew), and a path made after another was released
 // takes its entry and storage. A path hands its waypoints out one by one; a test can set the
 // route the next query gives.
@@ -30,6 +30,15 @@ namespace grim::headless {
 
 class HeadlessPaths final : public PATH {
 public:
+    // An entry of the search's open set: a node with its cost + estimate. Ties go by the graph's
+    // number, so that equal routes come out the same every run.
+    struct Open {
+        double rank;
+        std::uint32_t node;  // a layout number
+        std::uint32_t id;    // the graph's number
+        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
+    };
+
     explicit HeadlessPaths(const WaypointGraph& graph) : graph_(graph) {}
     HeadlessPaths(const HeadlessPaths&) = delete;
     HeadlessPaths& operator=(const HeadlessPaths&) = delete;
@@ -72,43 +81,29 @@ private:
 
     // The graph laid out for the search, kept between queries and made again when the graph
     // changes: the waypoints renumbered along a curve that keeps neighbours near each other in
-    // memory, each in one cache line with the search's state, so that a step of the search
-    // touches few lines. The graph's own numbers stay for ties and routes.
-    static constexpr std::uint32_t kNotOpen = ~std::uint32_t{0};
-    struct alignas(64) Node {
-        double x, y, z;
-        double cost;                       // of the best route found so far from the start
-        double estimate;                   // the straight line to the goal
-        std::uint32_t firstEdge, endEdge;  // its links: edges_[firstEdge .. endEdge)
-        std::uint32_t id;                  // the graph's number
-        std::uint32_t stamp;               // the query its search fields belong to
-        std::int32_t from;                 // the node before it on the route found (a layout number)
-        std::uint32_t heapAt;              // its place in the heap while open; kNotOpen once settled
-    };
-    struct Edge {
-        std::uint32_t to;  // a layout number
-        double length;
-    };
+    // memory, each field of theirs in an array of its own, so that a step of the search reads
+    // only the few small fields it needs. The graph's own numbers stay for ties and routes.
     void Layout();
-    // An entry of the open set: a node with its cost + estimate. Ties go by the graph's number,
-    // so that equal routes come out the same every run.
-    struct Open {
-        double rank;
-        std::uint32_t node;  // a layout number
-        std::uint32_t id;    // the graph's number
-        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
-    };
-    // The open set as a four-way heap holding each open node once, its entry moved up in place
-    // when a shorter route to it is found, so that the heap never outgrows the graph.
-    void HeapUp(std::size_t at, Open entry);
-    void HeapDown(std::size_t at, Open entry);
 
-    std::uint64_t laidOut_ = ~std::uint64_t{0};  // the graph generation that nodes_ shows
-    std::vector<Node> nodes_;
-    std::vector<Edge> edges_;
+    std::uint64_t laidOut_ = ~std::uint64_t{0};  // the graph generation that the layout shows
+    // By layout number:
+    std::vector<double> x_, y_, z_;
+    std::vector<std::uint32_t> id_;         // the graph's number
+    std::vector<std::uint32_t> firstEdge_;  // its links are edges [firstEdge_[k], firstEdge_[k + 1])
+    // The search's marks: q once reached in query q (anything else is stale); with the place of
+    // its heap entry while it is open, kSettled once it settled.
+    static constexpr std::uint32_t kSettled = ~std::uint32_t{0};
+    std::vector<std::uint32_t> mark_, heapAt_;
+    std::vector<double> cost_;        // of the best route found so far from the start
+    std::vector<std::int32_t> from_;  // the node before it on that route (a layout number), -1 at the start
+    // The links, in node order: where each leads (a layout number) and its length.
+    std::vector<std::uint32_t> edgeTo_;
+    std::vector<double> edgeLength_;
     std::vector<std::uint32_t> layoutOf_;  // by the graph's number
     std::uint32_t query_ = 0;
-    std::vector<Open> heap_;  // at most one entry per node: reserved to that
+    // The open set (see OpenHeap in the source), each open node once, its entry moved up in
+    // place when a shorter route to it is found, so that it never outgrows the graph.
+    std::vector<Open> heap_;
     std::vector<int> route_;
 };
 

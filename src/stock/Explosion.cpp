@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "stock/StockContext.h"
@@ -56,15 +57,25 @@ void Explosion2(StockContext& ctx, Vec3 at, double strength, double range, std::
                             damage);
     if (strength > 0) ctx.E.bodies->Explosion(at, strength, range);
     // The entities are taken before any report: what the damage starts (a death, a break) cannot
-    // bring an entity into this explosion twice or end the walk.
-    std::vector<std::pair<EntityHandle, Vec3>> reached;
+    // bring an entity into this explosion twice or end the walk. They go to the end of a list
+    // kept from call to call, so that steady play allocates nothing; an explosion that a report
+    // sets off adds its own after them and takes them off again before this one reads on.
+    thread_local std::vector<std::pair<EntityHandle, Vec3>> reached;
+    const std::size_t first = reached.size();
+    struct Trim {
+        std::size_t to;
+        ~Trim() { reached.resize(to); }
+    } trim{first};
     ctx.GObjects.Elements([&](CObject& o) {
         if (o._Entity == NoEntity || !ctx.E.entity->Exists(o._Entity)) return;
         const Vec3 p = ctx.E.entity->GetPosition(o._Entity);
         if (Dist3D(p.x, p.y, p.z, at.x, at.y, at.z) < range) reached.emplace_back(o._Entity, p);
     });
+    const std::size_t end = reached.size();
     const double id = ctx.NextExplosionId();
-    for (const auto& [e, p] : reached) {
+    for (std::size_t i = first; i < end; ++i) {
+        const EntityHandle e = reached[i].first;
+        const Vec3 p = reached[i].second;  // copied: a report may grow the list
         const EventArg args[] = {EventArg::Number(static_cast<double>(e)),
                                  EventArg::Number(p.x),
                                  EventArg::Number(p.y),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "Classes/BrainWorld.h"
 #include "Main/Definitions.h"
@@ -76,6 +77,25 @@ TEST(Explosion2, ASecondExplosionHitsAgainAndADamageOfZeroHurtsNoOne) {
     const Blast::Losses none = b.Explode(std::nullopt, AttackTypes::Rocket, 0);
     EXPECT_EQ(none.victim, 0);
     EXPECT_EQ(none.player, 0);
+}
+
+// A hit that sets off a second explosion, while the first one reports its own, leaves the first
+// one's objects to it: both reach each of theirs once.
+TEST(Explosion2, AnExplosionSetOffByAHitLeavesTheFirstOnesObjectsToIt) {
+    Blast b;
+    for (const char* name : {"bomb", "bomb2"}) {
+        Warden& bomb = b.w.Make<Warden>(name);
+        bomb.hook = [&b, fired = false](double) mutable {
+            if (!std::exchange(fired, true))
+                Explosion2(*b.w.s, {50, 0, 0}, 1000, 5, std::nullopt, AttackTypes::Rocket, 7);
+            return DamageOverride{};
+        };
+    }
+    const Blast::Losses l = b.Explode(std::nullopt, AttackTypes::Rocket, 10);
+    EXPECT_EQ(l.far, 14) << "once by each bomb's own explosion";
+    EXPECT_EQ(l.victim, 10);
+    EXPECT_EQ(l.owner, 10);
+    EXPECT_EQ(l.player, 10);
 }
 
 TEST(Explosion2, ValuesThatAreNoNumbersOrOutOfBoundsHurtNoOneAndAreLogged) {

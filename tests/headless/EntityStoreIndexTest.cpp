@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -76,6 +77,32 @@ TEST(EntityStoreIndex, ChurnKeepsEveryLiveHandleAndNoRemovedOne) {
         EXPECT_EQ(&s, live[e]);
     });
     EXPECT_EQ(walked, live.size());
+}
+
+// A handle names its slot and when it was given: one that names a live entity's slot with
+// another count, or a slot never used, finds nothing. Handles grow in the order entities are
+// made (events sort by them) and stay exact in a script's number, however many were given.
+TEST(EntityStoreIndex, AHandleFindsOnlyTheEntityItWasGivenTo) {
+    headless::EntityStore store;
+    const EntityHandle a = store.Add(ETypes::Model, "a").handle;
+    const EntityHandle slotBit = EntityHandle{1} << headless::EntityStore::kSlotBits;
+    for (const EntityHandle forged : {a + slotBit, a - slotBit, a + 1, a + slotBit * 1000, EntityHandle{1},
+                                      std::numeric_limits<EntityHandle>::max()}) {
+        EXPECT_EQ(store.Find(forged), nullptr) << forged;
+        store.Remove(forged);
+        store.List(forged, headless::WorkList::Bodies, true);
+    }
+    EXPECT_NE(store.Find(a), nullptr);
+    EXPECT_TRUE(store.Listed(headless::WorkList::Bodies).empty());
+    EntityHandle last = a;
+    for (int i = 0; i < 50000; ++i) {
+        const EntityHandle e = store.Add(ETypes::Sound, "s").handle;
+        ASSERT_GT(e, last);
+        last = e;
+        store.Remove(e);
+    }
+    EXPECT_EQ(store.Count(), 1u);
+    EXPECT_LT(last, std::uint64_t{1} << 53);
 }
 
 TEST(LevelBoxGrid, FindsEveryBoxThatARectangleMeetsInOrderAndOnce) {

@@ -33,6 +33,60 @@ std::vector<std::string> LevelFiles(Session& S, const std::string& name) {
     return S.E.fs->FindFiles(LevelFolder(name), "*.CLevel", false);
 }
 
+// Walks the object files of a folder and its "C*" sub-folders: fn(folder path, file name, class).
+template <class F>
+void WalkObjectFiles(FS& fs, const std::string& path, int depth, F&& fn) {
+    if (depth < kMaxFolderDepth) {
+        for (const std::string& sub : fs.FindFiles(path, "C*", true))
+            WalkObjectFiles(fs, path + sub + "/", depth + 1, fn);
+    }
+    for (const std::string& file : fs.FindFiles(path, "*.C*", false)) {
+        if (auto parsed = ParseFileName(file)) fn(path, file, *parsed);
+    }
+}
+
+// The object files of a level folder, listed once: the loading screen counts them before they
+// are loaded.
+struct ObjectFile {
+    std::string folder, file;
+    ParsedFileName name;
+};
+std::vector<ObjectFile> ListObjectFiles(FS& fs, const std::string& path) {
+    std::vector<ObjectFile> out;
+    WalkObjectFiles(fs, path, 0, [&](const std::string& folder, const std::string& file, const ParsedFileName& f) {
+        out.push_back({folder, file, f});
+    });
+    return out;
+}
+
+// The loading-screen steps of the listed object files: a client loads no effects, a dedicated
+// server only those.
+int CountObjectFiles(const std::vector<ObjectFile>& files, bool client, bool dedicated) {
+    int n = 0;
+    for (const ObjectFile& f : files) {
+        if (f.name.cls == "CLevel") continue;
+        const bool fx = CGame::IsFxObject(f.name.cls);
+        if (client ? fx : dedicated ? !fx : true) ++n;
+    }
+    return n;
+}
+
+// Loads and registers the listed object files, each made by load(folder, file).
+template <class Load>
+void LoadObjectFiles(CGame& game, Session& S, const std::vector<ObjectFile>& files, Load&& load) {
+    for (const ObjectFile& f : files) {
+        if (f.name.base.size() <= 2) S.E.sys->MsgBox("Warning!!! Object's name is too short: " + f.file);
+        if (f.name.cls == "CLevel") continue;
+        if (auto obj = load(f.folder, f.file)) {
+            obj->SetContext(&S);
+            obj->InitTemplateOnce();
+            S.GObjects.Add(f.name.base, std::move(obj));
+            ++game.ObjectFilesLoaded;
+        }
+        S.E.gmenu->LoadingProgress();
+    }
+}
+
 }  // namespace
 
 bool CGame::IsFxObject(std::string_view cls) {
@@ -58,7 +112,10 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     CurrChapter = place ? place->chapter : 0;
     if (single) S.MPCfg.GameMode = "";
 
-    const int steps = CountLevelElems(name);
+    const std::vector<ObjectFile> objectFiles = ListObjectFiles(*S.E.fs, path);
+    const bool client = GMode == GModes::MultiplayerClient;
+    const int steps = 1 + CountTemplates(path + "Templates") +
+                      CountObjectFiles(objectFiles, client, dedicated || GMode == GModes::DedicatedServer);
     S.E.gmenu->ActivateLoadingScreen(true, CurrLevel, Levels_GetSketchByDir(name), name);
     S.E.gmenu->SetLoadingScreenOverall(steps, 10);
 
@@ -77,7 +134,8 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     // The level's own templates lie in its own folder, whatever its level file is called.
     PreloadTemplates(S, S.Classes, path + "Templates", true, &S.TemplatesPaths);
     S.GObjects.Reserve(static_cast<std::size_t>(steps) + 16);
-    LoadObjectsDirectory(path);
+    LoadObjectFiles(*this, S, objectFiles,
+                    [this](const auto& folder, const auto& file) { return LoadObjectFile(folder, file); });
 
     S.E.world->LateVBsBegin();
     S.Lev->Apply();
@@ -170,34 +228,9 @@ void CGame::RunLevelScript(const std::string& folder) {
     S.Lev->BindScript(S.LevelScripts.Find(folder));
 }
 
-namespace {
-
-// Walks the object files of a folder and its "C*" sub-folders: fn(folder path, file name, class).
-template <class F>
-void WalkObjectFiles(FS& fs, const std::string& path, int depth, F&& fn) {
-    if (depth < kMaxFolderDepth) {
-        for (const std::string& sub : fs.FindFiles(path, "C*", true))
-            WalkObjectFiles(fs, path + sub + "/", depth + 1, fn);
-    }
-    for (const std::string& file : fs.FindFiles(path, "*.C*", false)) {
-        if (auto parsed = ParseFileName(file)) fn(path, file, *parsed);
-    }
-}
-
-}  // namespace
-
 void CGame::LoadObjectsDirectory(const std::string& path) {
-    WalkObjectFiles(*S.E.fs, path, 0, [&](const std::string& folder, const std::string& file, const ParsedFileName& f) {
-        if (f.base.size() <= 2) S.E.sys->MsgBox("Warning!!! Object's name is too short: " + file);
-        if (f.cls == "CLevel") return;
-        if (auto obj = LoadObjectFile(folder, file)) {
-            obj->SetContext(&S);
-            obj->InitTemplateOnce();
-            S.GObjects.Add(f.base, std::move(obj));
-            ++ObjectFilesLoaded;
-        }
-        S.E.gmenu->LoadingProgress();
-    });
+    LoadObjectFiles(*this, S, ListObjectFiles(*S.E.fs, path),
+                    [this](const auto& folder, const auto& file) { return LoadObjectFile(folder, file); });
 }
 
 std::unique_ptr<CObject> CGame::LoadObjectFile(const std::string& path, const std::string& file) {
@@ -272,13 +305,7 @@ int CGame::CountTemplates(const std::string& folder) {
 int CGame::CountObjectsDirectory(const std::string& path) {
     const bool client = GMode == GModes::MultiplayerClient;
     const bool dedicated = S.E.sys->IsDedicatedServer() || GMode == GModes::DedicatedServer;
-    int n = 0;
-    WalkObjectFiles(*S.E.fs, path, 0, [&](const std::string&, const std::string&, const ParsedFileName& f) {
-        if (f.cls == "CLevel") return;
-        const bool fx = IsFxObject(f.cls);
-        if (client ? fx : dedicated ? !fx : true) ++n;
-    });
-    return n;
+    return CountObjectFiles(ListObjectFiles(*S.E.fs, path), client, dedicated);
 }
 
 double Game_GetLevelMapSize(Session& S, const std::string& name) {
