@@ -319,28 +319,33 @@ std::span<const Host::Operation> Host::Operations() {
         // A damage call on a registered object (or on "Player"), as a weapon's hit makes it: dealt
         // by the local player when there is one and the target is another object.
         {"Object:OnDamage", "NAME AMOUNT [TYPE]",
-         [](Host& h, const Args& a) -> std::optional<std::string> {
-             double amount = 0;
-             if (a.size() != 2 && a.size() != 3) return "usage: call Object:OnDamage NAME AMOUNT [TYPE]";
-             // The attack type by its name in AttackTypes ("Bubble", "Shotgun"); none by default.
-             std::optional<int> type;
-             if (a.size() == 3) {
-                 type = FindAttackType(a[2]);
-                 if (!type) return "no attack type " + a[2];
-             }
-             // A hit deals damage; a negative amount would heal through the damage rules.
-             if (!ParseFinite(a[1], amount) || amount < 0) return "a damage is a finite number, 0 or more, not " + a[1];
-             CObject* player = h.S().Player.get();
-             CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
-             if (!target) return "no object " + a[0];
-             if (!target->TakesDamage()) return a[0] + " takes no damage";
-             DamageCall hit;
-             hit.damage = amount;
-             hit.attacker = target == player ? nullptr : player;
-             hit.attackType = type;
-             target->OnDamage(hit);
-             return std::nullopt;
-         }},
+         [](Host& h, const Args& a) -> std::
+                                        optional<std::string> {
+                                            double amount = 0;
+                                            if (a.size() != 2 && a.size() != 3)
+                                                return "usage: call Object:OnDamage NAME AMOUNT [TYPE]";
+                                            // The attack type by its name in AttackTypes ("Bubble", "Shotgun"); none by
+                                            // default.
+                                            std::optional<int> type;
+                                            if (a.size() == 3) {
+                                                type = FindAttackType(a[2]);
+                                                if (!type) return "no attack type " + a[2];
+                                            }
+                                            // A hit deals damage; a negative amount would heal through the damage
+                                            // rules.
+                                            if (!ParseFinite(a[1], amount) || amount < 0)
+                                                return "a damage is a finite number, 0 or more, not " + a[1];
+                                            CObject* player = h.S().Player.get();
+                                            CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
+                                            if (!target) return "no object " + a[0];
+                                            if (!target->TakesDamage()) return a[0] + " takes no damage";
+                                            DamageCall hit;
+                                            hit.damage = amount;
+                                            hit.attacker = target == player ? nullptr : player;
+                                            hit.attackType = type;
+                                            target->OnDamage(hit);
+                                            return std::nullopt;
+                                        }},
         {"Game:SelectCard", "INDEX",
          [](Host& h, const Args& a) -> std::
                                         optional<std::string> {

@@ -214,7 +214,8 @@ constexpr ActionOp kOps[] = {
      [](Session& s, ActionArgs a) {
          if (!s.PortMenu) return None();
          std::optional<double> touch, rate;
-         if (a.size() > 0 && !a[0].value.IsNil()) touch = a[0].value.IsBool() ? (a[0].value.AsBool() ? 1 : 0) : a[0].value.AsNumber(0);
+         if (a.size() > 0 && !a[0].value.IsNil())
+             touch = a[0].value.IsBool() ? (a[0].value.AsBool() ? 1 : 0) : a[0].value.AsNumber(0);
          if (a.size() > 1 && a[1].value.IsNumber()) rate = a[1].value.AsNumber();
          s.PortMenu->Sync(touch, rate);
          return None();

@@ -26,7 +26,7 @@ struct OverlayLanguage {
     int id;
 };
 constexpr OverlayLanguage kOverlayLanguages[] = {
-    {"english", 1}, {"russian", 2}, {"czech", 3},   {"french", 4},
+    {"english", 1}, {"russian", 2}, {"czech", 3},  {"french", 4},
     {"german", 5},  {"italian", 6}, {"polish", 7}, {"spanish", 8},
 };
 
@@ -162,8 +162,7 @@ void RunOneTimeDefaults(Session& S) {
             S.Cfg.Set("SoundProvider3D", "Miles Fast 2D Positional Audio");
             S.E.sound->ApplySoundSettings(CfgNumber(S, "MasterVolume", 100), 100, CfgNumber(S, "SfxVolume", 100),
                                           CfgNumber(S, "SpeakersSetup", 0), CfgNumber(S, "SoundPan", 0),
-                                          S.Cfg.Get("ReverseStereo").Truthy(),
-                                          S.Cfg.Get("SoundProvider3D").AsString());
+                                          S.Cfg.Get("ReverseStereo").Truthy(), S.Cfg.Get("SoundProvider3D").AsString());
         }
         S.Cfg.Set("PortDefaults", 1);
         S.Cfg.Save();

@@ -98,13 +98,13 @@ public:
     bool bloomWarningSent = false;
 
     // ---- the operations in place before the layer wrapped them; empty until wrapped ----
-    std::function<void()> ResetSilverCards;       // Game:ResetSilverCardsVars
-    std::function<void()> SetBloom;               // GrimMenu:SetBloom
-    std::function<std::unique_ptr<CObject>(std::string_view)> CloneTemplate;  // the stock CloneTemplate
-    std::function<void(int kind, const std::string& text)> ErrorCallback;  // GrimMenu_MultiplayerErrorCallback
+    std::function<void()> ResetSilverCards;                                        // Game:ResetSilverCardsVars
+    std::function<void()> SetBloom;                                                // GrimMenu:SetBloom
+    std::function<std::unique_ptr<CObject>(std::string_view)> CloneTemplate;       // the stock CloneTemplate
+    std::function<void(int kind, const std::string& text)> ErrorCallback;          // GrimMenu_MultiplayerErrorCallback
     std::function<void(bool isPublic, std::optional<bool> spectator)> JoinServer;  // GrimMenu:JoinServer
-    std::function<void(double delta)> GameTick;   // Game:Tick
-    std::function<void()> GameGC;                 // Game_GC
+    std::function<void(double delta)> GameTick;                                    // Game:Tick
+    std::function<void()> GameGC;                                                  // Game_GC
 
     // ---- state of the layer's parts ----
     std::shared_ptr<PortWorld> World;    // the hit-blur world proxy

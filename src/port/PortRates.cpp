@@ -29,7 +29,8 @@ constexpr double kNoLimit = 1000, kNoLimitRate = 1000000;
 std::string Format(const char* format, auto... args) {
     char buffer[128];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    return n < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+    return n < 0 ? std::string()
+                 : std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 double CfgNumber(Session& S, std::string_view key, double fallback) {
@@ -89,8 +90,9 @@ std::vector<PortRate> CPortMenu::BuildRates(double r) {
         offer(-2, Format("%s / 2 (%.1f)", screen.c_str(), r / 2), r / 2);
         offer(-3, Format("%s / 3 (%.1f)", screen.c_str(), r / 3), r / 3);
     }
-    offer(0, L("Follow screen", "Как экран", "Wie Bildschirm", "Suivre l'écran", "Segui lo schermo",
-               "Seguir la pantalla", "Podle obrazovky", "Jak ekran"),
+    offer(0,
+          L("Follow screen", "Как экран", "Wie Bildschirm", "Suivre l'écran", "Segui lo schermo", "Seguir la pantalla",
+            "Podle obrazovky", "Jak ekran"),
           r);
     for (int n : kFixedRates) offer(n, Format("%d %s", n, fps.c_str()), n);
     offer(kNoLimit, L("Off", "Нет", "Aus", "Désactivé", "No", "No", "Vypnuto", "Wył."), kNoLimitRate);

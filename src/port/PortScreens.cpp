@@ -19,14 +19,14 @@ using Fields = std::initializer_list<std::pair<std::string_view, Value>>;
 // Polish.
 using Tr = std::array<std::string_view, 8>;
 
-constexpr Tr kRestart = {"Takes effect after the game restarts",  "Вступит в силу после перезапуска игры",
-                         "Wirkt nach einem Neustart des Spiels",  "Prend effet au redémarrage du jeu",
-                         "Ha effetto al riavvio del gioco",       "Se aplica al reiniciar el juego",
-                         "Projeví se po restartu hry",            "Działa po ponownym uruchomieniu gry"};
+constexpr Tr kRestart = {"Takes effect after the game restarts", "Вступит в силу после перезапуска игры",
+                         "Wirkt nach einem Neustart des Spiels", "Prend effet au redémarrage du jeu",
+                         "Ha effetto al riavvio del gioco",      "Se aplica al reiniciar el juego",
+                         "Projeví se po restartu hry",           "Działa po ponownym uruchomieniu gry"};
 constexpr Tr kNone = {"", "", "", "", "", "", "", ""};
 constexpr Tr kOff = {"Off", "Нет", "Aus", "Désactivé", "No", "No", "Vypnuto", "Wył."};
-constexpr Tr kDefault = {"Default", "По умолчанию", "Standard", "Par défaut",
-                         "Predefinito", "Predeterminado", "Výchozí", "Domyślne"};
+constexpr Tr kDefault = {"Default",     "По умолчанию",   "Standard", "Par défaut",
+                         "Predefinito", "Predeterminado", "Výchozí",  "Domyślne"};
 
 // The save prefix: the screen's items into Cfg, the settings to the host, the configuration saved.
 constexpr std::string_view kSavePrefix = "GrimMenu:ApplySettings(); PortMenu:Apply(); Cfg:Save(); ";
@@ -111,8 +111,7 @@ public:
         return it;
     }
     static void Border(MenuScreen& sc, std::string name, double x, double y, double w, double h) {
-        sc.items->Set(std::move(name),
-                      MakeItem(T::Border, {{"x", x}, {"y", y}, {"width", w}, {"height", h}}));
+        sc.items->Set(std::move(name), MakeItem(T::Border, {{"x", x}, {"y", y}, {"width", w}, {"height", h}}));
     }
 
 private:
@@ -164,8 +163,7 @@ void PortOptionsScreen(ScreenBuilder& b) {
            "Dotykové ovládání během hry", "Sterowanie dotykowe podczas gry"},
           "PortTouchVisible", 360, MenuAlign::Left);
     b.Box(sc, "TouchLeft",
-          {"Left-handed", "Для левши", "Linkshänder", "Gaucher", "Mancino", "Zurdo", "Pro leváky",
-           "Dla leworęcznych"},
+          {"Left-handed", "Для левши", "Linkshänder", "Gaucher", "Mancino", "Zurdo", "Pro leváky", "Dla leworęcznych"},
           {"Mirrors the stick and the combat buttons", "Меняет местами стик и боевые кнопки",
            "Spiegelt Stick und Kampftasten", "Inverse le stick et les boutons de combat",
            "Specchia lo stick e i pulsanti di combattimento", "Refleja el stick y los botones de combate",
@@ -202,8 +200,8 @@ void PortOptionsScreen(ScreenBuilder& b) {
            "Tah nahoru se dívá dolů", "Przeciągnięcie w górę patrzy w dół"},
           "PortTouchInvertY", 545, MenuAlign::Left);
     b.Box(sc, "TouchStaticStick",
-          {"Fixed stick", "Неподвижный стик", "Fester Stick", "Stick fixe", "Stick fisso", "Stick fijo",
-           "Pevná páčka", "Stały drążek"},
+          {"Fixed stick", "Неподвижный стик", "Fester Stick", "Stick fixe", "Stick fisso", "Stick fijo", "Pevná páčka",
+           "Stały drążek"},
           {"The stick stays where it is drawn instead of following the thumb",
            "Стик остаётся на месте и не следует за пальцем",
            "Der Stick bleibt an seinem Platz, statt dem Daumen zu folgen",
@@ -231,27 +229,29 @@ void PortOptionsScreen(ScreenBuilder& b) {
               "Přesun, velikost a průhlednost každého ovládacího prvku",
               "Przesuń, zmień rozmiar i przezroczystość każdego elementu"},
              -1, 590, Leave("PortMenu:Send('edit_layout')"), MenuAlign::Right);
-    b.Button(sc, "Restart",
-             {"Restart the game", "Перезапустить игру", "Spiel neu starten", "Redémarrer le jeu", "Riavvia il gioco",
-              "Reiniciar el juego", "Restartovat hru", "Uruchom grę ponownie"},
-             {"Applies scales and FSR. Unsaved progress is lost.",
-              "Применяет масштабы и FSR. Несохранённый прогресс будет потерян.",
-              "Übernimmt Skalierung und FSR. Ungespeicherter Fortschritt geht verloren.",
-              "Applique les échelles et le FSR. La progression non sauvegardée est perdue.",
-              "Applica scale e FSR. I progressi non salvati vanno persi.",
-              "Aplica escalas y FSR. Se pierde el progreso no guardado.",
-              "Použije měřítka a FSR. Neuložený postup se ztratí.", "Stosuje skale i FSR. Niezapisany postęp przepada."},
-             925, 655, Leave("PortMenu:Send('restart')"), MenuAlign::Right);
-    b.Button(sc, "Advanced",
-             {"More settings", "Другие настройки", "Weitere Einstellungen", "Plus de réglages", "Altre impostazioni",
-              "Más ajustes", "Další nastavení", "Więcej ustawień"},
-             {"HUD, field of view, gyro, cheats and weapon switching", "HUD, поле зрения, гироскоп, читы и смена оружия",
-              "HUD, Sichtfeld, Gyro, Cheats und Waffenwechsel",
-              "HUD, champ de vision, gyroscope, triches et changement d'arme",
-              "HUD, campo visivo, giroscopio, trucchi e cambio arma",
-              "HUD, campo de visión, giroscopio, trucos y cambio de arma",
-              "HUD, zorné pole, gyroskop, cheaty a přepínání zbraní", "HUD, pole widzenia, żyroskop, kody i zmiana broni"},
-             -1, 655, Leave("GrimMenu:ActivateScreen(PortAdvancedOptions)"));
+    b.Button(
+        sc, "Restart",
+        {"Restart the game", "Перезапустить игру", "Spiel neu starten", "Redémarrer le jeu", "Riavvia il gioco",
+         "Reiniciar el juego", "Restartovat hru", "Uruchom grę ponownie"},
+        {"Applies scales and FSR. Unsaved progress is lost.",
+         "Применяет масштабы и FSR. Несохранённый прогресс будет потерян.",
+         "Übernimmt Skalierung und FSR. Ungespeicherter Fortschritt geht verloren.",
+         "Applique les échelles et le FSR. La progression non sauvegardée est perdue.",
+         "Applica scale e FSR. I progressi non salvati vanno persi.",
+         "Aplica escalas y FSR. Se pierde el progreso no guardado.",
+         "Použije měřítka a FSR. Neuložený postup se ztratí.", "Stosuje skale i FSR. Niezapisany postęp przepada."},
+        925, 655, Leave("PortMenu:Send('restart')"), MenuAlign::Right);
+    b.Button(
+        sc, "Advanced",
+        {"More settings", "Другие настройки", "Weitere Einstellungen", "Plus de réglages", "Altre impostazioni",
+         "Más ajustes", "Další nastavení", "Więcej ustawień"},
+        {"HUD, field of view, gyro, cheats and weapon switching", "HUD, поле зрения, гироскоп, читы и смена оружия",
+         "HUD, Sichtfeld, Gyro, Cheats und Waffenwechsel",
+         "HUD, champ de vision, gyroscope, triches et changement d'arme",
+         "HUD, campo visivo, giroscopio, trucchi e cambio arma",
+         "HUD, campo de visión, giroscopio, trucos y cambio de arma",
+         "HUD, zorné pole, gyroskop, cheaty a přepínání zbraní", "HUD, pole widzenia, żyroskop, kody i zmiana broni"},
+        -1, 655, Leave("GrimMenu:ActivateScreen(PortAdvancedOptions)"));
 }
 
 void PortAdvancedScreen(ScreenBuilder& b) {
@@ -262,29 +262,27 @@ void PortAdvancedScreen(ScreenBuilder& b) {
              {"Size of the gameplay HUD", "Размер игрового HUD", "Größe des Spiel-HUD", "Taille du HUD en jeu",
               "Dimensione dell'HUD di gioco", "Tamaño del HUD de juego", "Velikost herního HUD", "Rozmiar HUD w grze"},
              "PortHudScale", 65, 140, 125);
-    b.FovChoice(sc, "PlayerFov",
-                {"Player field of view", "Поле зрения игрока", "Sichtfeld des Spielers", "Champ de vision du joueur",
-                 "Campo visivo del giocatore", "Campo de visión del jugador", "Zorné pole hráče",
-                 "Pole widzenia gracza"},
-                {"Default keeps the game's original 95 degree view", "По умолчанию — исходные 95 градусов игры",
-                 "Standard behält die ursprünglichen 95 Grad des Spiels",
-                 "Par défaut garde la vue d'origine de 95 degrés",
-                 "Predefinito mantiene la visuale originale di 95 gradi",
-                 "Predeterminado mantiene la vista original de 95 grados",
-                 "Výchozí ponechá původní pohled hry 95 stupňů", "Domyślne zachowuje oryginalny widok gry 95 stopni"},
-                "PortPlayerFov", {0, 60, 70, 80, 90, 95, 100, 110, 120, 130}, 185);
-    b.FovChoice(sc, "WeaponFov",
-                {"Weapon field of view", "Поле зрения оружия", "Sichtfeld der Waffe", "Champ de vision de l'arme",
-                 "Campo visivo dell'arma", "Campo de visión del arma", "Zorné pole zbraně", "Pole widzenia broni"},
-                {"Default keeps the game's original weapon view", "По умолчанию — исходный вид оружия",
-                 "Standard behält die ursprüngliche Waffenansicht", "Par défaut garde la vue d'origine de l'arme",
-                 "Predefinito mantiene la visuale originale dell'arma",
-                 "Predeterminado mantiene la vista original del arma", "Výchozí ponechá původní pohled na zbraň",
-                 "Domyślne zachowuje oryginalny widok broni"},
-                "PortWeaponFov", {0, 45, 55, 65, 75, 85, 95, 105, 115, 130}, 245);
+    b.FovChoice(
+        sc, "PlayerFov",
+        {"Player field of view", "Поле зрения игрока", "Sichtfeld des Spielers", "Champ de vision du joueur",
+         "Campo visivo del giocatore", "Campo de visión del jugador", "Zorné pole hráče", "Pole widzenia gracza"},
+        {"Default keeps the game's original 95 degree view", "По умолчанию — исходные 95 градусов игры",
+         "Standard behält die ursprünglichen 95 Grad des Spiels", "Par défaut garde la vue d'origine de 95 degrés",
+         "Predefinito mantiene la visuale originale di 95 gradi",
+         "Predeterminado mantiene la vista original de 95 grados", "Výchozí ponechá původní pohled hry 95 stupňů",
+         "Domyślne zachowuje oryginalny widok gry 95 stopni"},
+        "PortPlayerFov", {0, 60, 70, 80, 90, 95, 100, 110, 120, 130}, 185);
+    b.FovChoice(
+        sc, "WeaponFov",
+        {"Weapon field of view", "Поле зрения оружия", "Sichtfeld der Waffe", "Champ de vision de l'arme",
+         "Campo visivo dell'arma", "Campo de visión del arma", "Zorné pole zbraně", "Pole widzenia broni"},
+        {"Default keeps the game's original weapon view", "По умолчанию — исходный вид оружия",
+         "Standard behält die ursprüngliche Waffenansicht", "Par défaut garde la vue d'origine de l'arme",
+         "Predefinito mantiene la visuale originale dell'arma", "Predeterminado mantiene la vista original del arma",
+         "Výchozí ponechá původní pohled na zbraň", "Domyślne zachowuje oryginalny widok broni"},
+        "PortWeaponFov", {0, 45, 55, 65, 75, 85, 95, 105, 115, 130}, 245);
     b.CodeChoice(sc, "GyroMode",
-                 {"Gyroscope", "Гироскоп", "Gyroskop", "Gyroscope", "Giroscopio", "Giroscopio", "Gyroskop",
-                  "Żyroskop"},
+                 {"Gyroscope", "Гироскоп", "Gyroskop", "Gyroscope", "Giroscopio", "Giroscopio", "Gyroskop", "Żyroskop"},
                  kNone, "PortGyroMode",
                  {kOff,
                   {"Aim", "Прицел", "Zielen", "Visée", "Mira", "Apuntar", "Míření", "Celowanie"},
@@ -293,48 +291,47 @@ void PortAdvancedScreen(ScreenBuilder& b) {
                    "Apuntar o disparo", "Míření nebo střelba", "Celowanie lub strzał"},
                   {"Always", "Всегда", "Immer", "Toujours", "Sempre", "Siempre", "Vždy", "Zawsze"}},
                  305);
-    b.Slider(sc, "GyroSensitivity",
-             {"Gyroscope sensitivity", "Чувствительность гироскопа", "Gyroskop-Empfindlichkeit",
-              "Sensibilité du gyroscope", "Sensibilità giroscopio", "Sensibilidad del giroscopio",
-              "Citlivost gyroskopu", "Czułość żyroskopu"},
-             kNone, "PortGyroPct", 10, 300, 365);
+    b.Slider(
+        sc, "GyroSensitivity",
+        {"Gyroscope sensitivity", "Чувствительность гироскопа", "Gyroskop-Empfindlichkeit", "Sensibilité du gyroscope",
+         "Sensibilità giroscopio", "Sensibilidad del giroscopio", "Citlivost gyroskopu", "Czułość żyroskopu"},
+        kNone, "PortGyroPct", 10, 300, 365);
     b.Box(sc, "Cheats",
           {"Enable cheats", "Включить читы", "Cheats aktivieren", "Activer les triches", "Attiva trucchi",
            "Activar trucos", "Povolit cheaty", "Włącz kody"},
           kNone, "PortCheats", 425, MenuAlign::Left);
-    b.Button(sc, "WeaponControls",
-             {"Weapon switching", "Смена оружия", "Waffenwechsel", "Changement d'arme", "Cambio arma",
-              "Cambio de arma", "Přepínání zbraní", "Zmiana broni"},
-             {"Choose what taps, holds and swipes do during play", "Что делают нажатия, удержания и свайпы в игре",
-              "Was Tippen, Halten und Wischen im Spiel tun",
-              "Choisir l'effet des appuis, maintiens et glissements en jeu",
-              "Scegli cosa fanno tocchi, pressioni e scorrimenti in gioco",
-              "Elige qué hacen toques, pulsaciones y deslizamientos", "Co dělají klepnutí, podržení a přejetí ve hře",
-              "Wybierz, co robią dotknięcia, przytrzymania i przesunięcia"},
-             -1, 485, Leave("GrimMenu:ActivateScreen(PortWeaponOptions)"));
+    b.Button(
+        sc, "WeaponControls",
+        {"Weapon switching", "Смена оружия", "Waffenwechsel", "Changement d'arme", "Cambio arma", "Cambio de arma",
+         "Přepínání zbraní", "Zmiana broni"},
+        {"Choose what taps, holds and swipes do during play", "Что делают нажатия, удержания и свайпы в игре",
+         "Was Tippen, Halten und Wischen im Spiel tun", "Choisir l'effet des appuis, maintiens et glissements en jeu",
+         "Scegli cosa fanno tocchi, pressioni e scorrimenti in gioco",
+         "Elige qué hacen toques, pulsaciones y deslizamientos", "Co dělají klepnutí, podržení a přejetí ve hře",
+         "Wybierz, co robią dotknięcia, przytrzymania i przesunięcia"},
+        -1, 485, Leave("GrimMenu:ActivateScreen(PortWeaponOptions)"));
 }
 
 void PortWeaponScreen(ScreenBuilder& b) {
     MenuScreen& sc = b.Screen("PortWeaponOptions", Leave("GrimMenu:ActivateScreen(PortAdvancedOptions)"), false);
-    b.CodeChoice(sc, "Tap",
-                 {"Tap weapon button", "Нажатие кнопки оружия", "Waffentaste antippen", "Appui sur le bouton d'arme",
-                  "Tocco pulsante arma", "Toque del botón de arma", "Klepnutí na tlačítko zbraně",
-                  "Dotknięcie przycisku broni"},
-                 {"Last weapon cycles forward until you have used a second weapon",
-                  "Прошлое оружие листает вперёд, пока не использовано второе",
-                  "Letzte Waffe blättert vorwärts, bis eine zweite Waffe benutzt wurde",
-                  "Arme précédente avance tant qu'une seconde arme n'a pas servi",
-                  "Ultima arma scorre avanti finché non usi una seconda arma",
-                  "Última arma avanza hasta que uses una segunda arma",
-                  "Poslední zbraň listuje vpřed, dokud nepoužijete druhou",
-                  "Ostatnia broń przełącza dalej, dopóki nie użyjesz drugiej"},
-                 "PortWeaponTap",
-                 {kOff,
-                  {"Last weapon", "Прошлое оружие", "Letzte Waffe", "Arme précédente", "Ultima arma", "Última arma",
-                   "Poslední zbraň", "Ostatnia broń"},
-                  {"Next weapon", "Следующее оружие", "Nächste Waffe", "Arme suivante", "Arma successiva",
-                   "Arma siguiente", "Další zbraň", "Następna broń"}},
-                 145);
+    b.CodeChoice(
+        sc, "Tap",
+        {"Tap weapon button", "Нажатие кнопки оружия", "Waffentaste antippen", "Appui sur le bouton d'arme",
+         "Tocco pulsante arma", "Toque del botón de arma", "Klepnutí na tlačítko zbraně", "Dotknięcie przycisku broni"},
+        {"Last weapon cycles forward until you have used a second weapon",
+         "Прошлое оружие листает вперёд, пока не использовано второе",
+         "Letzte Waffe blättert vorwärts, bis eine zweite Waffe benutzt wurde",
+         "Arme précédente avance tant qu'une seconde arme n'a pas servi",
+         "Ultima arma scorre avanti finché non usi una seconda arma",
+         "Última arma avanza hasta que uses una segunda arma", "Poslední zbraň listuje vpřed, dokud nepoužijete druhou",
+         "Ostatnia broń przełącza dalej, dopóki nie użyjesz drugiej"},
+        "PortWeaponTap",
+        {kOff,
+         {"Last weapon", "Прошлое оружие", "Letzte Waffe", "Arme précédente", "Ultima arma", "Última arma",
+          "Poslední zbraň", "Ostatnia broń"},
+         {"Next weapon", "Следующее оружие", "Nächste Waffe", "Arme suivante", "Arma successiva", "Arma siguiente",
+          "Další zbraň", "Następna broń"}},
+        145);
     b.Box(sc, "Wheel",
           {"Hold for weapon wheel", "Удержание — колесо оружия", "Halten für Waffenrad",
            "Maintenir pour la roue d'armes", "Tieni premuto per la ruota armi", "Mantener para rueda de armas",
@@ -365,9 +362,9 @@ void PortWeaponScreen(ScreenBuilder& b) {
            "Przesuń w lewo dla poprzedniej broni lub w prawo dla następnej, na przycisku broni lub liczniku amunicji"},
           "PortWeaponSwipe", 285, MenuAlign::Left);
     b.Box(sc, "Buttons",
-          {"Previous / next buttons", "Кнопки назад / вперёд", "Tasten vorige / nächste",
-           "Boutons précédent / suivant", "Pulsanti precedente / successivo", "Botones anterior / siguiente",
-           "Tlačítka předchozí / další", "Przyciski poprzednia / następna"},
+          {"Previous / next buttons", "Кнопки назад / вперёд", "Tasten vorige / nächste", "Boutons précédent / suivant",
+           "Pulsanti precedente / successivo", "Botones anterior / siguiente", "Tlačítka předchozí / další",
+           "Przyciski poprzednia / następna"},
           {"Show the cycle buttons placed in Arrange buttons",
            "Показывать кнопки переключения, расставленные в «Расставить кнопки»",
            "Zeigt die unter Tasten anordnen platzierten Wechseltasten",
@@ -383,8 +380,8 @@ void PortWeaponScreen(ScreenBuilder& b) {
 void OptionsEntries(ScreenBuilder& b, CGrimMenu& menu) {
     const MenuScreenRef options = menu.FindScreen("OptionsMenu");
     MenuItem& android = options->items->Set(
-        "PortOptions",
-        MakeItem(T::TextButton, {{"text", "Android"}, {"action", "PortMenu:Sync(); GrimMenu:ActivateScreen(PortOptions)"}}));
+        "PortOptions", MakeItem(T::TextButton, {{"text", "Android"},
+                                                {"action", "PortMenu:Sync(); GrimMenu:ActivateScreen(PortOptions)"}}));
     android.Set("desc", b.L({"Port settings: picture, frame rate, touch controls",
                              "Настройки порта: изображение, частота кадров, сенсорное управление",
                              "Port-Einstellungen: Bild, Bildrate, Touch-Steuerung",
@@ -396,8 +393,8 @@ void OptionsEntries(ScreenBuilder& b, CGrimMenu& menu) {
     if (menu.FindScreen("CreditsMenu")) {
         MenuItem& credits = options->items->Set(
             "Credits", MakeItem(T::TextButton, {{"action", "GrimMenu:ActivateScreen(CreditsMenu)"}}));
-        credits.Set("text",
-                    b.L({"Credits", "Авторы", "Mitwirkende", "Crédits", "Riconoscimenti", "Créditos", "Tvůrci", "Twórcy"}));
+        credits.Set("text", b.L({"Credits", "Авторы", "Mitwirkende", "Crédits", "Riconoscimenti", "Créditos", "Tvůrci",
+                                 "Twórcy"}));
         credits.Set("desc", b.L({"Credits and developers", "Авторы и разработчики", "Mitwirkende und Entwickler",
                                  "Crédits et développeurs", "Riconoscimenti e sviluppatori",
                                  "Créditos y desarrolladores", "Tvůrci a vývojáři", "Twórcy i deweloperzy"}));
@@ -419,12 +416,12 @@ void HitBlurCheckbox(ScreenBuilder& b, CGrimMenu& menu) {
     MenuItem* tab = video && video->items ? video->items->Find("AdvancedTab") : nullptr;
     if (!tab || tab->Type() != T::TabGroup || tab->items.Has("PortDamageBlur")) return;
     MenuItem& box = tab->items.Set("PortDamageBlur", MakeItem(T::Checkbox, {{"option", "PortDamageBlur"},
-                                                                             {"valueOn", true},
-                                                                             {"valueOff", false},
-                                                                             {"x", -1},
-                                                                             {"y", 542},
-                                                                             {"align", MenuAlign::Left},
-                                                                             {"action", ""}}));
+                                                                            {"valueOn", true},
+                                                                            {"valueOff", false},
+                                                                            {"x", -1},
+                                                                            {"y", 542},
+                                                                            {"align", MenuAlign::Left},
+                                                                            {"action", ""}}));
     box.Set("text", b.L({"Hit blur", "Размытие при ударе", "Trefferunschärfe", "Flou d’impact", "Sfocatura colpo",
                          "Desenfoque al recibir daño", "Rozmazání při zásahu", "Rozmycie przy trafieniu"}));
     box.Set("desc", b.L({"Blurs the picture when a monster hits you; it costs frame rate",

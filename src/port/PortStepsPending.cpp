@@ -1,7 +1,6 @@
 // The installation steps that are not built yet: each does nothing.
-#include "port/PortSteps.h"
-
 #include "port/PortMenu.h"
+#include "port/PortSteps.h"
 
 namespace grim {
 

@@ -22,8 +22,8 @@ TEST(PortScreens, EntriesOfTheOptionsMenuStand80ApartAndMissingOnesLeaveNoGap) {
     OptionsEntries(w, {"ConfigureControls", "SoundOptions", "VideoOptions", "Extra"});
     w.Install();
     const std::pair<std::string_view, double> placed[] = {
-        {"ConfigureControls", 170}, {"SoundOptions", 250}, {"VideoOptions", 330}, {"PortOptions", 410},
-        {"Credits", 490},           {"Extra", 999},
+        {"ConfigureControls", 170}, {"SoundOptions", 250}, {"VideoOptions", 330},
+        {"PortOptions", 410},       {"Credits", 490},      {"Extra", 999},
     };
     for (const auto& [name, y] : placed) {
         const MenuItem* e = w.Item("OptionsMenu", name);
@@ -41,8 +41,11 @@ TEST(PortScreens, TextsFollowTheLanguageButTheEntryAndroidReadsTheSame) {
     w.s->Cfg.Set("Language", "polish");
     w.Install();
     EXPECT_EQ(w.Item("OptionsMenu", "PortOptions")->Text("text"), "Android");
-    EXPECT_EQ(w.Item("OptionsMenu", "PortOptions")->Text("desc"), "Ustawienia portu: obraz, klatki, sterowanie dotykowe");
-    EXPECT_EQ(w.Item("PortAdvancedOptions", "Cheats")->Text("text"), "W\xB3\xB9" "cz kody");
+    EXPECT_EQ(w.Item("OptionsMenu", "PortOptions")->Text("desc"),
+              "Ustawienia portu: obraz, klatki, sterowanie dotykowe");
+    EXPECT_EQ(w.Item("PortAdvancedOptions", "Cheats")->Text("text"),
+              "W\xB3\xB9"
+              "cz kody");
     EXPECT_EQ(PortWorld::List(*w.Item("PortAdvancedOptions", "GyroMode"), "visible").front(), "Wy\xB3.");
 }
 

@@ -28,7 +28,9 @@ TEST(PortText, ConvertsEachCharacterByTheLanguagesTable) {
         {"russian", "я", "\xBE"},
         {"russian", "ѕ", "\xBE"},
         {"russian", "Экран", "\xDD\xEA\xF0\xE0\xED"},
-        {"german", "Größe €", "Gr\xF6\xDF" "e ?"},
+        {"german", "Größe €",
+         "Gr\xF6\xDF"
+         "e ?"},
         {"spanish", "\xC2\xA0", "\xA0"},
         // English has no table: the bytes pass as they are.
         {"english", "Größe", "Größe"},
@@ -37,7 +39,11 @@ TEST(PortText, ConvertsEachCharacterByTheLanguagesTable) {
         // bytes that lead nothing (0xFF, 0xC0, a lone continuation byte).
         {"german", "a\xC3", "a\xC3"},
         {"german", "\xE2\x82", "\xE2\x82"},
-        {"german", "\xC3" "A", "\xC3" "A"},
+        {"german",
+         "\xC3"
+         "A",
+         "\xC3"
+         "A"},
         {"russian", "\xF0\x9F\x98", "\xF0\x9F\x98"},
         {"german", "\xFF\xC0\x80\x80", "\xFF\xC0\x80\x80"},
         // Well-formed but missing from the table: one "?" for the whole character.
