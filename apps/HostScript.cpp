@@ -194,6 +194,40 @@ void Host::RunFrames(int n, double delta) {
     }
 }
 
+namespace {
+
+std::optional<std::string> PortApply(Host& h, const std::vector<std::string>& a) {
+    if (!a.empty()) return "usage: call PortMenu:Apply";
+    if (!h.S().PortMenu) return "the port layer is not installed (--port)";
+    h.S().PortMenu->Apply();
+    return std::nullopt;
+}
+
+std::optional<std::string> PortSync(Host& h, const std::vector<std::string>& a) {
+    const std::string usage = "usage: call PortMenu:Sync [true|false|N [RATE]]";
+    if (a.size() > 2) return usage;
+    if (!h.S().PortMenu) return "the port layer is not installed (--port)";
+    std::optional<double> touch, rate;
+    double n = 0;
+    if (!a.empty()) {
+        if (a[0] == "true" || a[0] == "false") {
+            touch = a[0] == "true" ? 1 : 0;
+        } else if (ParseFinite(a[0], n)) {
+            touch = n;
+        } else {
+            return usage;
+        }
+    }
+    if (a.size() == 2) {
+        if (!ParseFinite(a[1], n)) return "PortMenu:Sync takes a finite display rate, not " + Visible(a[1]);
+        rate = n;
+    }
+    h.Engine().PortHost().CallSync(touch, rate);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::span<const Host::Operation> Host::Operations() {
     using Args = std::vector<std::string>;
     const auto none = [](void (*run)(Host&)) {
@@ -284,68 +318,36 @@ std::span<const Host::Operation> Host::Operations() {
         {"Cfg:Load", "", none([](Host& h) { h.S().Cfg.Load(); })},
         // The port layer, once --port installed it: Apply as the screens run it, and the host's
         // Sync with its touch visibility (true, false or a number) and display rate, each optional.
-        {"PortMenu:Apply", "",
-         [](Host& h, const Args& a) -> std::optional<std::string> {
-             if (!a.empty()) return "usage: call PortMenu:Apply";
-             if (!h.S().PortMenu) return "the port layer is not installed (--port)";
-             h.S().PortMenu->Apply();
-             return std::nullopt;
-         }},
-        {"PortMenu:Sync", "[TOUCH [RATE]]",
-         [](Host& h, const Args& a) -> std::optional<std::string> {
-             if (a.size() > 2) return "usage: call PortMenu:Sync [true|false|N [RATE]]";
-             if (!h.S().PortMenu) return "the port layer is not installed (--port)";
-             std::optional<double> touch, rate;
-             double n = 0;
-             if (!a.empty()) {
-                 if (a[0] == "true" || a[0] == "false") {
-                     touch = a[0] == "true" ? 1 : 0;
-                 } else if (ParseFinite(a[0], n)) {
-                     touch = n;
-                 } else {
-                     return "usage: call PortMenu:Sync [true|false|N [RATE]]";
-                 }
-             }
-             if (a.size() == 2) {
-                 if (!ParseFinite(a[1], n)) return "PortMenu:Sync takes a finite display rate, not " + Visible(a[1]);
-                 rate = n;
-             }
-             h.Engine().PortHost().CallSync(touch, rate);
-             return std::nullopt;
-         }},
+        {"PortMenu:Apply", "", [](Host& h, const Args& a) { return PortApply(h, a); }},
+        {"PortMenu:Sync", "[TOUCH [RATE]]", [](Host& h, const Args& a) { return PortSync(h, a); }},
         {"Cfg:Save", "", none([](Host& h) { h.S().Cfg.Save(); })},
         {"Hud:LoadData", "", none([](Host& h) { h.S().Hud.LoadData(); })},
         {"Hud:Clear", "", none([](Host& h) { h.S().Hud.Clear(); })},
         // A damage call on a registered object (or on "Player"), as a weapon's hit makes it: dealt
         // by the local player when there is one and the target is another object.
         {"Object:OnDamage", "NAME AMOUNT [TYPE]",
-         [](Host& h, const Args& a) -> std::
-                                        optional<std::string> {
-                                            double amount = 0;
-                                            if (a.size() != 2 && a.size() != 3)
-                                                return "usage: call Object:OnDamage NAME AMOUNT [TYPE]";
-                                            // The attack type by its name in AttackTypes ("Bubble", "Shotgun"); none by
-                                            // default.
-                                            std::optional<int> type;
-                                            if (a.size() == 3) {
-                                                type = FindAttackType(a[2]);
-                                                if (!type) return "no attack type " + a[2];
-                                            }
-                                            // A hit deals damage; a negative amount would heal through the damage
-                                            // rules.
-                                            if (!ParseFinite(a[1], amount) || amount < 0)
-                                                return "a damage is a finite number, 0 or more, not " + a[1];
-                                            CObject* player = h.S().Player.get();
-                                            CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
-                                            if (!target) return "no object " + a[0];
-                                            if (!target->TakesDamage()) return a[0] + " takes no damage";
-                                            DamageCall hit;
-                                            hit.damage = amount;
-                                            hit.attacker = target == player ? nullptr : player;
-                                            hit.attackType = type;
-                                            target->OnDamage(hit);
-                                            return std::nullopt;
-                                        }},
+         [](Host& h, const Args& a) -> std::optional<std::string> {
+             double amount = 0;
+             if (a.size() != 2 && a.size() != 3) return "usage: call Object:OnDamage NAME AMOUNT [TYPE]";
+             // The attack type by its name in AttackTypes ("Bubble", "Shotgun"); none by default.
+             std::optional<int> type;
+             if (a.size() == 3) {
+                 type = FindAttackType(a[2]);
+                 if (!type) return "no attack type " + a[2];
+             }
+             // A hit deals damage; a negative amount would heal through the damage rules.
+             if (!ParseFinite(a[1], amount) || amount < 0) return "a damage is a finite number, 0 or more, not " + a[1];
+             CObject* player = h.S().Player.get();
+             CObject* target = a[0] == "Player" ? player : h.S().GObjects.Find(a[0]);
+             if (!target) return "no object " + a[0];
+             if (!target->TakesDamage()) return a[0] + " takes no damage";
+             DamageCall hit;
+             hit.damage = amount;
+             hit.attacker = target == player ? nullptr : player;
+             hit.attackType = type;
+             target->OnDamage(hit);
+             return std::nullopt;
+         }},
         {"Game:SelectCard", "INDEX",
          [](Host& h, const Args& a) -> std::
                                         optional<std::string> {

@@ -29,7 +29,7 @@ public:
         return *s->PortMenu;
     }
     CPortMenu& Port() { return *s->PortMenu; }
-    const std::vector<std::string>& Sent() const { return eng.PortHost().Commands(); }
+    const std::vector<std::string>& Sent() { return eng.PortHost().Commands(); }
     MenuItem* Item(std::string_view screen, std::string_view item) {
         const MenuScreenRef sc = M().FindScreen(screen);
         return sc && sc->items ? sc->items->Find(item) : nullptr;
