@@ -57,7 +57,7 @@ std::optional<double> FiniteNumber(const Value& v) {
 
 void CopySettings(Session& S) {
     for (const PortSetting& p : kPortSettings) {
-        const double v = PortValue(S, p.key, p.fallback);
+        const double v = PortValue(S, p.key, p.fallback, p.lo, p.hi);
         if (p.flag) {
             S.Cfg.Set(p.cfg, v != 0);
         } else {
@@ -100,13 +100,13 @@ void SetBloomCheckboxAction(Session& S) {
 
 }  // namespace
 
-double PortValue(Session& S, std::string_view key, double fallback) {
+double PortValue(Session& S, std::string_view key, double fallback, double lo, double hi) {
     const Table* values = S.PortValues.AsTable();
     if (!values) return fallback;
     const Value& v = values->Get(key);
     if (v.IsNil()) return fallback;
     if (v.IsBool()) return v.AsBool() ? 1 : 0;
-    if (!v.IsNumber() || !WholeNumber<int>(v.AsNumber())) {
+    if (!v.IsNumber() || !WholeNumber<int>(v.AsNumber()) || v.AsNumber() < lo || v.AsNumber() > hi) {
         Log(S, "PortValues." + std::string(key) + " is no number the host can take; it keeps its default " +
                    FormatNumber(fallback));
         return fallback;
@@ -207,7 +207,7 @@ void InstallPort(Session& S) {
     InstallHudFitting(S, port);
     InstallJoinWraps(S, port);
     DefinePortScreens(S, port);
-    const double hz = PortValue(S, "displayHz", 60);
+    const double hz = PortValue(S, "displayHz", 60, 0, 1000);
     port.displayHz = hz;
     port.Sync();
     port.Send("set/uiLanguage=" + std::to_string(OverlayLanguageId(language)));

@@ -15,8 +15,8 @@ class Session;
 void InstallPort(Session& S);
 
 // A number of PortValues by key: the default when the record or the key is missing, or when the
-// entry is no finite whole-number-sized number (logged).
-double PortValue(Session& S, std::string_view key, double fallback);
+// entry is no finite number within an int's range and [lo, hi] (logged).
+double PortValue(Session& S, std::string_view key, double fallback, double lo = -1e9, double hi = 1e9);
 
 // The HUD size base from the configuration, the record or HUDSize, stored in both places; HUDSize
 // becomes base x PortHudScale / 100.

@@ -27,12 +27,14 @@ struct PortWorld;
 struct PortHudFit;
 
 // One of the 23 port settings: the key the host knows it by, the Cfg setting, whether it is a flag
-// (kept as a boolean in Cfg) and its default.
+// (kept as a boolean in Cfg), its default, and the values that the host may mean by it (a value
+// from the host outside them takes the default).
 struct PortSetting {
     std::string_view key;
     std::string_view cfg;
     bool flag;
     double fallback;
+    double lo = -1e9, hi = 1e9;
 };
 
 // The 23 settings in the order that Apply sends them.

@@ -91,6 +91,8 @@ TEST(PortInstall, ValuesComeAsTheyAreButNothingTheHostCannotTakeReachesIt) {
                  {"renderScale", std::numeric_limits<double>::quiet_NaN()},
                  {"uiPercent", 1e20},
                  {"gyroPct", -5},
+                 {"fpsCap", -2},
+                 {"playerFov", 400},
                  {"hudScale", "big"},
                  {"touchLookPct", std::numeric_limits<double>::infinity()},
                  {"displayHz", std::numeric_limits<double>::quiet_NaN()}});
@@ -99,11 +101,13 @@ TEST(PortInstall, ValuesComeAsTheyAreButNothingTheHostCannotTakeReachesIt) {
     EXPECT_EQ(w.s->Cfg.Get("PortFsrWorld"), Value(false));
     EXPECT_EQ(w.s->Cfg.Get("PortRenderScale"), Value(100));
     EXPECT_EQ(w.s->Cfg.Get("PortUIPercent"), Value(100));
-    EXPECT_EQ(w.s->Cfg.Get("PortGyroPct"), Value(-5));
+    EXPECT_EQ(w.s->Cfg.Get("PortGyroPct"), Value(100));
+    EXPECT_EQ(w.s->Cfg.Get("PortFpsCap"), Value(-2));
+    EXPECT_EQ(w.s->Cfg.Get("PortPlayerFov"), Value(0));
     EXPECT_EQ(w.s->Cfg.Get("PortHudScale"), Value(100));
     EXPECT_EQ(w.s->Cfg.Get("PortTouchLook"), Value(100));
     EXPECT_EQ(w.Port().displayHz, 60);
-    EXPECT_GE(w.LogLinesWith("PortValues."), 5);
+    EXPECT_GE(w.LogLinesWith("PortValues."), 7);
 
     // Settings that the console or a file may leave in Cfg: a fraction is cut, a missing one is
     // 0, and a value that no whole number carries goes out as 0 with a line in the log.
@@ -120,7 +124,7 @@ TEST(PortInstall, ValuesComeAsTheyAreButNothingTheHostCannotTakeReachesIt) {
     EXPECT_TRUE(has("set/touchScalePct=0"));
     EXPECT_TRUE(has("set/uiPercent=0"));
     EXPECT_TRUE(has("set/cheats=0"));
-    EXPECT_TRUE(has("set/gyroPct=-5"));
+    EXPECT_TRUE(has("set/gyroPct=100"));
     for (const std::string& c : sent) EXPECT_EQ(c.find("nan"), std::string::npos) << c;
 }
 
