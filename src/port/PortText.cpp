@@ -22,6 +22,20 @@ constexpr bool Sorted(const port_glyphs::Glyph (&t)[N]) {
 }
 static_assert(Sorted(port_glyphs::kWestern) && Sorted(port_glyphs::kCentral) && Sorted(port_glyphs::kRussian));
 
+using TwoByteTable = std::array<std::uint8_t, 0x800>;
+
+// No table maps a character to 0, so 0 can stand for "missing".
+template <std::size_t N>
+constexpr TwoByteTable TwoByteOf(const port_glyphs::Glyph (&t)[N]) {
+    TwoByteTable out{};
+    for (const port_glyphs::Glyph& g : t)
+        if (g.ch < 0x800) out[g.ch] = g.byte;
+    return out;
+}
+constexpr TwoByteTable kWesternTwo = TwoByteOf(port_glyphs::kWestern);
+constexpr TwoByteTable kCentralTwo = TwoByteOf(port_glyphs::kCentral);
+constexpr TwoByteTable kRussianTwo = TwoByteOf(port_glyphs::kRussian);
+
 // The number of continuation bytes that a lead byte wants; 0 for a byte that leads nothing.
 int ContinuationsOf(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 1;
@@ -53,6 +67,10 @@ std::span<const port_glyphs::Glyph> PortText::GlyphsOf(std::string_view language
 void PortText::SetLanguage(std::string_view language) {
     column_ = ColumnOf(language);
     glyphs_ = GlyphsOf(language);
+    twoByte_ = nullptr;
+    if (glyphs_.data() == port_glyphs::kWestern) twoByte_ = &kWesternTwo;
+    if (glyphs_.data() == port_glyphs::kCentral) twoByte_ = &kCentralTwo;
+    if (glyphs_.data() == port_glyphs::kRussian) twoByte_ = &kRussianTwo;
 }
 
 std::string PortText::L(std::string_view en, std::string_view ru, std::string_view de, std::string_view fr,
@@ -64,24 +82,39 @@ std::string PortText::L(std::string_view en, std::string_view ru, std::string_vi
 
 std::string PortText::Convert(std::string_view text) const {
     if (glyphs_.empty()) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
+    // Each character becomes one byte at most, so the text's own length holds the result.
+    std::string out(text.size(), '\0');
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            *o++ = static_cast<char>(lead);
+            ++i;
+            continue;
+        }
         const int more = ContinuationsOf(lead);
-        bool whole = more > 0 && text.size() - i > static_cast<std::size_t>(more);
-        for (int k = 1; whole && k <= more; ++k) whole = IsContinuation(static_cast<unsigned char>(text[i + k]));
+        bool whole = more > 0 && size - i > static_cast<std::size_t>(more);
+        for (int k = 1; whole && k <= more; ++k) whole = IsContinuation(in[i + k]);
         if (!whole) {
-            out.push_back(text[i++]);
+            *o++ = static_cast<char>(lead);
+            ++i;
             continue;
         }
         char32_t ch = lead & (0x7F >> (more + 1));
-        for (int k = 1; k <= more; ++k) ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        const auto at = std::lower_bound(glyphs_.begin(), glyphs_.end(), ch,
-                                         [](const port_glyphs::Glyph& g, char32_t c) { return g.ch < c; });
-        out.push_back(at != glyphs_.end() && at->ch == ch ? static_cast<char>(at->byte) : '?');
+        for (int k = 1; k <= more; ++k) ch = (ch << 6) | (in[i + k] & 0x3F);
+        if (ch < 0x800 && twoByte_) {
+            const std::uint8_t b = (*twoByte_)[ch];
+            *o++ = b ? static_cast<char>(b) : '?';
+        } else {
+            const auto at = std::lower_bound(glyphs_.begin(), glyphs_.end(), ch,
+                                             [](const port_glyphs::Glyph& g, char32_t c) { return g.ch < c; });
+            *o++ = at != glyphs_.end() && at->ch == ch ? static_cast<char>(at->byte) : '?';
+        }
         i += static_cast<std::size_t>(more) + 1;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

@@ -2,6 +2,8 @@
 // UTF-8 into the single-byte code page of the game's fonts.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +37,9 @@ public:
 private:
     int column_ = 1;
     std::span<const port_glyphs::Glyph> glyphs_;
+    // The same table by character for the characters of two bytes (below U+0800), 0 where it has
+    // none: one lookup for the letters of every language here.
+    const std::array<std::uint8_t, 0x800>* twoByte_ = nullptr;
 };
 
 }  // namespace grim
