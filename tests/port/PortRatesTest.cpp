@@ -25,6 +25,10 @@ TEST(PortRates, OfferedRatesMergeIntoEarlierOnesOfTheSameRate) {
                                                               {90, "90 fps"},
                                                               {120, "120 fps"},
                                                               {1000, "Off"}};
+    // Without a display rate: only the fixed choices.
+    const std::vector<std::pair<double, std::string>> at0 = {{0, "Follow screen"}, {30, "30 fps"}, {45, "45 fps"},
+                                                             {60, "60 fps"},       {90, "90 fps"}, {120, "120 fps"},
+                                                             {1000, "Off"}};
     auto with = [](std::vector<std::pair<double, std::string>> v, std::pair<double, std::string> e) {
         v.push_back(std::move(e));
         return v;
@@ -56,16 +60,7 @@ TEST(PortRates, OfferedRatesMergeIntoEarlierOnesOfTheSameRate) {
          60},
         {60, 72, with(at60, {72, "72.0 fps"}), 72},
         {60, 59.95, at60, 0},
-        {0,
-         60,
-         {{0, "Follow screen"},
-          {30, "30 fps"},
-          {45, "45 fps"},
-          {60, "60 fps"},
-          {90, "90 fps"},
-          {120, "120 fps"},
-          {1000, "Off"}},
-         60},
+        {0, 60, at0, 60},
         {90,
          45,
          {{-2, "Screen / 2 (45.0)"},
@@ -76,16 +71,7 @@ TEST(PortRates, OfferedRatesMergeIntoEarlierOnesOfTheSameRate) {
           {1000, "Off"}},
          -2},
         // A rate that cannot be offered counts as 0.
-        {std::numeric_limits<double>::quiet_NaN(),
-         60,
-         {{0, "Follow screen"},
-          {30, "30 fps"},
-          {45, "45 fps"},
-          {60, "60 fps"},
-          {90, "90 fps"},
-          {120, "120 fps"},
-          {1000, "Off"}},
-         60},
+        {std::numeric_limits<double>::quiet_NaN(), 60, at0, 60},
     };
     PortWorld w;
     CPortMenu& port = w.Install();
