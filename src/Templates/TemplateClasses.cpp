@@ -36,6 +36,7 @@
 #include "stock/EarthQuake.h"
 #include "stock/EndLevel.h"
 #include "stock/MusicFade.h"
+#include "stock/PlayerHit.h"
 #include "stock/StockClasses.h"
 
 namespace grim {
@@ -95,6 +96,7 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"MonkStatue.CItem",              &Make<MonkStatue>},
     {"FireBallAlastor.CItem",         &Make<Rocket>},
     {"PMusicFade.CProcess",           &Make<PMusicFade>},
+    {"TPlayerHit.CProcess",           &Make<TPlayerHit>},
     {"Panzer_Spider.CActor",          &Make<Panzer_Spider>},
     {"SpiderFireball.CItem",          &Make<SpiderFireball>},
     {"Swamp.CActor",                  &Make<Swamp>},

@@ -1,0 +1,268 @@
+// The widescreen HUD fitting and the hit-blur world: see PortFitting.h.
+#include "port/PortFitting.h"
+
+#include <cmath>
+
+#include "Main/Session.h"
+#include "stock/PlayerHit.h"
+#include "stock/Templates.h"
+
+namespace grim {
+
+namespace {
+constexpr double kGridW = 1024, kGridH = 768;
+// Grid units at or above which a quad spans the screen and keeps the full width.
+constexpr double kFullWidth = 900;
+// Groups by the quad's centre on the grid: left of this, right of kGridW minus it, else centre.
+constexpr double kEdgeGroup = 256;
+constexpr std::string_view kHitProcessKey = "TPlayerHit.CProcess";
+
+// The new x of a grid x in its group, s pixels per grid unit on a screen sw wide.
+double Place(double gx, int group, double sw, double s) {
+    if (group < 0) return gx * s;
+    if (group > 0) return sw - (kGridW - gx) * s;
+    return sw / 2 + (gx - kGridW / 2) * s;
+}
+}  // namespace
+
+bool FitQuad(double sw, double sh, double& x, double& width, double* pivotX) {
+    if (!std::isfinite(x) || !std::isfinite(width) || !(sw > 0) || !(sh > 0)) return false;
+    const double u = sw / kGridW, s = sh / kGridH;
+    if (s >= 0.98 * u) return false;
+    const double vw = width / u;
+    if (vw <= 0 || vw >= kFullWidth) return false;
+    const double gx = x / u;
+    const double c = gx + vw / 2;
+    const int group = c < kEdgeGroup ? -1 : c > kGridW - kEdgeGroup ? 1 : 0;
+    x = Place(gx, group, sw, s);
+    width = vw * s;
+    if (pivotX && std::isfinite(*pivotX)) *pivotX = Place(*pivotX / u, group, sw, s);
+    return true;
+}
+
+void FittingHud::Fit(double& x, double& width, double* pivotX) const {
+    if (off_) return;
+    int w = 0, h = 0;
+    r3d_.ScreenSize(w, h);
+    FitQuad(w, h, x, width, pivotX);
+}
+
+void FittingHud::DrawQuad(MaterialHandle m, double x, double y, double w, double h) {
+    Fit(x, w, nullptr);
+    engine_.DrawQuad(m, x, y, w, h);
+}
+void FittingHud::DrawQuad(MaterialHandle m, double x, double y, double w, double h, PackedColour colour,
+                          const UVWindow& window) {
+    Fit(x, w, nullptr);
+    engine_.DrawQuad(m, x, y, w, h, colour, window);
+}
+void FittingHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b) {
+    Fit(x, w, nullptr);
+    engine_.DrawQuadRGBA(m, x, y, w, h, r, g, b);
+}
+void FittingHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a) {
+    Fit(x, w, nullptr);
+    engine_.DrawQuadRGBA(m, x, y, w, h, r, g, b, a);
+}
+void FittingHud::DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a,
+                              const UVWindow& window) {
+    Fit(x, w, nullptr);
+    engine_.DrawQuadRGBA(m, x, y, w, h, r, g, b, a, window);
+}
+void FittingHud::DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px,
+                                 double py) {
+    Fit(x, w, &px);
+    engine_.DrawQuadRotated(m, x, y, w, h, angle, px, py);
+}
+void FittingHud::DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px,
+                                 double py, int r, int g, int b, int a) {
+    Fit(x, w, &px);
+    engine_.DrawQuadRotated(m, x, y, w, h, angle, px, py, r, g, b, a);
+}
+
+// ---- the rest of the library passes through ----
+MaterialHandle FittingHud::GetMaterial(const std::string& texture) {
+    return engine_.GetMaterial(texture);
+}
+MaterialHandle FittingHud::CreateMaterial(const std::string& texture, int flags) {
+    return engine_.CreateMaterial(texture, flags);
+}
+void FittingHud::MaterialSize(MaterialHandle m, int& w, int& h) const {
+    engine_.MaterialSize(m, w, h);
+}
+void FittingHud::ReleaseMaterial(MaterialHandle m) {
+    engine_.ReleaseMaterial(m);
+}
+void FittingHud::DrawBorder(double x, double y, double w, double h) {
+    engine_.DrawBorder(x, y, w, h);
+}
+void FittingHud::DrawBossHealth(double percent) {
+    engine_.DrawBossHealth(percent);
+}
+void FittingHud::PrintXY(double x, double y, const std::string& text) {
+    engine_.PrintXY(x, y, text);
+}
+void FittingHud::PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b, int size) {
+    engine_.PrintXY(x, y, text, font, r, g, b, size);
+}
+void FittingHud::SetFont(const std::string& font, int size) {
+    engine_.SetFont(font, size);
+}
+double FittingHud::GetTextWidth(const std::string& text) const {
+    return engine_.GetTextWidth(text);
+}
+double FittingHud::GetTextHeight() const {
+    return engine_.GetTextHeight();
+}
+void FittingHud::SetTransparency(double percent) {
+    engine_.SetTransparency(percent);
+}
+int FittingHud::GetTransparency() const {
+    return engine_.GetTransparency();
+}
+std::string FittingHud::ColorSubstr(const std::string& text, int n) const {
+    return engine_.ColorSubstr(text, n);
+}
+std::string FittingHud::StripColorInfo(const std::string& text) const {
+    return engine_.StripColorInfo(text);
+}
+std::string FittingHud::PrepareString(const std::string& text) const {
+    return engine_.PrepareString(text);
+}
+
+bool FitHud(Session& S, std::unique_ptr<PortHudFit>& fit) {
+    if (fit && S.Hud.HudEnv == &fit->HUD) return false;
+    if (!fit) fit = std::make_unique<PortHudFit>(*S.E.hud, *S.E.r3d);
+    PortHudFit& f = *fit;
+    const auto suspended = [&f](CHud& hud, const StatLine& line, const StatLineOp& previous) {
+        HudFitSuspension off(f);
+        previous(hud, line);
+    };
+    S.Hud.DrawSingleStat.Replace(suspended);
+    S.Hud.DrawSingleStat2.Replace(suspended);
+    S.Hud.HudEnv = &f.HUD;
+    S.Game.PostRenderEnv = &f.HUD;
+    return true;
+}
+
+// ---- the hit-blur world ----
+
+void PortWorld::SetRenderTarget(int target, const RenderTargetArgs& args) {
+    if (target != 0 && !cfg_.Get("PortDamageBlur").Truthy()) return engine_.SetRenderTarget(0, {});
+    engine_.SetRenderTarget(target, args);
+}
+
+void PortWorld::AddEntity(EntityHandle e, bool flag) {
+    engine_.AddEntity(e, flag);
+}
+void PortWorld::RemoveEntity(EntityHandle e) {
+    engine_.RemoveEntity(e);
+}
+bool PortWorld::IsInWorld(EntityHandle e) const {
+    return engine_.IsInWorld(e);
+}
+bool PortWorld::LoadMap(const std::string& path) {
+    return engine_.LoadMap(path);
+}
+EntityHandle PortWorld::FindEntityByName(const std::string& name) const {
+    return engine_.FindEntityByName(name);
+}
+void PortWorld::LateVBsBegin() {
+    engine_.LateVBsBegin();
+}
+void PortWorld::LateVBsEnd() {
+    engine_.LateVBsEnd();
+}
+void PortWorld::UpdateAllEntities() {
+    engine_.UpdateAllEntities();
+}
+void PortWorld::SetGameVisible(bool on) {
+    engine_.SetGameVisible(on);
+}
+void PortWorld::ApplyTweaks() {
+    engine_.ApplyTweaks();
+}
+void PortWorld::EnableDemonFX(bool on) {
+    engine_.EnableDemonFX(on);
+}
+void PortWorld::SetupFog(double density) {
+    engine_.SetupFog(density);
+}
+void PortWorld::EnableOcclude(bool on) {
+    engine_.EnableOcclude(on);
+}
+void PortWorld::SetWorldSpeed(double speed) {
+    engine_.SetWorldSpeed(speed);
+}
+WORLD::TraceHit PortWorld::LineTrace(Vec3 from, Vec3 to) {
+    return engine_.LineTrace(from, to);
+}
+WORLD::TraceHit PortWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) {
+    return engine_.LineTraceFixedGeom(from, to);
+}
+void PortWorld::Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType, double damage) {
+    engine_.Explosion2(at, strength, range, attacker, attackType, damage);
+}
+void PortWorld::HitPhysicObject(EntityHandle e, Vec3 at, Vec3 impulse) {
+    engine_.HitPhysicObject(e, at, impulse);
+}
+void PortWorld::SetDrawDynLights(int setting) {
+    engine_.SetDrawDynLights(setting);
+}
+void PortWorld::SetFarClipDist(double distance) {
+    engine_.SetFarClipDist(distance);
+}
+void PortWorld::SetupFog(int mode, double start, double end, double density, std::uint32_t color) {
+    engine_.SetupFog(mode, start, end, density, color);
+}
+void PortWorld::SetMeshGroupDrawn(int group, bool on) {
+    engine_.SetMeshGroupDrawn(group, on);
+}
+void PortWorld::SetStaticMeshGroup(int group, bool on) {
+    engine_.SetStaticMeshGroup(group, on);
+}
+void PortWorld::SetActiveMeshGroup(int group, bool on) {
+    engine_.SetActiveMeshGroup(group, on);
+}
+void PortWorld::SetCollisionGroupMeshGroup(int group, int collisionGroup) {
+    engine_.SetCollisionGroupMeshGroup(group, collisionGroup);
+}
+void PortWorld::SetTimeToDeleteMeshGroup(int group, double seconds, double randomize, bool last) {
+    engine_.SetTimeToDeleteMeshGroup(group, seconds, randomize, last);
+}
+void PortWorld::SetAmbientLight(Vec3 rgb) {
+    engine_.SetAmbientLight(rgb);
+}
+void PortWorld::SetDirectionalLight(Vec3 rgb) {
+    engine_.SetDirectionalLight(rgb);
+}
+void PortWorld::FlashSkyTexture(int mode, int frame) {
+    engine_.FlashSkyTexture(mode, frame);
+}
+void PortWorld::SwitchToState(int state) {
+    engine_.SwitchToState(state);
+}
+
+bool WrapHit(CObject& record, PortWorld& world) {
+    auto* hit = dynamic_cast<TPlayerHit*>(&record);
+    if (!hit || hit->_portHit) return false;
+    hit->WorldEnv = &world;
+    hit->_portHit = true;
+    return true;
+}
+
+void WrapCloneTemplate(TemplateRegistry& templates, PortWorld& world) {
+    templates.CloneTemplateSlot.Replace(
+        [&world, previous = templates.CloneTemplateSlot.Replace({})](std::string_view key) {
+            std::unique_ptr<CObject> made = previous(key);
+            if (made && key == kHitProcessKey) {
+                try {
+                    WrapHit(*made, world);
+                } catch (...) {
+                }
+            }
+            return made;
+        });
+}
+
+}  // namespace grim
