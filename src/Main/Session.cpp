@@ -4,6 +4,7 @@
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/MatchRules.h"
 #include "Main/NetSession.h"
+#include "port/PortMenu.h"
 #include "stock/MPRequests.h"
 
 namespace grim {

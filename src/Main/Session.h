@@ -34,6 +34,7 @@
 namespace grim {
 
 class CPlayer;
+class CPortMenu;
 class Session;
 class StockMPRules;
 
@@ -107,6 +108,11 @@ public:
     // The campaign table in play (LevelsMain or LevelsAddOn), set by the level load.
     const LevelTable* Levels = nullptr;
     std::unique_ptr<CGrimMenu> GrimMenu;  // made by the loader
+    // The handheld port layer: made at its first installation (port/Port.h), kept for the run.
+    std::unique_ptr<CPortMenu> PortMenu;
+    // The port's settings and the display's data, set by the port's host before installation: a
+    // table of numbers by key, or nil for none.
+    Value PortValues;
     LevelScriptRegistry LevelScripts;
     // The object classes and the map's entity classes by name, filled by the loader.
     ClassRegistry Classes;

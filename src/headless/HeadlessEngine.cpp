@@ -17,6 +17,8 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     console_.SetLog(&system_);
     engine_.editor = &editor_;
     engine_.fs = &files_;
+    engine_.porthost = &porthost_;
+    files_.SetPortOpens([this](std::string_view command) { porthost_.Receive(command); });
     engine_.sys = &system_;
     engine_.mdl = &models_;
     engine_.physics = &physics_;
@@ -61,6 +63,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {
     ++frame_;
+    porthost_.BeginFrame();
     input_.BeginFrame(realDelta);
     preview_.SetTimeDelta(realDelta);
     hud_.BeginFrame();

@@ -66,6 +66,7 @@
 #include "headless/HeadlessPaths.h"
 #include "headless/HeadlessPhysics.h"
 #include "headless/HeadlessPlayer.h"
+#include "headless/HeadlessPortHost.h"
 #include "headless/HeadlessPreview.h"
 #include "headless/HeadlessRenderer.h"
 #include "headless/HeadlessRigid.h"
@@ -121,6 +122,8 @@ public:
     HeadlessConsole& Console() { return console_; }
     HeadlessEditor& Editor() { return editor_; }
     HeadlessFiles& Files() { return files_; }
+    // The port's host: the commands that the layer sent it, in order.
+    HeadlessPortHost& PortHost() { return porthost_; }
     HeadlessSystem& System() { return system_; }
     HeadlessModels& Models() { return models_; }
     HeadlessPhysics& Physics() { return physics_; }
@@ -264,6 +267,7 @@ private:
     HeadlessEngineLog log_;
     EntityStore store_;
     HeadlessSystem system_{store_, onConsoleMessage, onLog};
+    HeadlessPortHost porthost_;
     HeadlessFiles files_;
     HeadlessModels models_{store_, files_, system_};
     LevelGeometry geometry_;

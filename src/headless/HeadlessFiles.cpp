@@ -397,6 +397,19 @@ bool HeadlessFiles::Exists(const std::string& path) const {
     return f.get() >= 0;
 }
 
+bool HeadlessFiles::OpenForReading(const std::string& path) {
+    // The port's host takes what follows its prefix as a command inside the open; such a name
+    // never reaches the disk.
+    if (path.starts_with(kPortHostPrefix)) {
+        if (portOpens_) portOpens_(std::string_view(path).substr(kPortHostPrefix.size()));
+        return false;
+    }
+    auto at = Locate(path);
+    if (!at) return false;
+    Fd f(Open(*at, O_RDONLY | O_NONBLOCK, path));
+    return f.get() >= 0;
+}
+
 std::vector<std::string> HeadlessFiles::List(int folder, const std::string& pattern, bool dirs) {
     std::vector<std::string> out;
     const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);

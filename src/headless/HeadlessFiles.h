@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +30,17 @@ public:
     WriteStatus Write(const std::string& path, const std::string& contents) override;
     bool RemoveFile(const std::string& path) override;
     bool Exists(const std::string& path) const override;
+    bool OpenForReading(const std::string& path) override;
     std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern, bool dirs) const override;
     std::vector<std::string> FindFiles(const std::string& pattern, int files, int folders) const override;
     std::optional<std::uint64_t> GetSize(const std::string& path) const override;
     bool CreateDirectory(const std::string& path) override;
     int DeleteFiles(const std::string& folder, const std::string& pattern) override;
+
+    // The prefix of the port host's commands, and who receives the rest of such a name; an open
+    // under the prefix is never made on disk, with or without a receiver.
+    static constexpr std::string_view kPortHostPrefix = "__port__/";
+    void SetPortOpens(std::function<void(std::string_view)> receiver) { portOpens_ = std::move(receiver); }
 
     // Read-only mode, for tests: while on, every write, removal and new folder is refused
     // (NotAllowed, false, 0) and the disk stays as it is; reads go on.
@@ -88,6 +95,7 @@ private:
     Folder data_, home_;
     SYSTEM& sys_;
     WriteStatus writeFailure_ = WriteStatus::Written;
+    std::function<void(std::string_view)> portOpens_;
     bool readOnly_ = false;
 };
 

@@ -25,6 +25,7 @@
 #include "platform/PATH.h"
 #include "platform/PHYSICS.h"
 #include "platform/PLAYER.h"
+#include "platform/PORTHOST.h"
 #include "platform/PREVIEW.h"
 #include "platform/R3D.h"
 #include "platform/RIGID.h"
@@ -71,6 +72,8 @@ struct Engine {
     BILLBOARD* billboard = nullptr;
     MBOARD* board = nullptr;
     WPT* wpt = nullptr;
+    // The handheld port's host; nullptr where the game runs without it.
+    PORTHOST* porthost = nullptr;
 };
 
 // The layer's door in: the callbacks that the engine calls every frame, in this order.

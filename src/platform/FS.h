@@ -32,6 +32,9 @@ public:
     }
     virtual bool RemoveFile(const std::string& path) = 0;
     virtual bool Exists(const std::string& path) const = 0;
+    // Opens a file for reading and closes it at once, reading nothing; true when it was opened.
+    // The port's host watches these opens (PORTHOST.h).
+    virtual bool OpenForReading(const std::string& path) = 0;
     // Names in a folder matching a pattern ("*" any run, "?" one character; "*.*" every name),
     // sorted by byte order: its files, or its folders when `dirs` is set. A link to a folder is
     // neither, so that a walk down the folders never goes round or leaves.
