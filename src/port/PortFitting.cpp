@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Main/Session.h"
+#include "port/PortMenu.h"
+#include "port/PortSteps.h"
 #include "stock/PlayerHit.h"
 #include "stock/Templates.h"
 
@@ -130,9 +132,9 @@ std::string FittingHud::PrepareString(const std::string& text) const {
     return engine_.PrepareString(text);
 }
 
-bool FitHud(Session& S, std::unique_ptr<PortHudFit>& fit) {
+bool FitHud(Session& S, std::shared_ptr<PortHudFit>& fit) {
     if (fit && S.Hud.HudEnv == &fit->HUD) return false;
-    if (!fit) fit = std::make_unique<PortHudFit>(*S.E.hud, *S.E.r3d);
+    if (!fit) fit = std::make_shared<PortHudFit>(*S.E.hud, *S.E.r3d);
     PortHudFit& f = *fit;
     const auto suspended = [&f](CHud& hud, const StatLine& line, const StatLineOp& previous) {
         HudFitSuspension off(f);
@@ -251,18 +253,35 @@ bool WrapHit(CObject& record, PortWorld& world) {
     return true;
 }
 
-void WrapCloneTemplate(TemplateRegistry& templates, PortWorld& world) {
-    templates.CloneTemplateSlot.Replace(
-        [&world, previous = templates.CloneTemplateSlot.Replace({})](std::string_view key) {
-            std::unique_ptr<CObject> made = previous(key);
-            if (made && key == kHitProcessKey) {
+// The hit processes made through the stock cloning reach the world through the port's world; so
+// does the class record when it is loaded, so that a copy made from it otherwise does as well. A
+// failure while routing a process is ignored: that process then blurs whatever the switch says.
+void InstallHitBlur(Session& S, CPortMenu& port) {
+    if (!port.World) port.World = std::make_shared<PortWorld>(*S.E.world, S.Cfg);
+    if (!port.CloneTemplate) {
+        port.CloneTemplate = S.Templates.CloneTemplateSlot.Replace([s = &S](std::string_view key) {
+            CPortMenu* p = s->PortMenu.get();
+            if (!p || !p->CloneTemplate) return s->Templates.BaseCloneTemplate(key);
+            std::unique_ptr<CObject> made = p->CloneTemplate(key);
+            if (made && p->World && key == kHitProcessKey) {
                 try {
-                    WrapHit(*made, world);
+                    WrapHit(*made, *p->World);
                 } catch (...) {
                 }
             }
             return made;
         });
+    }
+    if (CObject* record = S.Templates.FindLoaded(kHitProcessKey)) {
+        try {
+            WrapHit(*record, *port.World);
+        } catch (...) {
+        }
+    }
+}
+
+void InstallHudFitting(Session& S, CPortMenu& port) {
+    FitHud(S, port.HudFit);
 }
 
 }  // namespace grim

@@ -15,7 +15,6 @@ namespace grim {
 class CCfg;
 class CObject;
 class Session;
-class TemplateRegistry;
 
 // Re-places one quad drawn on a screen of sw by sh pixels: x and width in pixels, and the pivot
 // x of a rotated quad when given. False, with nothing changed, when the quad keeps its place: a
@@ -85,11 +84,11 @@ private:
 // Installs the fitting once: the HUD's operations and the game's post-render drawing reach the
 // engine through `fit` (made here on first use and kept by the caller), and the two statistics
 // rows run with the fitting suspended. False when it was in place already.
-bool FitHud(Session& S, std::unique_ptr<PortHudFit>& fit);
+bool FitHud(Session& S, std::shared_ptr<PortHudFit>& fit);
 
 // The world as the hit process sees it: SetRenderTarget is held at 0 (normal rendering) while
 // `PortDamageBlur` of the settings is off, read at each call; every other call passes through.
-class PortWorld final : public WORLD {
+struct PortWorld final : public WORLD {
 public:
     PortWorld(WORLD& engine, const CCfg& cfg) : engine_(engine), cfg_(cfg) {}
     void AddEntity(EntityHandle e, bool flag) override;
@@ -132,9 +131,5 @@ private:
 // Makes a hit process (object or class record) reach the world through `world`; nothing for a
 // record that is no hit process or one already routed. True when it was routed now.
 bool WrapHit(CObject& record, PortWorld& world);
-// Wraps the template cloning (once: the caller keeps that it did): every hit process made from
-// "TPlayerHit.CProcess" is routed before it is handed back, and a failure while routing it is
-// ignored, the process then blurring as the switch may not say.
-void WrapCloneTemplate(TemplateRegistry& templates, PortWorld& world);
 
 }  // namespace grim

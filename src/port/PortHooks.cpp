@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Classes/CWeapon/CWeapon.h"
 #include "Main/Session.h"
+#include "port/PortMenu.h"
+#include "port/PortSteps.h"
 
 namespace grim {
 
@@ -84,6 +88,131 @@ bool VersionIsSafe(std::string_view version) {
         if (b < 0x20 || b == 0x7F || c == '/' || c == '\\') return false;
     }
     return true;
+}
+
+// ---- the installation's steps ----
+
+namespace {
+
+// The menu hands a replacement the operation it replaces at each call only. The kept field
+// reaches that operation by calling the menu's own with the replacement stepping aside for the
+// call (also when it throws).
+class StepAside {
+public:
+    explicit StepAside(bool& aside) : aside_(aside), was_(aside) { aside_ = true; }
+    ~StepAside() { aside_ = was_; }
+    StepAside(const StepAside&) = delete;
+    StepAside& operator=(const StepAside&) = delete;
+
+private:
+    bool& aside_;
+    bool was_;
+};
+
+// The refusal of a server of another version, taken: the scripts present its version from now
+// on and the host rejoins on the next frame. False when the refusal is to reach the menu.
+bool TakeServerVersion(Session& S, CPortMenu& port, std::string_view text) {
+    const std::optional<std::string_view> version = ServerVersionIn(text);
+    if (!version || *version == S.GV_VERSION || port.versionRetry || !S.GrimMenu || S.GrimMenu->host.empty())
+        return false;
+    if (!VersionIsSafe(*version)) {
+        S.E.sys->Log("port: the server's version is not taken (too long, or a control byte or path separator)\n");
+        return false;
+    }
+    port.versionRetry = true;
+    S.GV_VERSION.assign(*version);
+    S.Game.LevelStarted = false;
+    port.Send("rejoin");
+    return true;
+}
+
+void TickWithStatusWord(Session& S, double delta) {
+    CPortMenu* port = S.PortMenu.get();
+    if (!port || !port->GameTick) return S.Game.BaseTick(delta);
+    port->GameTick(delta);
+    const int word = PlayerStatusWord(S);
+    if (port->playerStatus == static_cast<double>(word)) return;
+    port->playerStatus = word;
+    char command[32];
+    std::snprintf(command, sizeof command, "player/%d", word);
+    port->Send(command);
+}
+
+void PacedGC(Session& S) {
+    CPortMenu* port = S.PortMenu.get();
+    if (!port || !port->GameGC) return S.Game.BaseGC();
+    if (S.Game.GMode != GModes::SingleGame || !PaceCollection(*S.E.sys, port->gcBase, port->gcLast))
+        port->GameGC();
+}
+
+}  // namespace
+
+void InstallCardResetHook(Session& S, CPortMenu& port) {
+    if (!port.fixes.gameplay || port.ResetSilverCards) return;
+    port.ResetSilverCards = S.Game.ResetSilverCardsVarsSlot.Replace([s = &S] {
+        CPortMenu* p = s->PortMenu.get();
+        if (p && p->ResetSilverCards) {
+            p->ResetSilverCards();
+        } else {
+            s->Game.BaseResetSilverCardsVars();
+        }
+        s->Game.Demon_Counter = s->Game.Demon_HowManyCorpses;
+    });
+}
+
+void InstallJoinWraps(Session& S, CPortMenu& port) {
+    if (!port.baseVersion) port.baseVersion = S.GV_VERSION;
+    if (!S.GrimMenu) return;
+    if (!port.ErrorCallback) {
+        auto aside = std::make_shared<bool>(false);
+        S.GrimMenu->ReplaceMultiplayerError(
+            [s = &S, aside](int kind, const std::string& text, const CGrimMenu::MultiplayerErrorFn& previous) {
+                CPortMenu* p = s->PortMenu.get();
+                if (*aside || !p || !TakeServerVersion(*s, *p, text)) previous(kind, text);
+            });
+        port.ErrorCallback = [s = &S, aside](int kind, const std::string& text) {
+            StepAside step(*aside);
+            s->GrimMenu->MultiplayerError(kind, text);
+        };
+    }
+    if (!port.JoinServer) {
+        auto aside = std::make_shared<bool>(false);
+        S.GrimMenu->ReplaceJoinServer([s = &S, aside](bool isPublic, std::optional<bool> spectator,
+                                                      const CGrimMenu::JoinServerFn& previous) {
+            CPortMenu* p = s->PortMenu.get();
+            if (!*aside && p) {
+                p->versionRetry = false;
+                s->GV_VERSION = p->baseVersion.value_or(std::string(GV_VERSION));
+            }
+            previous(isPublic, spectator);
+        });
+        port.JoinServer = [s = &S, aside](bool isPublic, std::optional<bool> spectator) {
+            StepAside step(*aside);
+            s->GrimMenu->JoinServer(isPublic, spectator);
+        };
+    }
+}
+
+void InstallGameHooks(Session& S, CPortMenu& port) {
+    if (!port.GameTick) port.GameTick = S.Game.TickSlot.Replace([s = &S](double delta) { TickWithStatusWord(*s, delta); });
+    if (!port.GameGC) port.GameGC = S.Game.GCSlot.Replace([s = &S] { PacedGC(*s); });
+}
+
+void CPortMenu::Rejoin() {
+    if (!S.GrimMenu || S.GrimMenu->host.empty()) return;
+    const CGrimMenu& m = *S.GrimMenu;
+    GMENU& lib = *S.E.gmenu;
+    lib.Activate(false);
+    S.Game.Print("Connecting to: " + m.host + ", port: " + std::to_string(m.port) + " as version " + S.GV_VERSION);
+    if (lib.JoinServer(m.playerName, m.passwd, m.speed, m.host, m.port, m.isPublic, m.spectator.value_or(false),
+                       S.GV_VERSION))
+        return;
+    const std::string text = "Cannot connect to server " + m.host;
+    if (ErrorCallback) {
+        ErrorCallback(MultiplayerErrorTypes::Disconnected, text);
+    } else {
+        S.GrimMenu->MultiplayerError(MultiplayerErrorTypes::Disconnected, text);
+    }
 }
 
 }  // namespace grim

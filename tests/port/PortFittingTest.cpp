@@ -14,6 +14,8 @@
 #include "HUD/HudWorld.h"
 #include "HUD/StatsPanels.h"
 #include "port/PortFitting.h"
+#include "port/PortMenu.h"
+#include "port/PortSteps.h"
 #include "stock/PlayerHit.h"
 #include "stock/Templates.h"
 
@@ -101,7 +103,7 @@ struct FitWorld : HudWorld {
             EXPECT_TRUE(FitHud(*s, hudFit));
         }
     }
-    std::unique_ptr<PortHudFit> hudFit;
+    std::shared_ptr<PortHudFit> hudFit;
 };
 
 bool IsQuad(const DrawCall& d) {
@@ -251,18 +253,25 @@ TEST(HitBlur, TheWorldHoldsTheBlendBackWhileTheSwitchIsOff) {
     EXPECT_THAT(w.eng.World().Calls(), ::testing::Contains("SetFarClipDist(300)"));
 }
 
-TEST(HitBlur, ClonedHitProcessesBlurAsTheSwitchSaysAndStillShake) {
-    BlurWorld w;
-    w.s->Templates.Add("TPlayerHit.CProcess", std::make_unique<TPlayerHit>());
-    w.s->Templates.Add("TStomp.CProcess", std::make_unique<TPlayerHit>());
-    WrapCloneTemplate(w.s->Templates, w.world);
+// The layer installed with its hit-blur step, the hit process's template loaded.
+struct InstalledBlurWorld : BlurWorld {
+    InstalledBlurWorld() {
+        s->Templates.Add("TPlayerHit.CProcess", std::make_unique<TPlayerHit>());
+        s->Templates.Add("TStomp.CProcess", std::make_unique<TPlayerHit>());
+        s->PortMenu = std::make_unique<CPortMenu>(*s);
+        InstallHitBlur(*s, Port());
+    }
+    CPortMenu& Port() { return *s->PortMenu; }
+};
 
+TEST(HitBlur, ClonedHitProcessesBlurAsTheSwitchSaysAndStillShake) {
+    InstalledBlurWorld w;
     std::unique_ptr<CObject> other = w.s->Templates.CloneTemplate("TStomp.CProcess");
     EXPECT_FALSE(static_cast<TPlayerHit&>(*other)._portHit);
     std::unique_ptr<CObject> made = w.s->Templates.CloneTemplate("TPlayerHit.CProcess");
     auto& hit = dynamic_cast<TPlayerHit&>(*made);
     EXPECT_TRUE(hit._portHit);
-    EXPECT_FALSE(WrapHit(hit, w.world));
+    EXPECT_FALSE(WrapHit(hit, *w.Port().World));
     hit.SetContext(w.s.get());
 
     w.s->Cfg.Set("PortDamageBlur", false);
@@ -281,12 +290,34 @@ TEST(HitBlur, ClonedHitProcessesBlurAsTheSwitchSaysAndStillShake) {
     EXPECT_EQ(targets[2], "SetRenderTarget(0, 0, 0, 0, 0, 0, 0, 0)");
 }
 
-TEST(HitBlur, ARecordThatIsNoHitProcessIsLeftAlone) {
+TEST(HitBlur, TheClassRecordIsRoutedAndASecondInstallationWrapsNothingAgain) {
+    InstalledBlurWorld w;
+    auto* record = dynamic_cast<TPlayerHit*>(w.s->Templates.FindLoaded("TPlayerHit.CProcess"));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->_portHit);
+    EXPECT_EQ(record->WorldEnv, w.Port().World.get());
+
+    // A clone counts the calls of the cloning before the layer's: once per clone after a
+    // second installation too.
+    int cloned = 0;
+    w.Port().CloneTemplate = [&cloned, &w](std::string_view key) {
+        ++cloned;
+        return w.s->Templates.BaseCloneTemplate(key);
+    };
+    const PortWorld* world = w.Port().World.get();
+    InstallHitBlur(*w.s, w.Port());
+    EXPECT_EQ(w.Port().World.get(), world);
+    EXPECT_TRUE(w.s->Templates.CloneTemplate("TPlayerHit.CProcess"));
+    EXPECT_EQ(cloned, 1);
+}
+
+TEST(HitBlur, RecordsThatAreNoHitProcessAreLeftAlone) {
     BlurWorld w;
     CObject plain;
     EXPECT_FALSE(WrapHit(plain, w.world));
     w.s->Templates.Add("TPlayerHit.CProcess", std::make_unique<CObject>());
-    WrapCloneTemplate(w.s->Templates, w.world);
+    w.s->PortMenu = std::make_unique<CPortMenu>(*w.s);
+    InstallHitBlur(*w.s, *w.s->PortMenu);
     EXPECT_NE(w.s->Templates.CloneTemplate("TPlayerHit.CProcess"), nullptr);
     EXPECT_EQ(w.s->Templates.CloneTemplate("Missing.CProcess"), nullptr);
 }

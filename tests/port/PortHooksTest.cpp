@@ -1,5 +1,6 @@
-// The port's game hooks on their own: the player status word, the collection pacing against the
-// simulated script memory, and the reading and checking of a server's version.
+// The port's game hooks: the player status word and its frame hook, the collection pacing against
+// the simulated script memory and its callback, the card reset hook, and the reading and checking
+// of a server's version.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "Classes/CWeapon/CWeapon.h"
 #include "TestWorld.h"
 #include "port/PortHooks.h"
+#include "port/PortMenu.h"
+#include "port/PortSteps.h"
 
 namespace grim::test {
 namespace {
@@ -174,6 +177,80 @@ TEST(ServerVersion, OnlyPlainShortVersionsAreTaken) {
         {std::string(kMaxVersionLength, '9'), true},
     };
     for (const auto& c : cases) EXPECT_EQ(VersionIsSafe(c.version), c.safe) << c.version.substr(0, 20);
+}
+
+// A session with the layer's record and its game hooks installed over recording stand-ins of the
+// operations they wrap.
+struct HookWorld : World {
+    explicit HookWorld(bool fixes = false) {
+        s->Game.TickSlot.Replace([this](double) { kept.push_back("tick"); });
+        s->Game.ResetSilverCardsVarsSlot.Replace([this] {
+            kept.push_back("reset");
+            s->Game.Demon_HowManyCorpses = 66;  // the reset leaves the counter where it is
+        });
+        s->PortMenu = std::make_unique<CPortMenu>(*s);
+        Port().fixes.gameplay = fixes;
+        Install();
+    }
+    void Install() {
+        InstallGameHooks(*s, Port());
+        InstallCardResetHook(*s, Port());
+    }
+    CPortMenu& Port() { return *s->PortMenu; }
+    const std::vector<std::string>& Sent() { return eng.PortHost().Commands(); }
+    std::vector<std::string> kept;
+};
+
+TEST(StatusWordHook, TheWordGoesToTheHostWhenItChanges) {
+    HookWorld w;
+    w.s->Game.Tick(0.1);
+    w.Install();  // a second installation wraps nothing again
+    w.s->Game.Tick(0.1);
+    EXPECT_THAT(w.kept, ::testing::ElementsAre("tick", "tick"));
+    EXPECT_THAT(w.Sent(), ::testing::ElementsAre("player/0")) << "sent once before any level runs";
+
+    RecordingPlayer& p = w.AddLocalPlayer();
+    p.EnabledWeapons = {{1, "GrimVane"}, {2, "Shotgun"}};
+    p._CurWeaponIndex = 2;
+    p._LastWeaponIndex = 1;
+    w.s->Game.GMode = GModes::MultiplayerClient;
+    w.s->Game.LevelStarted = true;
+    for (int i = 0; i < 3; ++i) w.s->Game.Tick(0.1);
+    EXPECT_THAT(w.Sent(), ::testing::ElementsAre("player/0", "player/3228163"));
+    p._died = true;
+    w.s->Game.Tick(0.1);
+    EXPECT_EQ(w.Sent().back(), "player/0");
+}
+
+TEST(CollectionHook, PacedInSinglePlayAsWithoutTheLayerElsewhere) {
+    const struct {
+        int mode;
+        int threshold;
+    } cases[] = {
+        {GModes::SingleGame, 18000},
+        {GModes::MultiplayerServer, 15000},
+        {GModes::MultiplayerClient, 15000},
+        {GModes::DedicatedServer, 30000},
+    };
+    for (const auto& c : cases) {
+        HookWorld w;
+        w.s->Game.GMode = c.mode;
+        w.eng.System().SetMemoryInUse(12000);
+        w.s->Game_GC();
+        EXPECT_EQ(w.eng.System().CollectThreshold(), c.threshold) << c.mode;
+    }
+}
+
+TEST(CardResetHook, TheDemonCounterStartsAtTheFullCountWithTheGameplayFixes) {
+    for (bool fixes : {false, true}) {
+        HookWorld w(fixes);
+        w.s->Game.Demon_HowManyCorpses = w.s->Game.Demon_Counter = 50;  // the dark-soul card of a level before
+        w.Install();
+        w.s->Game.ResetSilverCardsVars();
+        EXPECT_THAT(w.kept, ::testing::ElementsAre("reset"));
+        EXPECT_EQ(w.s->Game.Demon_Counter, fixes ? 66 : 50) << fixes;
+        EXPECT_EQ(static_cast<bool>(w.Port().ResetSilverCards), fixes);
+    }
 }
 
 }  // namespace
