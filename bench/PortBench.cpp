@@ -1,7 +1,7 @@
 // Benchmarks of the port layer's per-frame work: one HUD frame of the first level on a 20:9
 // screen with and without the widescreen fitting (the fitting may cost at most a tenth more),
-// one fitted quad against the engine's own, and the player status word of one tick (under
-// 200 ns, with no allocation when it is unchanged).
+// one fitted quad against the engine's own, and the player status word of one tick and the frame
+// hook that sends it (under 200 ns, with no allocation when it is unchanged).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +14,8 @@
 #include "port/Loader.h"
 #include "port/PortFitting.h"
 #include "port/PortHooks.h"
+#include "port/PortMenu.h"
+#include "port/PortSteps.h"
 
 namespace {
 
@@ -30,15 +32,15 @@ struct WideGame {
         if (s.Game.LoadLevel("C1L4_Cemetery")) return;
         s.Game.OnPlay(true);
         if (!s.Player) return;
-        s.Player->EnabledWeapons = {{1, "GrimVane"},      {2, "Shotgun"},           {3, "StakeGunGL"},
-                                    {4, "MiniGunRL"},     {5, "DriverElectro"},     {6, "RifleFlameThrower"},
+        s.Player->EnabledWeapons = {{1, "GrimVane"},     {2, "Shotgun"},       {3, "StakeGunGL"},
+                                    {4, "MiniGunRL"},    {5, "DriverElectro"}, {6, "RifleFlameThrower"},
                                     {7, "BoltGunHeater"}};
         s.Player->_LastWeaponIndex = 2;
         ready = true;
     }
     grim::headless::HeadlessEngine engine;
     grim::Session s;
-    std::unique_ptr<grim::PortHudFit> fit;
+    std::shared_ptr<grim::PortHudFit> fit;
     bool ready = false;
 };
 
@@ -55,15 +57,8 @@ void BM_PortHudFrame(benchmark::State& state) {
         g.s.Hud.Render(1.0 / 30);
     };
     for (int i = 0; i < 30; ++i) frame();
-    const long long before = grim::bench::HeapAllocations();
-    long long n = 0;
-    for (auto _ : state) {
-        frame();
-        ++n;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(n ? n : 1);
-    state.counters["quads_per_frame"] = static_cast<double>(g.engine.Hud().DrawCalls().size());
+    for (auto _ : state) frame();
+    state.counters["calls_per_frame"] = static_cast<double>(g.engine.Hud().DrawCalls().size());
 }
 BENCHMARK(BM_PortHudFrame)->Arg(0)->Arg(1);
 
@@ -97,5 +92,23 @@ void BM_PortStatusWord(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(grim::bench::HeapAllocations() - before);
 }
 BENCHMARK(BM_PortStatusWord);
+
+// The frame hook's own cost: the wrapped tick over a tick that does nothing, the word unchanged.
+void BM_PortTickHook(benchmark::State& state) {
+    WideGame g;
+    if (!g.ready) {
+        state.SkipWithError("the bundled first level did not load");
+        return;
+    }
+    g.s.Game.TickSlot.Replace([](double) {});
+    g.s.PortMenu = std::make_unique<grim::CPortMenu>(g.s);
+    grim::InstallGameHooks(g.s, *g.s.PortMenu);
+    g.s.Game.Tick(1.0 / 30);
+    const long long before = grim::bench::HeapAllocations();
+    for (auto _ : state) g.s.Game.Tick(1.0 / 30);
+    state.counters["allocs"] = static_cast<double>(grim::bench::HeapAllocations() - before);
+    state.counters["sent"] = static_cast<double>(g.engine.PortHost().Commands().size());
+}
+BENCHMARK(BM_PortTickHook);
 
 }  // namespace

@@ -444,7 +444,7 @@ void CHud::DrawChar(double x, double y, std::string_view character, PackedColour
     Lib().MaterialSize(_matNumbers, tw, th);
     const double col = *n % 4, row = *n / 4;
     Lib().DrawQuad(_matNumbers, x, y, tw / 4.0 * size, th / 4.0 * size, colour,
-                      {col * 0.25, row * 0.25, col * 0.25 + 0.25, row * 0.25 + 0.25});
+                   {col * 0.25, row * 0.25, col * 0.25 + 0.25, row * 0.25 + 0.25});
 }
 
 void CHud::DrawText(double x, double y, std::string_view text, PackedColour colour, double size) {

@@ -236,7 +236,7 @@ void CHud::RenderSPStats() {
     DrawSingleStat(*this, Line(4, Txt(S, "SPStats.GoldFound"), double(g.PlayerMoneyFound) - p->BonusItems,
                                double(g.TotalMoney), double(p->BonusItems)));
     Lib().DrawQuadRGBA(NoMaterial, 300 * L.w / 1024, L.c - 5 * L.h / 768, 440 * L.w / 1024, 1, kLabel.r, kLabel.g,
-                          kLabel.b, 255);
+                       kLabel.b, 255);
     DrawSingleStat(
         *this, Line(5, Txt(S, "SPStats.ArmorFound"), double(p->ArmorFound), double(g.TotalArmor), std::nullopt, true));
     DrawSingleStat(*this, Line(6, Txt(S, "SPStats.HolyItemsFound"), double(p->HolyItems), double(g.TotalHolyItems),

@@ -36,9 +36,14 @@ bool FitQuad(double sw, double sh, double& x, double& width, double* pivotX) {
     const double gx = x / u;
     const double c = gx + vw / 2;
     const int group = c < kEdgeGroup ? -1 : c > kGridW - kEdgeGroup ? 1 : 0;
-    x = Place(gx, group, sw, s);
+    const double nx = Place(gx, group, sw, s);
+    const bool movePivot = pivotX && std::isfinite(*pivotX);
+    const double npx = movePivot ? Place(*pivotX / u, group, sw, s) : 0;
+    // A place far outside any screen can overflow on the way: such a quad keeps its own.
+    if (!std::isfinite(nx) || !std::isfinite(npx)) return false;
+    x = nx;
     width = vw * s;
-    if (pivotX && std::isfinite(*pivotX)) *pivotX = Place(*pivotX / u, group, sw, s);
+    if (movePivot) *pivotX = npx;
     return true;
 }
 
@@ -104,7 +109,8 @@ void FittingHud::DrawBossHealth(double percent) {
 void FittingHud::PrintXY(double x, double y, const std::string& text) {
     engine_.PrintXY(x, y, text);
 }
-void FittingHud::PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b, int size) {
+void FittingHud::PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b,
+                         int size) {
     engine_.PrintXY(x, y, text, font, r, g, b, size);
 }
 void FittingHud::SetFont(const std::string& font, int size) {
@@ -135,15 +141,14 @@ std::string FittingHud::PrepareString(const std::string& text) const {
 bool FitHud(Session& S, std::shared_ptr<PortHudFit>& fit) {
     if (fit && S.Hud.HudEnv == &fit->HUD) return false;
     if (!fit) fit = std::make_shared<PortHudFit>(*S.E.hud, *S.E.r3d);
-    PortHudFit& f = *fit;
-    const auto suspended = [&f](CHud& hud, const StatLine& line, const StatLineOp& previous) {
-        HudFitSuspension off(f);
+    const auto suspended = [f = fit](CHud& hud, const StatLine& line, const StatLineOp& previous) {
+        HudFitSuspension off(*f);
         previous(hud, line);
     };
     S.Hud.DrawSingleStat.Replace(suspended);
     S.Hud.DrawSingleStat2.Replace(suspended);
-    S.Hud.HudEnv = &f.HUD;
-    S.Game.PostRenderEnv = &f.HUD;
+    S.Hud.HudEnv = &fit->HUD;
+    S.Game.PostRenderEnv = &fit->HUD;
     return true;
 }
 
@@ -202,7 +207,8 @@ WORLD::TraceHit PortWorld::LineTrace(Vec3 from, Vec3 to) {
 WORLD::TraceHit PortWorld::LineTraceFixedGeom(Vec3 from, Vec3 to) {
     return engine_.LineTraceFixedGeom(from, to);
 }
-void PortWorld::Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType, double damage) {
+void PortWorld::Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
+                           double damage) {
     engine_.Explosion2(at, strength, range, attacker, attackType, damage);
 }
 void PortWorld::HitPhysicObject(EntityHandle e, Vec3 at, Vec3 impulse) {

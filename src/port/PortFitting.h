@@ -32,16 +32,21 @@ public:
     void MaterialSize(MaterialHandle m, int& w, int& h) const override;
     void ReleaseMaterial(MaterialHandle m) override;
     void DrawQuad(MaterialHandle m, double x, double y, double w, double h) override;
-    void DrawQuad(MaterialHandle m, double x, double y, double w, double h, PackedColour colour, const UVWindow& window) override;
+    void DrawQuad(MaterialHandle m, double x, double y, double w, double h, PackedColour colour,
+                  const UVWindow& window) override;
     void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b) override;
     void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a) override;
-    void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a, const UVWindow& window) override;
-    void DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px, double py) override;
-    void DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px, double py, int r, int g, int b, int a) override;
+    void DrawQuadRGBA(MaterialHandle m, double x, double y, double w, double h, int r, int g, int b, int a,
+                      const UVWindow& window) override;
+    void DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px,
+                         double py) override;
+    void DrawQuadRotated(MaterialHandle m, double x, double y, double w, double h, double angle, double px, double py,
+                         int r, int g, int b, int a) override;
     void DrawBorder(double x, double y, double w, double h) override;
     void DrawBossHealth(double percent) override;
     void PrintXY(double x, double y, const std::string& text) override;
-    void PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b, int size) override;
+    void PrintXY(double x, double y, const std::string& text, const std::string& font, int r, int g, int b,
+                 int size) override;
     void SetFont(const std::string& font, int size) override;
     double GetTextWidth(const std::string& text) const override;
     double GetTextHeight() const override;
@@ -107,7 +112,8 @@ public:
     void SetWorldSpeed(double speed) override;
     TraceHit LineTrace(Vec3 from, Vec3 to) override;
     TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
-    void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType, double damage) override;
+    void Explosion2(Vec3 at, double strength, double range, EntityHandle attacker, int attackType,
+                    double damage) override;
     void HitPhysicObject(EntityHandle e, Vec3 at, Vec3 impulse) override;
     void SetDrawDynLights(int setting) override;
     void SetFarClipDist(double distance) override;

@@ -71,8 +71,7 @@ bool PaceCollection(SYSTEM& sys, std::optional<double>& gcBase, std::optional<do
 
 std::optional<std::string_view> ServerVersionIn(std::string_view description) {
     static constexpr std::string_view kHead = "server is version '";
-    for (std::size_t at = description.find(kHead); at != std::string_view::npos;
-         at = description.find(kHead, at + 1)) {
+    for (std::size_t at = description.find(kHead); at != std::string_view::npos; at = description.find(kHead, at + 1)) {
         const std::size_t from = at + kHead.size();
         const std::size_t to = description.find('\'', from);
         if (to == std::string_view::npos) return std::nullopt;
@@ -141,8 +140,7 @@ void TickWithStatusWord(Session& S, double delta) {
 void PacedGC(Session& S) {
     CPortMenu* port = S.PortMenu.get();
     if (!port || !port->GameGC) return S.Game.BaseGC();
-    if (S.Game.GMode != GModes::SingleGame || !PaceCollection(*S.E.sys, port->gcBase, port->gcLast))
-        port->GameGC();
+    if (S.Game.GMode != GModes::SingleGame || !PaceCollection(*S.E.sys, port->gcBase, port->gcLast)) port->GameGC();
 }
 
 }  // namespace
@@ -177,15 +175,15 @@ void InstallJoinWraps(Session& S, CPortMenu& port) {
     }
     if (!port.JoinServer) {
         auto aside = std::make_shared<bool>(false);
-        S.GrimMenu->ReplaceJoinServer([s = &S, aside](bool isPublic, std::optional<bool> spectator,
-                                                      const CGrimMenu::JoinServerFn& previous) {
-            CPortMenu* p = s->PortMenu.get();
-            if (!*aside && p) {
-                p->versionRetry = false;
-                s->GV_VERSION = p->baseVersion.value_or(std::string(GV_VERSION));
-            }
-            previous(isPublic, spectator);
-        });
+        S.GrimMenu->ReplaceJoinServer(
+            [s = &S, aside](bool isPublic, std::optional<bool> spectator, const CGrimMenu::JoinServerFn& previous) {
+                CPortMenu* p = s->PortMenu.get();
+                if (!*aside && p) {
+                    p->versionRetry = false;
+                    s->GV_VERSION = p->baseVersion.value_or(std::string(GV_VERSION));
+                }
+                previous(isPublic, spectator);
+            });
         port.JoinServer = [s = &S, aside](bool isPublic, std::optional<bool> spectator) {
             StepAside step(*aside);
             s->GrimMenu->JoinServer(isPublic, spectator);
@@ -194,7 +192,8 @@ void InstallJoinWraps(Session& S, CPortMenu& port) {
 }
 
 void InstallGameHooks(Session& S, CPortMenu& port) {
-    if (!port.GameTick) port.GameTick = S.Game.TickSlot.Replace([s = &S](double delta) { TickWithStatusWord(*s, delta); });
+    if (!port.GameTick)
+        port.GameTick = S.Game.TickSlot.Replace([s = &S](double delta) { TickWithStatusWord(*s, delta); });
     if (!port.GameGC) port.GameGC = S.Game.GCSlot.Replace([s = &S] { PacedGC(*s); });
 }
 

@@ -70,14 +70,16 @@ TEST(VersionRejoin, RefusalsThatReachTheMenuUnchanged) {
     const struct {
         const char* what;
         std::string text;
+        bool refusedVersion;  // a version was named but not taken: logged
     } cases[] = {
-        {"an empty version", "server is version ''"},
-        {"the same version", "server is version '1.65'"},
-        {"no version named", "Connection lost"},
-        {"a path separator", "server is version '1.6/../../x'"},
-        {"a control byte", "server is version '1.6\n;x'"},
-        {"10,000 characters", "server is version '" + std::string(10000, '7') + "'"},
-        {"no closing quote", "server is version '1.64"},
+        {"an empty version", "server is version ''", false},
+        {"the same version", "server is version '1.65'", false},
+        {"no version named", "Connection lost", false},
+        {"a path separator", "server is version '1.6/../../x'", true},
+        {"a backslash", "server is version '1.6\\x'", true},
+        {"a control byte", "server is version '1.6\n;x'", true},
+        {"10,000 characters", "server is version '" + std::string(10000, '7') + "'", true},
+        {"no closing quote", "server is version '1.64", false},
     };
     for (const auto& c : cases) {
         RejoinWorld w;
@@ -85,6 +87,7 @@ TEST(VersionRejoin, RefusalsThatReachTheMenuUnchanged) {
         EXPECT_TRUE(w.Sent().empty()) << c.what;
         EXPECT_EQ(w.s->GV_VERSION, "1.65") << c.what;
         EXPECT_EQ(w.Shown(), c.text) << c.what;
+        EXPECT_EQ(w.LogLinesWith("the server's version is not taken"), c.refusedVersion ? 1 : 0) << c.what;
     }
     // Without a join from the menu there is nothing to repeat.
     MenuWorld bare(GModes::MultiplayerClient);

@@ -273,8 +273,8 @@ void CGame::DrawGoldenCardIcons() {
     HUD& hud = PostRenderEnv ? *PostRenderEnv : *S.E.hud;
     for (int k = 0; k < 3; ++k) {
         if (k > 0 && GCIcons[k] == NoMaterial) continue;
-        hud.DrawQuadRGBA(GCIcons[k], (left + k * 60) * sx, top * sy, 55 * sx, 92 * sy, GCIconsColor[0],
-                              GCIconsColor[1], GCIconsColor[2], 180);
+        hud.DrawQuadRGBA(GCIcons[k], (left + k * 60) * sx, top * sy, 55 * sx, 92 * sy, GCIconsColor[0], GCIconsColor[1],
+                         GCIconsColor[2], 180);
     }
 }
 
