@@ -19,26 +19,24 @@ constexpr double kFullWidth = 900;
 constexpr double kEdgeGroup = 256;
 constexpr std::string_view kHitProcessKey = "TPlayerHit.CProcess";
 
-// The new x of a grid x in its group, s pixels per grid unit on a screen sw wide.
-double Place(double gx, int group, double sw, double s) {
-    if (group < 0) return gx * s;
-    if (group > 0) return sw - (kGridW - gx) * s;
-    return sw / 2 + (gx - kGridW / 2) * s;
-}
 }  // namespace
 
 bool FitQuad(double sw, double sh, double& x, double& width, double* pivotX) {
     if (!std::isfinite(x) || !std::isfinite(width) || !(sw > 0) || !(sh > 0)) return false;
-    const double u = sw / kGridW, s = sh / kGridH;
-    if (s >= 0.98 * u) return false;
-    const double vw = width / u;
+    // s >= 0.98 u, with u = sw / 1024 and s = sh / 768, without dividing: the 4:3 screens'
+    // early way out.
+    if (sh * kGridW >= 0.98 * sw * kGridH) return false;
+    const double toGrid = kGridW / sw, s = sh / kGridH;
+    const double vw = width * toGrid;
     if (vw <= 0 || vw >= kFullWidth) return false;
-    const double gx = x / u;
+    const double gx = x * toGrid;
     const double c = gx + vw / 2;
-    const int group = c < kEdgeGroup ? -1 : c > kGridW - kEdgeGroup ? 1 : 0;
-    const double nx = Place(gx, group, sw, s);
+    // Each group keeps its offset from its anchor (the left edge, the right edge or the centre)
+    // at s pixels a grid unit: the new x is base + gx × s.
+    const double base = c < kEdgeGroup ? 0 : c > kGridW - kEdgeGroup ? sw - kGridW * s : sw / 2 - kGridW / 2 * s;
+    const double nx = base + gx * s;
     const bool movePivot = pivotX && std::isfinite(*pivotX);
-    const double npx = movePivot ? Place(*pivotX / u, group, sw, s) : 0;
+    const double npx = movePivot ? base + *pivotX * toGrid * s : 0;
     // A place far outside any screen can overflow on the way: such a quad keeps its own.
     if (!std::isfinite(nx) || !std::isfinite(npx)) return false;
     x = nx;
