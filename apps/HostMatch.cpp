@@ -13,6 +13,7 @@
 #include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "port/Loader.h"
+#include "port/Port.h"
 #include "stock/MPRequests.h"
 
 namespace grim::host {
@@ -27,6 +28,15 @@ void BootSession(Session& s, const Options& opt) {
     // stored key binds.
     if (!s.Inert) Cfg_BindKeyCommands(s);
     s.Rng.Seed(opt.seed);  // the host's seed wins over the start-up's clock seed
+    if (opt.port && !s.Inert) {
+        // The port's host sets PortValues before it installs the layer.
+        Value values = Value::NewTable();
+        values.AsTable()->Set("displayWidth", opt.screenW);
+        values.AsTable()->Set("displayHeight", opt.screenH);
+        for (const auto& kv : opt.portValues) values.AsTable()->Set(kv.first, kv.second);
+        s.PortValues = values;
+        InstallPort(s);
+    }
 }
 
 Machine::Machine(const Options& opt, int mode) : eng(opt.dataDir, opt.homeDir) {

@@ -1,6 +1,7 @@
 // The host program's options and the folders of a run.
 #include "HostOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -122,6 +123,23 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
                                std::to_string(static_cast<int>(kMaxScreenshotAt)) + ", not " + Visible(v),
                        false;
             opt.screenshotAt = n;
+        } else if (a == "--port") {
+            opt.port = true;
+        } else if (a == "--port-value") {
+            if (!value(v)) return false;
+            const std::size_t eq = v.find('=');
+            double n = 0;
+            const std::string key = v.substr(0, std::min(eq, v.size()));
+            const bool named = !key.empty() && key.size() <= 32 && std::all_of(key.begin(), key.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            });
+            if (eq == std::string::npos || !named || !ParseFinite(v.substr(eq + 1), n))
+                return error = "--port-value takes KEY=N, a name of letters and digits and a finite number, not " +
+                               Visible(v),
+                       false;
+            if (opt.portValues.size() >= kMaxPortValues)
+                return error = "at most " + std::to_string(kMaxPortValues) + " --port-value options", false;
+            opt.portValues.emplace_back(key, n);
         } else if (a == "--developer-log") {
             opt.developerLog = true;
         } else if (a == "--clients") {
@@ -142,6 +160,7 @@ bool ParseArgs(int argc, char** argv, CommandLine& cl, std::string& error) {
             return false;
         }
     }
+    if (!opt.portValues.empty() && !opt.port) return error = "--port-value needs --port", false;
     if (opt.clients > 0 && opt.mode != "server") return error = "--clients needs --mode server", false;
     if (opt.clients > 0 && !cl.script.empty())
         return error = "a match of clients runs no script: give --clients or a script, not both", false;
@@ -182,6 +201,10 @@ std::string Usage() {
            "  --play FILE    plays the demo Demos/FILE of the home folder back\n"
            "  --clients N    with --mode server: a short match of N scripted clients (1 to 16)\n"
            "  --developer-log  prints the developer log as it comes (dev: ...)\n"
+           "  --port         installs the handheld port layer after start-up; the commands it\n"
+           "                 sends to its host are recorded (Port.Sent) and counted in the summary\n"
+           "  --port-value KEY=N  a value of PortValues (repeatable; displayWidth and\n"
+           "                 displayHeight default to --screen)\n"
            "  --screenshot-at SECONDS  the main job takes a screenshot (Screenshots/ in the home\n"
            "                 folder) once its plan has played that many seconds\n"
            "  --help         this text\n"

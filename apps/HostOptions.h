@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace grim::host {
 
@@ -27,7 +29,14 @@ struct Options {
     bool developerLog = false;
     // The main job takes a screenshot once its plan has played this many seconds.
     std::optional<double> screenshotAt;
+    // The handheld port layer is installed after Init, with these values of PortValues in the order
+    // given (the display's size is the screen's unless given).
+    bool port = false;
+    std::vector<std::pair<std::string, double>> portValues;
 };
+
+// The most --port-value options of a run.
+inline constexpr std::size_t kMaxPortValues = 64;
 
 // The latest --screenshot-at, in seconds of the main job's plan.
 inline constexpr double kMaxScreenshotAt = 1e6;

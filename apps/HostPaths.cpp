@@ -15,7 +15,9 @@
 #include "headless/HeadlessBoard.h"
 #include "headless/HeadlessHud.h"
 #include "headless/HeadlessMenus.h"
+#include "headless/HeadlessPortHost.h"
 #include "headless/HeadlessStrips.h"
+#include "port/PortMenu.h"
 #include "stock/MPRequests.h"
 
 namespace grim::host {
@@ -460,6 +462,43 @@ PathValue ReadRequests(const Session& s, Walk& w) {
     return WalkValue(std::move(list), w);
 }
 
+// The port layer: the commands that its host received (`Sent`, oldest first) and the fields of
+// PortMenu, those unset left out (`installed` false before any installation).
+PathValue ReadPort(const Session& s, Walk& w) {
+    Value port = Value::NewTable();
+    Table& t = *port.AsTable();
+    Value sent = Value::NewTable();
+    if (const auto* host = dynamic_cast<const headless::HeadlessPortHost*>(s.E.porthost)) {
+        for (const std::string& c : host->Commands()) sent.AsTable()->list.emplace_back(c);
+    }
+    t.Set("Sent", sent);
+    const CPortMenu* p = s.PortMenu.get();
+    t.Set("installed", p && p->installed);
+    if (p) {
+        auto optional = [&t](std::string_view key, const std::optional<double>& v) {
+            if (v) t.Set(key, *v);
+        };
+        Value fixes = Value::NewTable();
+        fixes.AsTable()->Set("gameplay", p->fixes.gameplay);
+        t.Set("fixes", fixes);
+        optional("baseHudSize", p->baseHudSize);
+        t.Set("bloomWarningSent", p->bloomWarningSent);
+        if (p->baseVersion) t.Set("baseVersion", *p->baseVersion);
+        t.Set("versionRetry", p->versionRetry);
+        optional("displayHz", p->displayHz);
+        optional("appliedPlayerFov", p->appliedPlayerFov);
+        optional("playerStatus", p->playerStatus);
+        optional("gcBase", p->gcBase);
+        optional("gcLast", p->gcLast);
+    }
+    return WalkValue(std::move(port), w, [](const Walk& at) {
+        for (std::string_view f : {"fixes", "baseHudSize", "bloomWarningSent", "baseVersion", "versionRetry",
+                                   "displayHz", "appliedPlayerFov", "playerStatus", "gcBase", "gcLast"})
+            if (at.Inner(0) == f) return true;
+        return false;
+    });
+}
+
 struct Record {
     std::string_view name;
     PathValue (*read)(const Session&, Walk&);
@@ -487,6 +526,7 @@ constexpr Record kRecords[] = {
     {"Map", ReadMap},
     {"Board", ReadBoard},
     {"Requests", ReadRequests},
+    {"Port", ReadPort},
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "MainJob.h"
 #include "ScriptText.h"
 #include "port/Loader.h"
+#include "port/PortMenu.h"
 #include "stock/DataFiles.h"
 
 namespace grim::host {
@@ -193,6 +194,40 @@ void Host::RunFrames(int n, double delta) {
     }
 }
 
+namespace {
+
+std::optional<std::string> PortApply(Host& h, const std::vector<std::string>& a) {
+    if (!a.empty()) return "usage: call PortMenu:Apply";
+    if (!h.S().PortMenu) return "the port layer is not installed (--port)";
+    h.S().PortMenu->Apply();
+    return std::nullopt;
+}
+
+std::optional<std::string> PortSync(Host& h, const std::vector<std::string>& a) {
+    const std::string usage = "usage: call PortMenu:Sync [true|false|N [RATE]]";
+    if (a.size() > 2) return usage;
+    if (!h.S().PortMenu) return "the port layer is not installed (--port)";
+    std::optional<double> touch, rate;
+    double n = 0;
+    if (!a.empty()) {
+        if (a[0] == "true" || a[0] == "false") {
+            touch = a[0] == "true" ? 1 : 0;
+        } else if (ParseFinite(a[0], n)) {
+            touch = n;
+        } else {
+            return usage;
+        }
+    }
+    if (a.size() == 2) {
+        if (!ParseFinite(a[1], n)) return "PortMenu:Sync takes a finite display rate, not " + Visible(a[1]);
+        rate = n;
+    }
+    h.Engine().PortHost().CallSync(touch, rate);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::span<const Host::Operation> Host::Operations() {
     using Args = std::vector<std::string>;
     const auto none = [](void (*run)(Host&)) {
@@ -281,6 +316,10 @@ std::span<const Host::Operation> Host::Operations() {
         {"Game:Pause", "true|false", flag("Game:Pause", [](Host& h, bool p) { h.S().Game.Pause(p); })},
         {"Game:SwitchPlayerToPhysics", "", none([](Host& h) { h.S().Game.SwitchPlayerToPhysics(); })},
         {"Cfg:Load", "", none([](Host& h) { h.S().Cfg.Load(); })},
+        // The port layer, once --port installed it: Apply as the screens run it, and the host's
+        // Sync with its touch visibility (true, false or a number) and display rate, each optional.
+        {"PortMenu:Apply", "", [](Host& h, const Args& a) { return PortApply(h, a); }},
+        {"PortMenu:Sync", "[TOUCH [RATE]]", [](Host& h, const Args& a) { return PortSync(h, a); }},
         {"Cfg:Save", "", none([](Host& h) { h.S().Cfg.Save(); })},
         {"Hud:LoadData", "", none([](Host& h) { h.S().Hud.LoadData(); })},
         {"Hud:Clear", "", none([](Host& h) { h.S().Hud.Clear(); })},

@@ -15,6 +15,7 @@
 #include "Templates/Weapons/GrimVane/GrimVane.h"
 #include "Templates/Weapons/MiniGunRL/MiniGunRL.h"
 #include "Templates/Weapons/RifleFlameThrower/RifleFlameThrower.h"
+#include "headless/HeadlessPortHost.h"
 
 namespace grim::host {
 
@@ -187,10 +188,18 @@ std::string ConsoleLines(const Session& S, const PlayFacts&) {
     return "lines run " + Count(S.Console.LinesRun);
 }
 
+// The commands that the port layer sent its host, with --port: how many, and the last.
+std::string Port(const Session& S, const PlayFacts&) {
+    const auto* host = dynamic_cast<const headless::HeadlessPortHost*>(S.E.porthost);
+    if (!S.PortMenu || !host) return {};
+    const auto& sent = host->Commands();
+    return "commands sent " + Count(sent.size()) + (sent.empty() ? "" : ", the last \"" + sent.back() + "\"");
+}
+
 constexpr SummaryPart kParts[] = {
     {"level", Level}, {"actors", Actors},   {"player", Player}, {"weapons", Weapons},      {"cards", Cards},
     {"time", Time},   {"walking", Walking}, {"hud", Hud},       {"monster", Monsters},     {"electro", Electro},
-    {"shot", Shot},   {"head", Head},       {"stats", Stats},   {"console", ConsoleLines},
+    {"shot", Shot},   {"head", Head},       {"stats", Stats},   {"console", ConsoleLines}, {"port", Port},
 };
 
 }  // namespace

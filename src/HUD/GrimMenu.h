@@ -18,6 +18,7 @@
 #include "Menu/MenuRecords.h"
 #include "platform/GMENU.h"
 #include "platform/PREVIEW.h"
+#include "stock/Replaceable.h"
 
 namespace grim {
 
@@ -156,7 +157,11 @@ public:
     void UpdateConnSpeedControl(std::optional<int> value);
     void VideoChangeGamma();
     void SetShadowsQuality();
-    void SetBloom();
+    // Bloom on or off in the renderer, as Cfg says. A slot that the port layer wraps; its body is
+    // StockSetBloom.
+    void SetBloom() { SetBloomSlot(); }
+    void StockSetBloom();
+    Replaceable<void()> SetBloomSlot{[this] { StockSetBloom(); }};
     void SetWarpEffects();
     void SetWaterQuality();
     void ShowTabGroup(MenuItem& group, const std::string& name);

@@ -219,7 +219,7 @@ void CGrimMenu::SetShadowsQuality() {
     });
 }
 
-void CGrimMenu::SetBloom() {
+void CGrimMenu::StockSetBloom() {
     S.E.r3d->EnableBloom(S.Cfg.Get("Bloom").Truthy());
 }
 void CGrimMenu::SetWarpEffects() {

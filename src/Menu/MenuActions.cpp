@@ -5,6 +5,7 @@
 #include "HUD/GrimMenu.h"
 #include "Main/Session.h"
 #include "Menu/MenuSupport.h"
+#include "port/PortMenu.h"
 
 namespace grim {
 
@@ -195,6 +196,38 @@ constexpr ActionOp kOps[] = {
     {"Cfg:Save", 0, 0,
      [](Session& s, ActionArgs) {
          s.Cfg.Save();
+         return None();
+     }},
+    {"GMENU.IsItemChecked", 1, 1,
+     [](Session& s, ActionArgs a) {
+         ActionValue v;
+         v.value = s.E.gmenu->IsItemChecked(Text(a, 0));
+         return v;
+     }},
+    // The port layer's operations, once it is installed; before, they do nothing.
+    {"PortMenu:Apply", 0, 0,
+     [](Session& s, ActionArgs) {
+         if (s.PortMenu) s.PortMenu->Apply();
+         return None();
+     }},
+    {"PortMenu:Sync", 0, 2,
+     [](Session& s, ActionArgs a) {
+         if (!s.PortMenu) return None();
+         std::optional<double> touch, rate;
+         if (a.size() > 0 && !a[0].value.IsNil())
+             touch = a[0].value.IsBool() ? (a[0].value.AsBool() ? 1 : 0) : a[0].value.AsNumber(0);
+         if (a.size() > 1 && a[1].value.IsNumber()) rate = a[1].value.AsNumber();
+         s.PortMenu->Sync(touch, rate);
+         return None();
+     }},
+    {"PortMenu:Send", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (s.PortMenu && a[0].value.IsString()) s.PortMenu->Send(a[0].value.AsString());
+         return None();
+     }},
+    {"PortMenu:WarnBloom", 1, 1,
+     [](Session& s, ActionArgs a) {
+         if (s.PortMenu) s.PortMenu->WarnBloom(Bool(a, 0));
          return None();
      }},
     {"Console:Cmd_NAME", 1, 1,

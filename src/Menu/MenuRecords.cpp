@@ -30,6 +30,17 @@ MenuItem& MenuItemMap::Set(std::string name, MenuItemRef item) {
     return *entries_.back().second;
 }
 
+bool MenuItemMap::Rename(std::string_view from, std::string to) {
+    if (Has(to)) return false;
+    for (auto& entry : entries_) {
+        if (entry.first == from) {
+            entry.first = std::move(to);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string MenuFields::Text(std::string_view key) const {
     const Value& v = Get(key);
     return v.IsString() ? v.AsString() : std::string();

@@ -37,6 +37,8 @@ public:
     MenuItemRef FindRef(std::string_view name) const;
     MenuItem& Set(std::string name, MenuItemRef item);
     bool Has(std::string_view name) const { return Find(name) != nullptr; }
+    // Gives an item a new name in its place; false when `from` is missing or `to` is taken.
+    bool Rename(std::string_view from, std::string to);
     const std::vector<std::pair<std::string, MenuItemRef>>& Entries() const { return entries_; }
     std::size_t Size() const { return entries_.size(); }
     void Clear() { entries_.clear(); }

@@ -12,6 +12,9 @@ public:
     void SetWheelSensitivity(double s) override { wheel_ = s; }
     void SetInverse(bool on) override { inverse_ = on; }
     void SetSmooth(bool on) override { smooth_ = on; }
+    bool OffersSetSmooth() const override { return offersSmooth_; }
+    // Tests take SetSmooth away, as an engine build without it.
+    void SetOffersSetSmooth(bool on) { offersSmooth_ = on; }
     double WheelSensitivity() const { return wheel_; }
     bool Inverse() const { return inverse_; }
     bool Smooth() const { return smooth_; }
@@ -36,7 +39,7 @@ private:
     double sensitivity_ = 0;
     double dx_ = 0, dy_ = 0;
     double wheel_ = 0;
-    bool inverse_ = false, smooth_ = false;
+    bool inverse_ = false, smooth_ = false, offersSmooth_ = true;
 };
 
 }  // namespace grim::headless

@@ -4,7 +4,8 @@
 namespace grim::headless {
 
 void HeadlessPortHost::Receive(std::string_view command) {
-    commands_.emplace_back(command);
+    ++received_;
+    if (keep_) commands_.emplace_back(command);
     if (command == "rejoin") rejoinPending_ = true;
 }
 

@@ -4,6 +4,7 @@
 // after a "rejoin".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +28,17 @@ public:
     const std::vector<std::string>& Commands() const { return commands_; }
     void ClearCommands() { commands_.clear(); }
     int Rejoins() const { return rejoins_; }
+    // Benchmarks keep no record: the commands are then only counted.
+    void KeepRecord(bool on) { keep_ = on; }
+    std::uint64_t Received() const { return received_; }
 
 private:
     PortHostCallbacks* callbacks_ = nullptr;
     std::vector<std::string> commands_;
     bool rejoinPending_ = false;
     int rejoins_ = 0;
+    bool keep_ = true;
+    std::uint64_t received_ = 0;
 };
 
 }  // namespace grim::headless

@@ -40,6 +40,9 @@ public:
     // ---- the menus' sound settings: recorded in order (Calls); the 3D providers set by tests,
     // each with whether it can be switched on ----
     void SetRoomType(double a, double b, double c) override { calls_.push_back(CallText("SetRoomType", a, b, c)); }
+    bool OffersSetRoomType() const override { return offersRoomType_; }
+    // Tests take SetRoomType away, as an engine build without it.
+    void SetOffersSetRoomType(bool on) { offersRoomType_ = on; }
     void StreamPause(int stream) override;
     void StreamResume(int stream) override;
     void StreamSetVolume(int stream, double volume) override;
@@ -172,6 +175,7 @@ private:
     // Sounds start and end all through play: their entries' nodes are used again.
     NodePool<Voices> voicePool_;
     std::vector<std::string> calls_;
+    bool offersRoomType_ = true;
     std::vector<std::pair<std::string, bool>> providers_;
     std::string provider_;
     NodePool<std::unordered_map<EntityHandle, SoundHandle>> boundPool_;

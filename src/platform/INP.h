@@ -59,6 +59,8 @@ public:
     virtual void SetWheelSensitivity(double s) = 0;
     virtual void SetInverse(bool on) = 0;
     virtual void SetSmooth(bool on) = 0;
+    // Not every build of the engine offers SetSmooth: false where it is missing.
+    virtual bool OffersSetSmooth() const = 0;
 };
 
 }  // namespace grim

@@ -35,6 +35,8 @@ public:
     virtual void ApplySoundSettings(double master, double music, double sfx, double speakers, double pan) = 0;
     // ---- the menus' sound settings ----
     virtual void SetRoomType(double a, double b, double c) = 0;
+    // Not every build of the engine offers SetRoomType: false where it is missing.
+    virtual bool OffersSetRoomType() const = 0;
     virtual void StreamPause(int stream) = 0;
     virtual void StreamResume(int stream) = 0;
     virtual void StreamSetVolume(int stream, double volume) = 0;

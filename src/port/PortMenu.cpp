@@ -1,6 +1,7 @@
 // The port layer's record: the settings' table and the host link.
 #include "port/PortMenu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Main/Session.h"
@@ -38,11 +39,19 @@ CPortMenu::~CPortMenu() {
 }
 
 void CPortMenu::Send(std::string_view command) {
+    // The rest of the name is the host's command: it never holds what would make the open name
+    // another file.
+    const bool control = std::any_of(command.begin(), command.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F || c == '\\';
+    });
+    if (control || command.find("..") != std::string_view::npos || command.empty()) {
+        S.E.sys->Log("PortMenu: a host command with a control byte, a backslash or \"..\" is not sent");
+        return;
+    }
     std::string path = "__port__/";
     path.append(command);
     (void)S.E.fs->OpenForReading(path);
 }
-
-void CPortMenu::Sync(std::optional<double>, std::optional<double>) {}
 
 }  // namespace grim
