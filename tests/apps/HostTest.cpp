@@ -163,7 +163,8 @@ TEST_F(HostOnLevel, UnknownRecordsAndFieldsAreErrorsNeverNil) {
     const std::pair<const char*, const char*> cases[] = {
         {"Gmae.currentTime",
          "unknown record Gmae (records: Game, Cfg, Hud, Player, Lev, Frame, Languages, TXT, "
-         "Console, MPCfg, Templates, Obj, Menu, Draw, Strips, Saves, Favorites, Map, Board, Requests, EngineLog)"},
+         "Console, MPCfg, Templates, Obj, Menu, Draw, Strips, Saves, Favorites, Map, Board, Requests, Port, "
+         "EngineLog)"},
         {"Game.currentTim", "unknown field Game.currentTim"},
         {"Game.CardsAvailable.x", "unknown field Game.CardsAvailable.x"},
         {"Game.MegaBossHealth.1", "Game.MegaBossHealth is nil"},
