@@ -567,7 +567,7 @@ void Cmd_CONNECT(CConsole& c, ConsoleArgs a) {
     }
     c.S.E.gmenu->Activate(false);
     c.S.E.gmenu->JoinServer(c.S.Cfg.Get("PlayerName").IsString() ? c.S.Cfg.Get("PlayerName").AsString() : "", "", 1,
-                            host, port, true, false);
+                            host, port, true, false, c.S.GV_VERSION);
     c.S.E.console->Activate(false, 0);
 }
 
@@ -590,7 +590,7 @@ void Cmd_RECONNECT(CConsole& c, ConsoleArgs) {
     if (!m || m->host.empty()) return;
     c.S.E.gmenu->Activate(false);
     if (!c.S.E.gmenu->JoinServer(m->playerName, m->passwd, static_cast<int>(m->speed), m->host, m->port, m->isPublic,
-                                 m->spectator.value_or(false)))
+                                 m->spectator.value_or(false), c.S.GV_VERSION))
         m->ShowInfo("Cannot connect to server " + m->host, "GrimMenu:BackToLastScreen()");
 }
 

@@ -55,6 +55,10 @@ int Channel(double v) {
 
 }  // namespace
 
+HUD& CHud::Lib() const {
+    return HudEnv ? *HudEnv : *S.E.hud;
+}
+
 CHud::CHud(Session& s) : S(s) {
     _crosshairs[0] = "HUD/crosshair";
     std::size_t k = 1;
@@ -94,7 +98,7 @@ const FieldTable<CHud>& CHud::Fields() {
 // ---- pictures and clock ----
 
 void CHud::LoadData() {
-    HUD& hud = *S.E.hud;
+    HUD& hud = Lib();
     auto make = [&](const std::string& path) { return hud.CreateMaterial(path, kTextureFlags); };
     _matHealth = make("HUD/energia");
     _matArmorNormal = make("HUD/armor");
@@ -157,7 +161,7 @@ void CHud::LoadData() {
     S.E.console->SetMPMsgFont(mpMsgFont, mpMsgFontTex, mpMsgFontSize);
 
     CrossScale = S.Cfg.Get("CrosshairSize").AsNumber(1);
-    S.E.hud->SetTransparency(S.Cfg.Get("HUDTransparency").AsNumber(25));
+    Lib().SetTransparency(S.Cfg.Get("HUDTransparency").AsNumber(25));
 }
 
 const std::string& CHud::CrosshairPath() const {
@@ -216,7 +220,7 @@ CHud::Frame CHud::ReadFrame() const {
     f.w = w, f.h = h;
     f.S = HudSize();
     int lw = 0, lh = 0;
-    S.E.hud->MaterialSize(_matHUDLeft, lw, lh);
+    Lib().MaterialSize(_matHUDLeft, lw, lh);
     f.Lw = lw, f.Lh = lh;
     f.single = S.Game.GMode == GModes::SingleGame;
     f.demon = S.Game.IsDemon;
@@ -255,12 +259,12 @@ void CHud::Render(double delta) {
             const int alpha = Channel(S.Cfg.Get("CrosshairTrans").AsNumber(100) * 96 / 100);
             QuadRGBA(_matDemonCross, f.w / 2, f.h / 2, CrossScale, true, 255, 255, 255, alpha);
         }
-        if (player->HasWeaponModifier) S.E.hud->DrawQuad(_matModifier, 0, 0, f.w, f.h);
+        if (player->HasWeaponModifier) Lib().DrawQuad(_matModifier, 0, 0, f.w, f.h);
     }
     if (f.demon && !S.GObjects.Find("Lucifer_001")) return;
     if (S.Cfg.Has("Crosshair") && !f.demon) DrawCrosshairRefresh();
 
-    const int A = S.E.hud->GetTransparency();
+    const int A = Lib().GetTransparency();
     if (f.single) QuadTrans(_matHUDTop, f.X(512 - 230 * f.S), 0, f.S, false, A);
     QuadTrans(_matHUDLeft, 0, f.Y(768 - f.S * f.Lh), f.S, false, A);
     QuadTrans(_matHUDRight, f.X(1024 - f.S * f.Lw), f.Y(768 - f.S * f.Lh), f.S, false, A);
@@ -292,8 +296,8 @@ void CHud::Render(double delta) {
 void CHud::DrawCrosshairRefresh() {
     const std::string& path = CrosshairPath();
     if (path == _lastCross) return;
-    S.E.hud->ReleaseMaterial(_matCrosshair);
-    _matCrosshair = S.E.hud->CreateMaterial(path, kTextureFlags);
+    Lib().ReleaseMaterial(_matCrosshair);
+    _matCrosshair = Lib().CreateMaterial(path, kTextureFlags);
     _lastCross = path;
 }
 
@@ -323,7 +327,7 @@ void CHud::DrawPlayerPanel(const Frame& f, double delta) {
 }
 
 void CHud::PrintTopRight(const Frame& f, const std::string& text, int line, int r, int g, int b) {
-    HUD& hud = *S.E.hud;
+    HUD& hud = Lib();
     hud.SetFont(kFont, kFontSize);
     const double tw = hud.GetTextWidth(text), th = hud.GetTextHeight();
     hud.PrintXY(f.w - tw + 1, line * th + 1, text, kFont, 15, 15, 15, kFontSize);
@@ -344,7 +348,7 @@ void CHud::DrawTopLines(const Frame& f, bool packetLoss) {
 }
 
 void CHud::DrawCheckPointBox(const Frame& f) {
-    HUD& hud = *S.E.hud;
+    HUD& hud = Lib();
     hud.DrawBorder(312, 200, 400, 140);
     hud.PrintXY(-1, f.Y(240), S.Languages.Text(647), kFont, 230, 161, 97, kFontSize);
     digits_.assign(S.Languages.Text(648)).append("...");
@@ -352,7 +356,7 @@ void CHud::DrawCheckPointBox(const Frame& f) {
 }
 
 void CHud::DrawPauseBox(const Frame& f) {
-    HUD& hud = *S.E.hud;
+    HUD& hud = Lib();
     hud.DrawQuadRGBA(NoMaterial, 0, 0, f.w, f.h, 0, 0, 0, 90);
     hud.DrawBorder(332, 220, 360, 100);
     hud.PrintXY(-1, f.Y(260), S.Languages.Text(709), kFont, 230, 161, 97, kFontSize);
@@ -360,22 +364,22 @@ void CHud::DrawPauseBox(const Frame& f) {
 
 void CHud::DrawPacketLossPicture(const Frame& f) {
     int mw = 0, mh = 0;
-    S.E.hud->MaterialSize(_matPacketLoss, mw, mh);
-    S.E.hud->DrawQuad(_matPacketLoss, f.w - (mw + 8) * f.w / 1024, 8 * f.h / 768, mw * f.w / 1024, mh * f.h / 768);
+    Lib().MaterialSize(_matPacketLoss, mw, mh);
+    Lib().DrawQuad(_matPacketLoss, f.w - (mw + 8) * f.w / 1024, 8 * f.h / 768, mw * f.w / 1024, mh * f.h / 768);
 }
 
 // ---- drawing helpers ----
 
 void CHud::Quad(MaterialHandle m, double x, double y, double size, bool centre) {
     int tw = 0, th = 0;
-    S.E.hud->MaterialSize(m, tw, th);
+    Lib().MaterialSize(m, tw, th);
     if (tw == -1) {
         S.Game.Print("Hud:Quad - material: " + std::to_string(m) + " not found!");
         return;
     }
     const double w = tw * size * ScreenW() / 1024, h = th * size * ScreenH() / 768;
     if (centre) x -= w / 2, y -= h / 2;
-    S.E.hud->DrawQuad(m, x, y, w, h);
+    Lib().DrawQuad(m, x, y, w, h);
 }
 
 namespace {
@@ -394,35 +398,35 @@ Placed Place(HUD& hud, R3D& r3d, MaterialHandle m, double x, double y, double si
 }  // namespace
 
 void CHud::QuadUV(MaterialHandle m, double x, double y, double size, bool centre, const UVWindow& window) {
-    const Placed p = Place(*S.E.hud, *S.E.r3d, m, x, y, size, centre);
-    S.E.hud->DrawQuad(m, p.x, p.y, p.w, p.h, RGB(255, 255, 255), window);
+    const Placed p = Place(Lib(), *S.E.r3d, m, x, y, size, centre);
+    Lib().DrawQuad(m, p.x, p.y, p.w, p.h, RGB(255, 255, 255), window);
 }
 
 void CHud::QuadTrans(MaterialHandle m, double x, double y, double size, bool centre, int alpha) {
-    const Placed p = Place(*S.E.hud, *S.E.r3d, m, x, y, size, centre);
-    S.E.hud->DrawQuadRGBA(m, p.x, p.y, p.w, p.h, 255, 255, 255, alpha);
+    const Placed p = Place(Lib(), *S.E.r3d, m, x, y, size, centre);
+    Lib().DrawQuadRGBA(m, p.x, p.y, p.w, p.h, 255, 255, 255, alpha);
 }
 
 void CHud::QuadTransUV(MaterialHandle m, double x, double y, double size, bool centre, int alpha,
                        const UVWindow& window) {
-    const Placed p = Place(*S.E.hud, *S.E.r3d, m, x, y, size, centre);
-    S.E.hud->DrawQuadRGBA(m, p.x, p.y, p.w, p.h, 255, 255, 255, alpha, window);
+    const Placed p = Place(Lib(), *S.E.r3d, m, x, y, size, centre);
+    Lib().DrawQuadRGBA(m, p.x, p.y, p.w, p.h, 255, 255, 255, alpha, window);
 }
 
 void CHud::QuadRGBA(MaterialHandle m, double x, double y, double size, bool centre, int r, int g, int b, int a) {
-    const Placed p = Place(*S.E.hud, *S.E.r3d, m, x, y, size, centre);
-    S.E.hud->DrawQuadRGBA(m, p.x, p.y, p.w, p.h, r, g, b, a);
+    const Placed p = Place(Lib(), *S.E.r3d, m, x, y, size, centre);
+    Lib().DrawQuadRGBA(m, p.x, p.y, p.w, p.h, r, g, b, a);
 }
 
 void CHud::QuadRot(MaterialHandle m, double x, double y, double size, double angle, double px, double py) {
-    const Placed p = Place(*S.E.hud, *S.E.r3d, m, x, y, size, false);
-    S.E.hud->DrawQuadRotated(m, p.x, p.y, p.w, p.h, angle, px, py);
+    const Placed p = Place(Lib(), *S.E.r3d, m, x, y, size, false);
+    Lib().DrawQuadRotated(m, p.x, p.y, p.w, p.h, angle, px, py);
 }
 
 void CHud::QuadRotTrans(MaterialHandle m, double x, double y, double size, double angle, double px, double py,
                         int alpha) {
-    const Placed p = Place(*S.E.hud, *S.E.r3d, m, x, y, size, false);
-    S.E.hud->DrawQuadRotated(m, p.x, p.y, p.w, p.h, angle, px, py, 255, 255, 255, alpha);
+    const Placed p = Place(Lib(), *S.E.r3d, m, x, y, size, false);
+    Lib().DrawQuadRotated(m, p.x, p.y, p.w, p.h, angle, px, py, 255, 255, 255, alpha);
 }
 
 void CHud::QuadSlice(MaterialHandle m, double w, double h, double x, double y, const UVWindow& window) {
@@ -430,22 +434,22 @@ void CHud::QuadSlice(MaterialHandle m, double w, double h, double x, double y, c
     if (window.u2 > 0) w *= window.u2;
     if (window.v1 > 0) h *= 1 - window.v1;
     if (window.v2 > 0) h *= window.v2;
-    S.E.hud->DrawQuad(m, x, y, w, h, RGB(255, 255, 255), window);
+    Lib().DrawQuad(m, x, y, w, h, RGB(255, 255, 255), window);
 }
 
 void CHud::DrawChar(double x, double y, std::string_view character, PackedColour colour, double size) {
     const std::optional<int> n = ReadWhole(character);
     if (!n || *n < 0 || *n > 15) return;
     int tw = 0, th = 0;
-    S.E.hud->MaterialSize(_matNumbers, tw, th);
+    Lib().MaterialSize(_matNumbers, tw, th);
     const double col = *n % 4, row = *n / 4;
-    S.E.hud->DrawQuad(_matNumbers, x, y, tw / 4.0 * size, th / 4.0 * size, colour,
-                      {col * 0.25, row * 0.25, col * 0.25 + 0.25, row * 0.25 + 0.25});
+    Lib().DrawQuad(_matNumbers, x, y, tw / 4.0 * size, th / 4.0 * size, colour,
+                   {col * 0.25, row * 0.25, col * 0.25 + 0.25, row * 0.25 + 0.25});
 }
 
 void CHud::DrawText(double x, double y, std::string_view text, PackedColour colour, double size) {
     int tw = 0, th = 0;
-    S.E.hud->MaterialSize(_matNumbers, tw, th);
+    Lib().MaterialSize(_matNumbers, tw, th);
     for (std::size_t i = 0; i < text.size(); ++i) {
         DrawChar(x + static_cast<double>(i) * tw / 4.0 * size * 0.5, y, text.substr(i, 1), colour, size);
     }
@@ -457,8 +461,8 @@ void CHud::DrawDigitOf(const std::array<MaterialHandle, 10>& set, double x, doub
     if (!d || *d < 0 || *d > 9) return;
     const MaterialHandle m = set[static_cast<std::size_t>(*d)];
     int tw = 0, th = 0;
-    S.E.hud->MaterialSize(m, tw, th);
-    S.E.hud->DrawQuad(m, x, y, tw * scale * ScreenW() / 1024, th * scale * ScreenH() / 768);
+    Lib().MaterialSize(m, tw, th);
+    Lib().DrawQuad(m, x, y, tw * scale * ScreenW() / 1024, th * scale * ScreenH() / 768);
 }
 
 void CHud::DrawDigit(double x, double y, std::string_view character, double scale) {
@@ -479,7 +483,7 @@ void CHud::DrawDigitsText(double x, double y, std::string_view text, double scal
         }
     }
     int tw = 0, th = 0;
-    S.E.hud->MaterialSize(_matDigits[4], tw, th);
+    Lib().MaterialSize(_matDigits[4], tw, th);
     const double step = (tw - 4) * ScreenW() / 1024 * scale;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const double at = x + static_cast<double>(i) * step;

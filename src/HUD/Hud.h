@@ -80,6 +80,12 @@ public:
 
     static const FieldTable<CHud>& Fields();
 
+    // The drawing library that the HUD's own operations reach: the engine's, unless another
+    // stands in for it (the port's widescreen fitting sets HudEnv). Code outside the HUD draws
+    // through the engine's library itself.
+    HUD& Lib() const;
+    HUD* HudEnv = nullptr;
+
     Session& S;
 
     // Switches read by Render.

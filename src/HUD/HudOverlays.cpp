@@ -149,7 +149,7 @@ void CHud::RenderCompass(const Frame& f) {
 
 void CHud::RenderUpDown(const Frame& f) {
     if (!upDown) return;
-    const int A = S.E.hud->GetTransparency(), lit = Alpha(_glowTrans2);
+    const int A = Lib().GetTransparency(), lit = Alpha(_glowTrans2);
     const double x = f.X(512 - 17 * f.S);
     const bool up = *upDown == 2, down = *upDown == 1;
     QuadTrans(up ? _matCompassUpOn : _matCompassUp, x, 0, f.S, false, up ? lit : A);
@@ -179,7 +179,7 @@ bool CHud::RenderBoss(const Frame& f) {
     }
     double fraction = std::isnan(health) ? 0 : std::clamp(health / max, 0.0, 1.0);
     if (fraction < 0.01 && health > 0) fraction = 0.01;
-    S.E.hud->DrawBossHealth(fraction * 100);
+    Lib().DrawBossHealth(fraction * 100);
     return true;
 }
 
@@ -208,7 +208,7 @@ void CHud::DrawCountdown(const Frame& f) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "Match begins in: %02d", WholeInt(*g._countTimer));
     text_.assign(buf);
-    HUD& hud = *S.E.hud;
+    HUD& hud = Lib();
     hud.SetFont(kFont, kFontSize);
     const double x = (f.w - hud.GetTextWidth(text_)) / 2;
     hud.PrintXY(x + 1, 25, text_, kFont, 15, 15, 15, kFontSize);
@@ -234,7 +234,7 @@ void CHud::DrawVoteLine(const Frame& f) {
     text_.assign(buf).append(g._voteCmd).append(" ").append(g._voteParams);
     std::snprintf(buf, sizeof buf, "'  yes(%d) no(%d)", yes, no);
     text_.append(buf);
-    S.E.hud->PrintXY(-1, f.h / 6, text_, kFont, 200, 200, 200, kFontSize);
+    Lib().PrintXY(-1, f.h / 6, text_, kFont, 200, 200, 200, kFontSize);
 }
 
 // ---- the centre and the bottom ----
@@ -248,7 +248,7 @@ void CHud::DrawCentreMessage(const Frame& f) {
         return;
     }
     text_.assign(_overlayMessage, 0, std::min(_overlayMessage.size(), kOverlayShown));
-    HUD& hud = *S.E.hud;
+    HUD& hud = Lib();
     hud.SetFont(kFont, kFontSize);
     const double tw = std::min(hud.GetTextWidth(text_), f.w), th = hud.GetTextHeight();
     hud.DrawBorder((f.w - tw) / 2 * 1024 / f.w - 20, 198, tw * 1024 / f.w + 40, th * 768 / f.h + 40);
@@ -263,7 +263,7 @@ void CHud::DrawSpeedmeter(const Frame& f) {
     const Vec3 v = S.E.entity->GetVelocity(p->_Entity);
     double speed = std::hypot(v.x, v.z);
     if (!std::isfinite(speed)) speed = 0;
-    HUD& hud = *S.E.hud;
+    HUD& hud = Lib();
     hud.DrawQuadRGBA(NoMaterial, f.w / 2 - 50, f.h - 17, 100, 13, 100, 100, 100);
     hud.DrawQuadRGBA(NoMaterial, f.w / 2 - 50, f.h - 17, 2 * speed, 13, 255, 0, 0);
     char buf[48];

@@ -46,7 +46,7 @@ std::optional<Layout> ReadLayout(CHud& hud, bool map) {
     int sw = 0, sh = 0;
     hud.S.E.r3d->ScreenSize(sw, sh);
     if (sw <= 0 || sh <= 0) return std::nullopt;
-    HUD& e = *hud.S.E.hud;
+    HUD& e = hud.Lib();
     e.SetFont(kFont, kFontSize);
     Layout L;
     L.w = sw, L.h = sh;
@@ -62,14 +62,14 @@ std::optional<Layout> ReadLayout(CHud& hud, bool map) {
 }
 
 void Print(CHud& hud, double x, double y, const std::string& text, Colour col) {
-    hud.S.E.hud->PrintXY(x, y, text, kFont, col.r, col.g, col.b, kFontSize);
+    hud.Lib().PrintXY(x, y, text, kFont, col.r, col.g, col.b, kFontSize);
 }
 
 // "name: " ending at the colon column.
 void Label(CHud& hud, const Layout& L, std::string_view name, double y) {
     std::string& text = hud._statsText[0];
     text.assign(name);
-    const double width = hud.S.E.hud->GetTextWidth(text);
+    const double width = hud.Lib().GetTextWidth(text);
     text.append(": ");
     Print(hud, L.k - width, y, text, kLabel);
 }
@@ -97,7 +97,7 @@ void DrawLine(CHud& hud, const StatLine& line, bool map) {
     const std::optional<Layout> at = ReadLayout(hud, map);
     if (!at) return;
     const Layout& L = *at;
-    HUD& e = *hud.S.E.hud;
+    HUD& e = hud.Lib();
     const double y = L.c - 5 * L.p + line.index * L.p;
     Label(hud, L, line.name, y);
 
@@ -134,7 +134,7 @@ void DrawLine(CHud& hud, const StatLine& line, bool map) {
 // The caption, the condition under it and the status line, lifted by the screen's width.
 void DrawCardLines(CHud& hud, const Layout& L, const std::string& condition, std::string_view statusPath) {
     const Session& S = hud.S;
-    HUD& e = *hud.S.E.hud;
+    HUD& e = hud.Lib();
     const double lift = 8 * L.w / 768;
     std::string& text = hud._statsText[1];
     text.assign(Txt(S, "SPStats.CardCondition")).append(":");
@@ -152,7 +152,7 @@ void DrawCardLines(CHud& hud, const Layout& L, const std::string& condition, std
 }
 
 void DrawFrameAndCaption(CHud& hud, const Layout& L, std::string_view caption) {
-    hud.S.E.hud->DrawBorder(100, 128, 824, 560);
+    hud.Lib().DrawBorder(100, 128, 824, 560);
     Print(hud, -1, L.c - 7 * L.p, Txt(hud.S, caption), kLabel);
 }
 
@@ -235,8 +235,8 @@ void CHud::RenderSPStats() {
     DrawSingleStat(*this, Line(3, Txt(S, "SPStats.SoulsCollected"), double(p->TotalSoulsCount), double(g.TotalSouls)));
     DrawSingleStat(*this, Line(4, Txt(S, "SPStats.GoldFound"), double(g.PlayerMoneyFound) - p->BonusItems,
                                double(g.TotalMoney), double(p->BonusItems)));
-    S.E.hud->DrawQuadRGBA(NoMaterial, 300 * L.w / 1024, L.c - 5 * L.h / 768, 440 * L.w / 1024, 1, kLabel.r, kLabel.g,
-                          kLabel.b, 255);
+    Lib().DrawQuadRGBA(NoMaterial, 300 * L.w / 1024, L.c - 5 * L.h / 768, 440 * L.w / 1024, 1, kLabel.r, kLabel.g,
+                       kLabel.b, 255);
     DrawSingleStat(
         *this, Line(5, Txt(S, "SPStats.ArmorFound"), double(p->ArmorFound), double(g.TotalArmor), std::nullopt, true));
     DrawSingleStat(*this, Line(6, Txt(S, "SPStats.HolyItemsFound"), double(p->HolyItems), double(g.TotalHolyItems),

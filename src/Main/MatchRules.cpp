@@ -160,18 +160,4 @@ void CGame::OnMultiplayerServerTick(double delta) {
     TickRespawnPoints(S, delta);
 }
 
-void TPlayerHit::DeclareFields(FieldList<TPlayerHit>& f) {
-    f.Add("Hits", &TPlayerHit::Hits)
-        .Add("LastStrength", &TPlayerHit::LastStrength)
-        .Add("LastX", &TPlayerHit::LastX)
-        .Add("LastY", &TPlayerHit::LastY);
-}
-
-void TPlayerHit::Add(double strength, int x, int y) {
-    ++Hits;
-    LastStrength = strength;
-    LastX = x;
-    LastY = y;
-}
-
 }  // namespace grim

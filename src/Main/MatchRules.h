@@ -1,9 +1,10 @@
 // The least of the stock multiplayer rules that the player's scoring and respawn call: the match
-// state, a player made a spectator, the end of a match, a dead player's return with the busy
-// time of the respawn points, and the player-hit shake process.
+// state, a player made a spectator, the end of a match and a dead player's return with the busy
+// time of the respawn points.
 #pragma once
 
 #include "stock/CObject.h"
+#include "stock/PlayerHit.h"
 #include "stock/Value.h"
 
 namespace grim {
@@ -30,18 +31,5 @@ void RespawnPlayer(GameContext& S, int clientID);
 void TickRespawnPoints(GameContext& S, double delta);
 // Registers the rules' network methods: the return of a player on the clients.
 void RegisterMatchRulesNetMethods(GameContext& S);
-
-// "TPlayerHit.CProcess": the view shake of a close hit. `Add` (strength, x, y) queues one shake;
-// it keeps the count and the last one for the camera.
-class TPlayerHit : public Derived<TPlayerHit, CObject> {
-public:
-    TPlayerHit() { _Class = "CProcess"; }
-    static void DeclareFields(FieldList<TPlayerHit>& f);
-    void Add(double strength, int x, int y);
-
-    int Hits = 0;
-    double LastStrength = 0;
-    int LastX = 0, LastY = 0;
-};
 
 }  // namespace grim

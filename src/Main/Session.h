@@ -19,6 +19,7 @@
 #include "HUD/Levels.h"
 #include "Levels/LevelScripts.h"
 #include "Main/Cfg.h"
+#include "Main/Definitions.h"
 #include "Main/Game/Game.h"
 #include "Main/GameContext.h"
 #include "Main/Languages.h"
@@ -128,6 +129,9 @@ public:
     std::optional<std::string> launcherLanguage;
     // The stock sound properties, consumed by Init.
     std::vector<SoundProperty> SoundsProperties;
+    // The scripts' version that a join presents and the menu shows: the shipped one, until a
+    // server of another version has the port layer rejoin with that one.
+    std::string GV_VERSION{grim::GV_VERSION};
     // Set by a failed version gate: the frame callbacks then do nothing.
     bool Inert = false;
     // The dedicated server's console, in place of the engine's own while it is installed.

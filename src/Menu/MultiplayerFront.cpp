@@ -94,7 +94,7 @@ void CGrimMenu::StockJoinServer(bool publicFlag, std::optional<bool> spectatorFl
     spectator = spectatorFlag;
     S.MPCfg.Spectator = spectatorFlag.value_or(false);
     m.Activate(false);
-    if (!m.JoinServer(playerName, passwd, speed, host, port, isPublic, spectator.value_or(false)))
+    if (!m.JoinServer(playerName, passwd, speed, host, port, isPublic, spectator.value_or(false), S.GV_VERSION))
         ShowInfo("Cannot connect to server " + host, kBackAction);
 }
 
@@ -104,7 +104,7 @@ void CGrimMenu::ReJoinServer() {
     // The typed password goes to this one join and is kept nowhere.
     const std::string typed = m.GetTextEditValue("Password");
     m.Activate(false);
-    if (!m.JoinServer(playerName, typed, speed, host, port, isPublic, spectator.value_or(false)))
+    if (!m.JoinServer(playerName, typed, speed, host, port, isPublic, spectator.value_or(false), S.GV_VERSION))
         ShowInfo("Cannot connect to server " + host, kBackAction);
 }
 

@@ -114,7 +114,7 @@ void GrimMenu_PrintGameVersion(Session& S) {
     HUD& hud = *S.E.hud;
     hud.SetFont(kFont, kSize);
     std::string text = "Version: ";
-    text += GV_VERSION;
+    text += S.GV_VERSION;
     const double tw = hud.GetTextWidth(text);
     hud.PrintXY(w - tw - 54.0 * w / 1024, 54.0 * h / 768, text, kFont, 0, 0, 0, kSize);
     hud.PrintXY(w - tw - 53.0 * w / 1024, 53.0 * h / 768, text, kFont, 255, 186, 122, kSize);

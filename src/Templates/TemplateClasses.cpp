@@ -38,6 +38,7 @@
 #include "stock/EndLevel.h"
 #include "stock/MusicFade.h"
 #include "stock/SpawnPoint.h"
+#include "stock/PlayerHit.h"
 #include "stock/StockClasses.h"
 
 namespace grim {
@@ -97,6 +98,7 @@ constexpr TemplateClass kTemplateClasses[] = {
     {"MonkStatue.CItem",              &Make<MonkStatue>},
     {"FireBallAlastor.CItem",         &Make<Rocket>},
     {"PMusicFade.CProcess",           &Make<PMusicFade>},
+    {"TPlayerHit.CProcess",           &Make<TPlayerHit>},
     {"Panzer_Spider.CActor",          &Make<Panzer_Spider>},
     {"SpiderFireball.CItem",          &Make<SpiderFireball>},
     {"Swamp.CActor",                  &Make<Swamp>},

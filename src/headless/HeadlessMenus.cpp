@@ -118,13 +118,14 @@ int HeadlessMenus::MapGetCurrLevelCardIndex() const {
     return mapCardIndex_;
 }
 bool HeadlessMenus::JoinServer(const std::string& player, const std::string& password, int speed,
-                               const std::string& host, int port, bool isPublic, bool spectator) {
-    joins_.push_back({player, password, host, {}, speed, port, isPublic, spectator});
+                               const std::string& host, int port, bool isPublic, bool spectator,
+                               const std::string& version) {
+    joins_.push_back({player, password, host, {}, version, speed, port, isPublic, spectator});
     return joinHandler_ ? joinHandler_(joins_.back()) : joinAnswer_;
 }
 bool HeadlessMenus::StartServer(const std::string& player, const std::string& password, const std::string& map,
                                 int speed, int port, const std::string& extra, bool isPublic) {
-    starts_.push_back({player, password, {}, map, speed, port, isPublic, false});
+    starts_.push_back({player, password, {}, map, {}, speed, port, isPublic, false});
     return startAnswer_;
 }
 void HeadlessMenus::Clear() {

@@ -71,7 +71,7 @@ public:
     std::string MapGetCurrLevelCardCondition() const override;
     int MapGetCurrLevelCardIndex() const override;
     bool JoinServer(const std::string& player, const std::string& password, int speed, const std::string& host,
-                    int port, bool isPublic, bool spectator) override;
+                    int port, bool isPublic, bool spectator, const std::string& version) override;
     bool StartServer(const std::string& player, const std::string& password, const std::string& map, int speed,
                      int port, const std::string& extra, bool isPublic) override;
     void Clear() override;
@@ -266,7 +266,7 @@ public:
     };
     const std::map<int, ProgressIcon>& ProgressIcons() const { return icons_; }
     struct Join {
-        std::string player, password, host, map;
+        std::string player, password, host, map, version;
         int speed = 0, port = 0;
         bool isPublic = false, spectator = false;
     };

@@ -1,6 +1,8 @@
 // SYSTEM of the headless engine: a message box is also a log line.
 #include "headless/HeadlessSystem.h"
 
+#include <algorithm>
+
 #include "headless/HeadlessEntity.h"
 #include "platform/Codes.h"
 
@@ -44,9 +46,21 @@ bool HeadlessSystem::IsOnyxEdition() const {
 }
 void HeadlessSystem::SetCollectThreshold(int kilobytes) {
     collectThreshold_ = kilobytes;
+    CollectIfReached();
 }
 void HeadlessSystem::FullCollect() {
     ++fullCollections_;
+    memoryKB_ = std::min(memoryKB_, keptKB_);
+}
+void HeadlessSystem::SetMemoryInUse(double kilobytes) {
+    memoryKB_ = kilobytes;
+    CollectIfReached();
+}
+// A threshold of 0 or less is the collector's own pacing, which the simulation leaves out.
+void HeadlessSystem::CollectIfReached() {
+    if (collectThreshold_ <= 0 || !(memoryKB_ >= collectThreshold_)) return;
+    ++thresholdCollections_;
+    memoryKB_ = std::min(memoryKB_, keptKB_);
 }
 
 EntityHandle HeadlessSystem::CreatePlayer(const std::string& model, bool) {

@@ -31,6 +31,7 @@ public:
     bool IsOnyxEdition() const override;
     void SetCollectThreshold(int kilobytes) override;
     void FullCollect() override;
+    double MemoryInUseKB() const override { return memoryKB_; }
     EntityHandle CreatePlayer(const std::string& model, bool flag) override;
     void GetPlayerSpeed(double& speed, double& jump) const override;
     void SetPlayerSpeed(double speed, double jump) override;
@@ -54,6 +55,11 @@ public:
     const std::vector<std::string>& MsgBoxes() const { return msgBoxes_; }
     int CollectThreshold() const { return collectThreshold_; }
     int FullCollections() const { return fullCollections_; }
+    // The interpreter's memory, simulated: the driver sets what is in use (a collection runs when
+    // it reaches the threshold) and what a collection keeps; collections that the threshold set off.
+    void SetMemoryInUse(double kilobytes);
+    void SetMemoryKeptByCollection(double kilobytes) { keptKB_ = kilobytes; }
+    int ThresholdCollections() const { return thresholdCollections_; }
     const std::vector<std::string>& DSConsoleMessages() const { return dsConsole_; }
     const std::string& DSConsoleCurrentText() const { return dsConsoleText_; }
 
@@ -64,7 +70,9 @@ private:
     std::vector<std::string> log_, msgBoxes_;
     bool finalBuild_ = true, dedicated_ = false, onyx_ = false;
     std::string engineVersion_ = "1.4", gameVersion_ = "1.4";
-    int collectThreshold_ = 0, fullCollections_ = 0;
+    int collectThreshold_ = 0, fullCollections_ = 0, thresholdCollections_ = 0;
+    double memoryKB_ = 0, keptKB_ = 0;
+    void CollectIfReached();
     double playerSpeed_ = 12, playerJump_ = 6;
     std::vector<std::string> dsConsole_;
     std::string dsConsoleText_;

@@ -43,6 +43,10 @@ public:
     // The new game's state switch, recorded with them.
     void SwitchToState(int state) override { calls_.push_back(CallText("SwitchToState", state)); }
     const std::vector<std::string>& Calls() const { return calls_; }
+    // The render-target calls, recorded in order with the rest.
+    void SetRenderTarget(int target, const RenderTargetArgs& a) override {
+        calls_.push_back(CallText("SetRenderTarget", target, a[0], a[1], a[2], a[3], a[4], a[5], a[6]));
+    }
 
     // ---- mesh groups and lights: kept, and recorded in Calls (the sky flash in the call log) ----
     void SetMeshGroupDrawn(int group, bool on) override;

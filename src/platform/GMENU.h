@@ -68,8 +68,9 @@ public:
     virtual std::string MapGetCurrLevelCardCondition() const = 0;
     virtual int MapGetCurrLevelCardIndex() const = 0;
     // False when the connection cannot start; later failures come through the error callback.
+    // `version` is the one the client presents to the server (the scripts' `GV_VERSION` at the call).
     virtual bool JoinServer(const std::string& player, const std::string& password, int speed, const std::string& host,
-                            int port, bool isPublic, bool spectator) = 0;
+                            int port, bool isPublic, bool spectator, const std::string& version) = 0;
     // True when the server runs.
     virtual bool StartServer(const std::string& player, const std::string& password, const std::string& map, int speed,
                              int port, const std::string& extra, bool isPublic) = 0;

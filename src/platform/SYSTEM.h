@@ -20,9 +20,12 @@ public:
     virtual std::string GetEngineVersionString() const = 0;
     virtual std::string GetGrimvaneVersionString() const = 0;
     virtual bool IsOnyxEdition() const = 0;
-    // The interpreter's memory collector: a collection runs once memory in use reaches it.
+    // The interpreter's memory collector: a collection runs once memory in use reaches it, at once
+    // when it has reached it already.
     virtual void SetCollectThreshold(int kilobytes) = 0;
     virtual void FullCollect() = 0;
+    // The interpreter's memory in use, in kilobytes.
+    virtual double MemoryInUseKB() const = 0;
     // A new player pawn entity of a model (`CreatePlayer`); not in the world yet.
     virtual EntityHandle CreatePlayer(const std::string& model, bool flag) = 0;
     // The pawn's movement speed and jump strength.

@@ -2,6 +2,7 @@
 // world-wide switches that the level's load and release set.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,6 +86,11 @@ public:
     // ---- the new game's ----
     // Puts the engine into one of its states; the campaign choice passes 2 first.
     virtual void SwitchToState(int state) = 0;
+    // ---- the hit process's screen blend ----
+    // Where the world is drawn: 0 the screen (normal rendering), another target blends the last
+    // frames through it; the seven values after it are the blend's own settings.
+    using RenderTargetArgs = std::array<double, 7>;
+    virtual void SetRenderTarget(int target, const RenderTargetArgs& args) = 0;
 };
 
 }  // namespace grim

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "Classes/PlayerWorld.h"
 #include "Main/MatchRules.h"
@@ -387,6 +389,13 @@ TEST(ClientOnDamage, TheHurtSoundFollowsTheDamage) {
 
 TEST(ClientOnDamage, ACloseHitShakesTheSingleGamesViewThroughOneProcess) {
     PlayerWorld w;
+    // The process is made from its template through the cloning slot.
+    w.s->Templates.Add("TPlayerHit.CProcess", std::make_unique<TPlayerHit>());
+    std::vector<std::string> cloned;
+    w.s->Templates.CloneTemplateSlot.Replace([&w, &cloned](std::string_view key) {
+        cloned.emplace_back(key);
+        return w.s->Templates.BaseCloneTemplate(key);
+    });
     for (int i = 0; i < 2; ++i) {
         const Value args[] = {255, static_cast<double>(w.P()._Entity), 90, 0, AttackTypes::AIClose, 10, 250};
         w.s->Net.Call("CPlayer.Client_OnDamage", args);
@@ -394,6 +403,7 @@ TEST(ClientOnDamage, ACloseHitShakesTheSingleGamesViewThroughOneProcess) {
     auto* shake = dynamic_cast<TPlayerHit*>(w.P()._procHit.get());
     ASSERT_TRUE(shake);
     EXPECT_EQ(shake->Hits, 2);
+    EXPECT_EQ(cloned, std::vector<std::string>{"TPlayerHit.CProcess"});
     EXPECT_LE(std::abs(shake->LastX), 5);
     EXPECT_LE(std::abs(shake->LastY), 3);
 }

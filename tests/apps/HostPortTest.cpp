@@ -50,7 +50,7 @@ TEST(HostPort, ApplyFromAScriptSendsItsCommandsAfterTheInstallations) {
     EXPECT_THAT(o, HasSubstr("Port.Sent.30 = nil\n"));
     EXPECT_THAT(o, HasSubstr("Port.displayHz = 90\n"));
     EXPECT_THAT(o, HasSubstr("Cfg.PortTouchVisible = true\n"));
-    EXPECT_THAT(o, HasSubstr("Port.baseVersion = nil\n"));
+    EXPECT_THAT(o, HasSubstr("Port.baseVersion = \"1.65\"\n"));
     // The display's size came from --screen: a wide screen's resolutions.
     EXPECT_EQ(h.S().Cfg.Get("PortRenderScale"), Value(100));
     EXPECT_EQ(h.S().GrimMenu->FindScreen("PortOptions")->items->Find("RenderScale")->Get("visible").AsTable()->At(1),

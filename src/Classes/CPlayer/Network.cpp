@@ -47,7 +47,10 @@ void LocalPlayerHit(GameContext& S, CPlayer& p, int type) {
     if (single && type == AttackTypes::AIClose) {
         auto* shake = dynamic_cast<TPlayerHit*>(p._procHit.get());
         if (!shake) {
-            shake = static_cast<TPlayerHit*>(S.AddObject(std::make_unique<TPlayerHit>(), 1, {}, {}, true));
+            // Made from its template, through the cloning slot that others may wrap.
+            std::unique_ptr<CObject> made = S.Templates.CloneTemplate("TPlayerHit.CProcess");
+            if (dynamic_cast<TPlayerHit*>(made.get()))
+                shake = static_cast<TPlayerHit*>(S.AddObject(std::move(made), 1, {}, {}, true));
             p._procHit = Ref<CObject>(shake);
         }
         const int x = DrawWhole(S.Rng, -5, 5);

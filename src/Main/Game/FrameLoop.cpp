@@ -259,8 +259,9 @@ void CGame::DrawWarmUpBanner() {
     int w = 0, h = 0;
     S.E.r3d->ScreenSize(w, h);
     const double sx = w / kGridW, sy = h / kGridH;
-    S.E.hud->DrawBorder(332 * sx, 20 * sy, 380 * sx, 60 * sy);
-    S.E.hud->PrintXY(-1, 40.0 * h / kGridH, "Warm Up", "timesbd", 230, 161, 97, 26);
+    HUD& hud = PostRenderEnv ? *PostRenderEnv : *S.E.hud;
+    hud.DrawBorder(332 * sx, 20 * sy, 380 * sx, 60 * sy);
+    hud.PrintXY(-1, 40.0 * h / kGridH, "Warm Up", "timesbd", 230, 161, 97, 26);
 }
 
 void CGame::DrawGoldenCardIcons() {
@@ -269,10 +270,11 @@ void CGame::DrawGoldenCardIcons() {
     const double sx = w / kGridW, sy = h / kGridH;
     const double left = 512 - GCCount * 60 / 2.0;
     const double top = kGridH - 96;
+    HUD& hud = PostRenderEnv ? *PostRenderEnv : *S.E.hud;
     for (int k = 0; k < 3; ++k) {
         if (k > 0 && GCIcons[k] == NoMaterial) continue;
-        S.E.hud->DrawQuadRGBA(GCIcons[k], (left + k * 60) * sx, top * sy, 55 * sx, 92 * sy, GCIconsColor[0],
-                              GCIconsColor[1], GCIconsColor[2], 180);
+        hud.DrawQuadRGBA(GCIcons[k], (left + k * 60) * sx, top * sy, 55 * sx, 92 * sy, GCIconsColor[0], GCIconsColor[1],
+                         GCIconsColor[2], 180);
     }
 }
 

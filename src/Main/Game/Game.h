@@ -23,6 +23,7 @@ namespace grim {
 class Session;
 class CObject;
 class CPlayer;
+class HUD;
 
 // The campaign state at a start of play (`LevelStartState`), as the stock save and restart code
 // restores it.
@@ -134,6 +135,9 @@ public:
     void Tick2(double delta);
     void Render(double delta);
     void PostRender(double delta);
+    // The drawing library that PostRender's own drawing reaches: the engine's, unless another
+    // stands in for it (the port's widescreen fitting).
+    HUD* PostRenderEnv = nullptr;
     // A line in the developer log, headed by the logic time in seconds; silent in a final build.
     void Print(const std::string& text);
 
