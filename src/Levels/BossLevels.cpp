@@ -252,14 +252,9 @@ int Channel(double v) {
     return static_cast<int>(std::clamp(v, 0.0, 255.0));
 }
 
-// The world's directional light: a direction, a packed colour and an intensity. The engine's
-// interface here takes the light's colour alone; the whole call goes to the engine's log, as the
-// stock ambient colour does.
+// The world's directional light: a direction, a packed colour and an intensity.
 void SetDirLight(StockContext& ctx, Vec3 dir, std::uint32_t color, double intensity) {
-    const Vec3 rgb{static_cast<double>((color >> 16) & 0xff), static_cast<double>((color >> 8) & 0xff),
-                   static_cast<double>(color & 0xff)};
-    ctx.E.world->SetDirectionalLight(rgb);
-    if (ctx.E.log) ctx.E.log->Record("SetDirLight", {dir.x, dir.y, dir.z, static_cast<double>(color), intensity});
+    ctx.E.world->SetDirLight(dir, color, intensity);
 }
 
 void SetCityLight(CLevel& lev, double intensity) {
@@ -404,7 +399,7 @@ void ShadowlandFirstPlay(CLevel& lev) {
     if (!lev.HasContext()) return;
     GameContext& S = GameCtx(lev);
     for (EntityHandle e : lev._platformFX)
-        if (e != NoEntity) S.E.entity->Release(e);
+        if (e != NoEntity) S.E.particle->Die(e);
     lev._platformFX.clear();
     lev._platformPoints.clear();
     lev._platformDarkUntil.clear();
@@ -460,7 +455,7 @@ void ShadowlandStep(CLevel& lev) {
         });
         if (!sleeping.empty()) sleeping[PickIndex(S.Rng, sleeping.size())]->CallMethod("WakeUp");
         waits.Set(i + 1, kPlatformDarkSteps);
-        if (lev._platformFX[i] != NoEntity) S.E.entity->Release(lev._platformFX[i]);
+        if (lev._platformFX[i] != NoEntity) S.E.particle->Die(lev._platformFX[i]);
         lev._platformFX[i] = NoEntity;
     }
 }

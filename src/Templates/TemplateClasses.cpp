@@ -37,8 +37,8 @@
 #include "stock/EarthQuake.h"
 #include "stock/EndLevel.h"
 #include "stock/MusicFade.h"
-#include "stock/SpawnPoint.h"
 #include "stock/PlayerHit.h"
+#include "stock/SpawnPoint.h"
 #include "stock/StockClasses.h"
 
 namespace grim {

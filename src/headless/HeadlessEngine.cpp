@@ -59,6 +59,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     };
     world_.callLog = entity_.callLog = physics_.callLog = system_.callLog = bodies_.callLog = &log_;
     sound_.callLog = &log_;
+    particles_.callLog = &log_;
 }
 
 void HeadlessEngine::RunFrame(FrameCallbacks& game, double realDelta) {

@@ -55,6 +55,12 @@ void HeadlessParticles::Restart(EntityHandle particle) {
     if (Kept* k = FindKept(particle)) ++k->restarts;
 }
 
+void HeadlessParticles::Die(EntityHandle particle) {
+    if (!store_.Contains(particle)) return;
+    if (callLog) callLog->Record("PARTICLE.Die", {static_cast<double>(particle)});
+    store_.Remove(particle);
+}
+
 bool HeadlessParticles::IsImmortal(EntityHandle particle) const {
     for (const Kept& k : kept_)
         if (k.handle == particle) return true;

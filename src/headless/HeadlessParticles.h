@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless/EntityStore.h"
+#include "platform/ENGINELOG.h"
 #include "platform/PARTICLE.h"
 
 namespace grim::headless {
@@ -30,6 +31,8 @@ public:
     // An immortal effect stays when it has burnt out; a restart burns it from its beginning.
     void SetImmortal(EntityHandle particle, bool on) override;
     void Restart(EntityHandle particle) override;
+    // Releases the effect at once, recorded as "PARTICLE.Die".
+    void Die(EntityHandle particle) override;
     bool IsImmortal(EntityHandle particle) const;
     // How often a kept effect was restarted.
     int Restarts(EntityHandle particle) const;
@@ -40,6 +43,8 @@ public:
     // The physics step: ages the effects and releases those that have burnt out.
     void Step(double delta);
     static constexpr double kLifetime = 2;
+
+    ENGINELOG* callLog = nullptr;  // the engine's call record, set by the engine
 
 private:
     EntityStore& store_;

@@ -236,6 +236,11 @@ void HeadlessWorld::SetDirectionalLight(Vec3 rgb) {
     calls_.push_back(CallText("SetDirectionalLight", rgb.x, rgb.y, rgb.z));
     directional_ = rgb;
 }
+void HeadlessWorld::SetDirLight(Vec3 dir, std::uint32_t color, double intensity) {
+    if (callLog) callLog->Record("WORLD.SetDirLight", {dir.x, dir.y, dir.z, static_cast<double>(color), intensity});
+    directional_ = {static_cast<double>((color >> 16) & 0xff), static_cast<double>((color >> 8) & 0xff),
+                    static_cast<double>(color & 0xff)};
+}
 // The sky flashes many times a second in a storm: its record keeps numbers, written out as text
 // only when read.
 void HeadlessWorld::FlashSkyTexture(int mode, int frame) {

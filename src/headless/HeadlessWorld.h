@@ -58,6 +58,7 @@ public:
     std::optional<int> MeshGroupCollisionGroup(int group) const;
     void SetAmbientLight(Vec3 rgb) override;
     void SetDirectionalLight(Vec3 rgb) override;
+    void SetDirLight(Vec3 dir, std::uint32_t color, double intensity) override;
     void FlashSkyTexture(int mode, int frame) override;
     // A group is drawn and solid until switched off; groups outside 0 to kMeshGroups - 1 are refused.
     static constexpr int kMeshGroups = 256;

@@ -18,6 +18,8 @@ public:
     virtual void SetImmortal(EntityHandle particle, bool on) = 0;
     // Plays the effect again from its beginning.
     virtual void Restart(EntityHandle particle) = 0;
+    // Ends the effect: it burns out and is gone, whether bound or kept.
+    virtual void Die(EntityHandle particle) = 0;
 };
 
 }  // namespace grim

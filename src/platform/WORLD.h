@@ -81,6 +81,8 @@ public:
     // The level's ambient light and its directional light, colours of 0 to 255 a channel.
     virtual void SetAmbientLight(Vec3 rgb) = 0;
     virtual void SetDirectionalLight(Vec3 rgb) = 0;
+    // The directional light whole: its direction, packed colour (0xRRGGBB) and intensity.
+    virtual void SetDirLight(Vec3 dir, std::uint32_t color, double intensity) = 0;
     // The sky's flash: mode 10 shows the sky lit with one of its frames; (0, 0) ends the flash.
     virtual void FlashSkyTexture(int mode, int frame) = 0;
     // ---- the new game's ----

@@ -196,6 +196,15 @@ void PortWorld::SetupFog(double density) {
 void PortWorld::EnableOcclude(bool on) {
     engine_.EnableOcclude(on);
 }
+void PortWorld::EnableOccludeAntiPortals(bool on) {
+    engine_.EnableOccludeAntiPortals(on);
+}
+void PortWorld::EnableGhostsFX(int on) {
+    engine_.EnableGhostsFX(on);
+}
+void PortWorld::EnableSuperDemonFX(bool on) {
+    engine_.EnableSuperDemonFX(on);
+}
 void PortWorld::SetWorldSpeed(double speed) {
     engine_.SetWorldSpeed(speed);
 }
@@ -241,6 +250,9 @@ void PortWorld::SetAmbientLight(Vec3 rgb) {
 }
 void PortWorld::SetDirectionalLight(Vec3 rgb) {
     engine_.SetDirectionalLight(rgb);
+}
+void PortWorld::SetDirLight(Vec3 dir, std::uint32_t color, double intensity) {
+    engine_.SetDirLight(dir, color, intensity);
 }
 void PortWorld::FlashSkyTexture(int mode, int frame) {
     engine_.FlashSkyTexture(mode, frame);

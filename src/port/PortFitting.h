@@ -109,6 +109,9 @@ public:
     void EnableDemonFX(bool on) override;
     void SetupFog(double density) override;
     void EnableOcclude(bool on) override;
+    void EnableOccludeAntiPortals(bool on) override;
+    void EnableGhostsFX(int on) override;
+    void EnableSuperDemonFX(bool on) override;
     void SetWorldSpeed(double speed) override;
     TraceHit LineTrace(Vec3 from, Vec3 to) override;
     TraceHit LineTraceFixedGeom(Vec3 from, Vec3 to) override;
@@ -125,6 +128,7 @@ public:
     void SetTimeToDeleteMeshGroup(int group, double seconds, double randomize, bool last) override;
     void SetAmbientLight(Vec3 rgb) override;
     void SetDirectionalLight(Vec3 rgb) override;
+    void SetDirLight(Vec3 dir, std::uint32_t color, double intensity) override;
     void FlashSkyTexture(int mode, int frame) override;
     void SwitchToState(int state) override;
     void SetRenderTarget(int target, const RenderTargetArgs& args) override;

@@ -395,6 +395,9 @@ TEST(ShadowlandPlatforms, WithNoSleepingGolemThePlatformStillGoesDarkAndIsArmedO
     w.StepAt({10, 0, 10}, 0);
     EXPECT_EQ(wakes, 0);
     EXPECT_FALSE(w.Alive(marker));
+    const auto died = w.Calls("PARTICLE.Die");
+    ASSERT_EQ(died.size(), 1u);
+    EXPECT_EQ(died[0].Num(0), static_cast<double>(marker));
     EXPECT_EQ(w.EnableIn(0), 900);
     EXPECT_EQ(w.Lev()._platformFX[0], NoEntity);
     for (int i = 1; i <= 900; ++i) w.StepAt({0, 0, 40}, std::nullopt);
@@ -462,7 +465,7 @@ TEST(Storm, ARuinsStepIsLitOrDarkAndPicksItsNextStepsDelay) {
         StormFlash(lev, StormKind::Ruins);
         SCOPED_TRACE(i);
         const auto ambient = r.Calls("AmbientColor");
-        const auto dir = r.Calls("SetDirLight");
+        const auto dir = r.Calls("WORLD.SetDirLight");
         ASSERT_EQ(ambient.size(), 1u);
         ASSERT_EQ(dir.size(), 1u);
         EXPECT_EQ(dir[0].Num(0), 0.3);
@@ -540,7 +543,7 @@ TEST(Storm, TheCityLightsItsPointLightUnlessDisabledAndDarkensItWithoutTheWorlds
             c.Mark();
             StormFlash(lev, StormKind::City);
             EXPECT_TRUE(c.Calls("AmbientColor").empty());
-            EXPECT_TRUE(c.Calls("SetDirLight").empty());
+            EXPECT_TRUE(c.Calls("WORLD.SetDirLight").empty());
             const auto intensity = c.Calls("LIGHT.SetIntensity");
             if (lev.flash) {
                 EXPECT_EQ(c.Calls("SOUND.Play2D").size(), 1u);
