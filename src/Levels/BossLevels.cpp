@@ -49,23 +49,6 @@ double BagNumber(const CLevel& lev, std::string_view key) {
     return std::isfinite(n) ? n : 0;
 }
 
-// Logs a problem with the level's data the first time it shows (the texts logged are kept in the
-// level's `_dataWarned`); hooks that run every frame or every collision would otherwise repeat it.
-void WarnOnce(CLevel& lev, const std::string& what) {
-    constexpr std::size_t kMaxWarnings = 64;
-    Value warned = BagField(lev, "_dataWarned");
-    if (!warned.IsTable()) {
-        warned = Value::NewTable();
-        lev.SetField("_dataWarned", warned);
-    }
-    std::vector<Value>& list = warned.AsTable()->list;
-    if (list.size() >= kMaxWarnings) return;
-    for (const Value& v : list)
-        if (v.IsString() && v.AsString() == what) return;
-    list.emplace_back(what);
-    lev.DataWarning(what);
-}
-
 std::string StoneImpactSound(CLevel& lev) {
     return "impacts/stonebig-impact" + std::to_string(DrawFrom1(lev, 6));
 }
@@ -91,7 +74,7 @@ void RecordQuake(CLevel& lev, Table& params, const char* record, Vec3 at) {
     const auto timeOut = FiniteField(params, "eqTimeOut");
     const auto range = FiniteField(params, "eqRange");
     if (!delay || !timeOut || !range) {
-        WarnOnce(lev, std::string(record) + " lacks a number eqMinDelay, eqTimeOut or eqRange; no quakes");
+        WarnLevelOnce(lev, std::string(record) + " lacks a number eqMinDelay, eqTimeOut or eqRange; no quakes");
         return;
     }
     const double now = S.Game.currentTime;
@@ -111,7 +94,7 @@ void RecordQuake(CLevel& lev, Table& params, const char* record, Vec3 at) {
 void RecordDust(CLevel& lev, const Table& params, const char* record, Vec3 at) {
     const Value& fx = params.Get("particlesOnCollision");
     if (!fx.IsString()) {
-        WarnOnce(lev, std::string(record) + ".particlesOnCollision is no text; no dust");
+        WarnLevelOnce(lev, std::string(record) + ".particlesOnCollision is no text; no dust");
         return;
     }
     DustAt(lev, fx.AsString(), LevelFRand(lev, 0.7, 0.9), at);
@@ -142,7 +125,7 @@ std::optional<double> MeteorInterval(CLevel& lev) {
     if (given.IsNil()) return std::nullopt;
     const double f = given.AsNumber(0);
     if (std::isfinite(f) && f > 0) return f;
-    WarnOnce(lev, "meteorFREQ is no number above 0; no meteors");
+    WarnLevelOnce(lev, "meteorFREQ is no number above 0; no meteors");
     return std::nullopt;
 }
 
@@ -150,7 +133,7 @@ std::optional<double> MeteorInterval(CLevel& lev) {
 double MeteorScale(CLevel& lev) {
     const double scale = BagField(lev, "meteorScale").AsNumber(0);
     if (std::isfinite(scale) && scale > 0) return scale;
-    WarnOnce(lev, "meteorScale is no number above 0; meteors take the scale 1");
+    WarnLevelOnce(lev, "meteorScale is no number above 0; meteors take the scale 1");
     return 1;
 }
 
@@ -160,7 +143,7 @@ void DropMeteor(CLevel& lev) {
     const double scale = MeteorScale(lev) * LevelFRand(lev, 0.8, 1.4);
     CObject* stone = S.AddObject("GStone.CItem", scale, {x, 420, z}, {}, true);
     if (!stone) {
-        WarnOnce(lev, "there is no GStone.CItem template; no meteors fall");
+        WarnLevelOnce(lev, "there is no GStone.CItem template; no meteors fall");
         return;
     }
     stone->SetField("heig", 360);
@@ -192,7 +175,7 @@ MarkerEffect PlatformMarker(CLevel& lev, const CObject& platform) {
         m.scale = scale.AsNumber();
         return m;
     }
-    WarnOnce(lev, "pfx is no pair {effect name, scale above 0}; the platforms take the default flame");
+    WarnLevelOnce(lev, "pfx is no pair {effect name, scale above 0}; the platforms take the default flame");
     const Value& own = platform.GetField("Effect");
     m.name = own.IsString() && !own.AsString().empty() ? own.AsString() : kDefaultPlatformFX;
     return m;
@@ -239,9 +222,9 @@ std::optional<DirLightData> LevelDirLight(CLevel& lev) {
     DirLightData d;
     const auto intensity = t ? FiniteField(*t, "Intensity") : std::nullopt;
     if (!t || !FromValue(t->Get("Dir"), d.dir) || !Finite(d.dir) || !ColourOf(t->Get("Color"), d.color) || !intensity) {
-        WarnOnce(lev,
-                 "DirLight is no record {Dir = {x, y, z}, Color = {R, G, B}, Intensity = n}; the storm "
-                 "leaves the directional light alone");
+        WarnLevelOnce(lev,
+                      "DirLight is no record {Dir = {x, y, z}, Color = {R, G, B}, Intensity = n}; the storm "
+                      "leaves the directional light alone");
         return std::nullopt;
     }
     d.intensity = *intensity;
@@ -261,7 +244,7 @@ void SetCityLight(CLevel& lev, double intensity) {
     GameContext& S = GameCtx(lev);
     const EntityHandle light = S.E.world->FindEntityByName(kCityLight);
     if (light == NoEntity) {
-        WarnOnce(lev, std::string("the map has no ") + kCityLight + "; the storm lights nothing");
+        WarnLevelOnce(lev, std::string("the map has no ") + kCityLight + "; the storm lights nothing");
         return;
     }
     S.E.light->SetIntensity(light, intensity);
@@ -274,7 +257,7 @@ void SetCityLight(CLevel& lev, double intensity) {
 void ActivateFromRecord(CLevel& lev, const char* record, std::span<const int> groups) {
     if (!lev.HasContext()) return;
     if (!lev.GetField(record).AsTable()) {
-        WarnOnce(lev, std::string(record) + " is missing or no record; its mesh groups are not armed");
+        WarnLevelOnce(lev, std::string(record) + " is missing or no record; its mesh groups are not armed");
         return;
     }
     const CollisionParams p = lev.ReadCollisionParams(record);
@@ -372,7 +355,7 @@ void AlastorTowerCollision(CLevel& lev, Vec3 at) {
     if (const Table* stones = params.AsTable()) {
         RecordDust(lev, *stones, "the boss's StoneParams", at);
     } else {
-        WarnOnce(lev, "the boss has no StoneParams; its debris raises no dust");
+        WarnLevelOnce(lev, "the boss has no StoneParams; its debris raises no dust");
     }
     PlayAt(lev, StoneImpactSound(lev), at, 40, 260 * LevelFRand(lev, 0.9, 1.1));
 }
@@ -406,10 +389,10 @@ void ShadowlandFirstPlay(CLevel& lev) {
     lev.SetField("_enableIn", Value::NewTable());
     const CObject* platform = S.GObjects.Find(kPlatformObject);
     if (!platform) {
-        WarnOnce(lev, "the level has no Platform object; no platforms");
+        WarnLevelOnce(lev, "the level has no Platform object; no platforms");
         return;
     }
-    if (!platform->GetField("Points").AsTable()) WarnOnce(lev, "Platform has no Points list; no platforms");
+    if (!platform->GetField("Points").AsTable()) WarnLevelOnce(lev, "Platform has no Points list; no platforms");
     for (const LevelPoint& p : PointsOf(*platform)) lev._platformPoints.push_back(p.at);
     lev._platformFX.assign(lev._platformPoints.size(), NoEntity);
     for (std::size_t i = 0; i < lev._platformPoints.size(); ++i) LightPlatform(lev, *platform, i);
@@ -528,12 +511,12 @@ void RuinsStoneCollision(CLevel& lev, Vec3 at, EntityHandle other) {
     const Value params = BossStoneParams(lev);
     Table* stones = params.AsTable();
     if (!stones) {
-        WarnOnce(lev, "the boss has no StoneParams; its stones do nothing");
+        WarnLevelOnce(lev, "the boss has no StoneParams; its stones do nothing");
         return;
     }
     const auto minY = FiniteField(*stones, "minYwhenPFXandSound");
     if (!minY) {
-        WarnOnce(lev, "the boss's StoneParams.minYwhenPFXandSound is no number; its stones do nothing");
+        WarnLevelOnce(lev, "the boss's StoneParams.minYwhenPFXandSound is no number; its stones do nothing");
         return;
     }
     if (!(at.y < *minY)) return;
@@ -579,7 +562,7 @@ void CastleCollision(CLevel& lev, Vec3 at, EntityHandle other) {
         RecordQuake(lev, *t, "TowerParams", at);
         RecordDust(lev, *t, "TowerParams", at);
     } else {
-        WarnOnce(lev, "TowerParams is missing or no record; falling pieces raise no dust or quake");
+        WarnLevelOnce(lev, "TowerParams is missing or no record; falling pieces raise no dust or quake");
     }
     if (Chances(GameCtx(lev).Rng, 49)) PlayAt(lev, StoneImpactSound(lev), at, 160, 320);
 }

@@ -156,14 +156,6 @@ void PlaceLucifer(GameContext& S, CLevel& lev, CActor& a, Vec3 ground) {
     a.ForceAnim("idle", true);
 }
 
-// A warning of the spawner that a frame would repeat, given once a level (the flag lies in the
-// level's own fields).
-void WarnOnce(CLevel& lev, const char* flag, const std::string& what) {
-    if (lev.GetField(flag).IsBool()) return;
-    lev.SetField(flag, true);
-    lev.DataWarning(what);
-}
-
 // The spawn point's template number: the base plus 1 or 2.
 std::string MonsterKey(int number) {
     char key[32];
@@ -251,15 +243,14 @@ bool SpawnRandomMonster(CLevel& lev) {
     const std::optional<int> wp = S.E.wpt->GetClosest(around);
     const std::optional<Vec3> at = wp ? S.E.wpt->GetPosition(*wp) : std::nullopt;
     if (!at || !Finite(*at)) {
-        WarnOnce(lev, "_noWaypointSaid", "no waypoint near a spawn place; the place is tried again each frame");
+        WarnLevelOnce(lev, "no waypoint near a spawn place; the place is tried again each frame");
         return false;
     }
     CObject* made = S.AddObject(kSpawnPoint, 1, {at->x, at->y + kSpawnRaise, at->z}, {}, true);
     auto* sp = dynamic_cast<CSpawnPoint*>(made);
     if (!sp) {
         if (made) S.GObjects.ToKill(made);
-        WarnOnce(lev, "_noSpawnPointSaid",
-                 std::string("no spawn point template ") + kSpawnPoint + "; nothing is spawned");
+        WarnLevelOnce(lev, std::string("no spawn point template ") + kSpawnPoint + "; nothing is spawned");
         return false;
     }
     const int templates = TemplatesOf(lev);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Classes/CPlayer/CPlayer.h"
 #include "Main/Definitions.h"
@@ -200,6 +202,22 @@ bool LoadMusicStream(CLevel& lev, int stream, const std::optional<std::string>& 
 double VolumeSetting(CLevel& lev, const char* setting) {
     const Value v = GameCtx(lev).Cfg.Get(setting);
     return v.IsNumber() && std::isfinite(v.AsNumber()) ? std::clamp(v.AsNumber(), 0.0, 100.0) : 100.0;
+}
+
+void WarnLevelOnce(CLevel& lev, const std::string& what) {
+    constexpr std::size_t kMaxWarnings = 64;
+    const auto it = lev.Bag().find("_dataWarned");
+    Value warned = it == lev.Bag().end() ? Value() : it->second;
+    if (!warned.IsTable()) {
+        warned = Value::NewTable();
+        lev.SetField("_dataWarned", warned);
+    }
+    std::vector<Value>& list = warned.AsTable()->list;
+    if (list.size() >= kMaxWarnings) return;
+    for (const Value& v : list)
+        if (v.IsString() && v.AsString() == what) return;
+    list.emplace_back(what);
+    lev.DataWarning(what);
 }
 
 }  // namespace grim

@@ -67,6 +67,11 @@ bool LoadMusicStream(CLevel& lev, int stream, const std::optional<std::string>& 
 // A volume setting of `Cfg` ("AmbientVolume", "MusicVolume"), 0 to 100; 100 when it is no number.
 double VolumeSetting(CLevel& lev, const char* setting);
 
+// Logs a problem with the level's data the first time it shows (the texts logged, at most 64, are
+// kept in the level's `_dataWarned`); hooks that run every frame or every collision would
+// otherwise repeat it.
+void WarnLevelOnce(CLevel& lev, const std::string& what);
+
 // Switches the player's light on (the light object the game made at first play).
 void SwitchPlayerLightOn(CLevel& lev);
 
