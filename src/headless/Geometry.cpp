@@ -29,10 +29,6 @@ constexpr double kVertical = 1e-9;
 
 }  // namespace
 
-bool IsFinite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 Quat YawQuat(double yaw) {
     return {std::cos(yaw / 2), 0, std::sin(yaw / 2), 0};
 }

@@ -4,6 +4,8 @@
 // roll about z), yaw applied first.
 #pragma once
 
+#include <cmath>
+
 #include "platform/Types.h"
 
 namespace grim::headless {
@@ -20,7 +22,10 @@ inline Vec3 operator*(Vec3 a, double k) {
 inline double Dot(Vec3 a, Vec3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-bool IsFinite(Vec3 v);
+// Inline: the physics step asks it of every pawn several times a step.
+inline bool IsFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 Quat YawQuat(double yaw);
 Quat EulerQuat(Vec3 euler);

@@ -109,12 +109,25 @@ void HeadlessEvents::FindBodies(EventCallbacks& game) {
         const double r = std::isfinite(s.po->sphereRay) && s.po->sphereRay > 0 ? s.po->sphereRay : 0;
         bodies_.push_back({listed.handle, s.pos, r, HeadlessPhysics::BodyOf(listed.handle, s), &s, s.pawn, false});
     }
-    // In handle order, so that a step reports in the same order on every run.
-    std::sort(bodies_.begin(), bodies_.end(), [](const BodyRef& a, const BodyRef& b) { return a.e < b.e; });
+    // In handle order, so that a step reports in the same order on every run. The work list
+    // keeps its order from step to step while no body comes or goes.
+    const auto byHandle = [](const BodyRef& a, const BodyRef& b) { return a.e < b.e; };
+    if (!std::is_sorted(bodies_.begin(), bodies_.end(), byHandle)) std::sort(bodies_.begin(), bodies_.end(), byHandle);
+    // Which bodies stand where they stood at the last step, as they were (both lists in order).
+    // New boxes count as every body moving.
+    const bool sameBoxes = geometry_.Boxes().size() == lastBoxes_;
+    lastBoxes_ = geometry_.Boxes().size();
+    auto was = lastBodies_.begin();
+    for (BodyRef& b : bodies_) {
+        while (was != lastBodies_.end() && was->e < b.e) ++was;
+        b.moved = !sameBoxes || was == lastBodies_.end() || was->e != b.e || !(was->pos == b.pos) || was->r != b.r;
+        b.quiet = !b.moved && was->listened && !was->touched;
+    }
     // Asked outside the walk over the store, and before any event of the step goes out.
     listened_.clear();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         bodies_[i].listened = game.Game_AnswersCollision(bodies_[i].e);
+        bodies_[i].quiet = bodies_[i].quiet && bodies_[i].listened;
         if (bodies_[i].listened) listened_.push_back(static_cast<std::uint32_t>(i));
     }
 }
@@ -174,6 +187,7 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
         std::size_t seen[9];
         std::size_t seenCount = 0;
         const EntityHandle ea = bodies_[ia].e;
+        const bool quiet = bodies_[ia].quiet;
         for (std::int64_t x = a.cx - 1; x <= a.cx + 1; ++x) {
             for (std::int64_t z = a.cz - 1; z <= a.cz + 1; ++z) {
                 const std::size_t k = bucketOf(x, z);
@@ -183,20 +197,26 @@ void HeadlessEvents::Contacts(EventCallbacks& game) {
                 const auto end = bucketed_.begin() + bucketStart_[k + 1];
                 for (auto at = bucketed_.begin() + bucketStart_[k]; at != end; ++at) {
                     const std::uint32_t ib = *at;
-                    if (ib == ia || (ib < ia && bodies_[ib].listened)) continue;
+                    if (ib == ia || (ib < ia && bodies_[ib].listened) || (quiet && !bodies_[ib].moved)) continue;
                     const GridBody& b = grid_[ib];
                     const double reach = a.r + b.r;
                     if (std::abs(a.pos.x - b.pos.x) <= reach && std::abs(a.pos.y - b.pos.y) <= reach &&
                         std::abs(a.pos.z - b.pos.z) <= reach) {
                         const EntityHandle eb = bodies_[ib].e;
                         touchingNow_.emplace_back(std::min(ea, eb), std::max(ea, eb));
+                        bodies_[ia].touched = bodies_[ib].touched = true;
                     }
                 }
             }
         }
+        // The boxes stand still: one that a still body did not touch then it does not touch now.
+        if (quiet) continue;
         geometry_.BoxesNear(a.pos.x - a.r, a.pos.z - a.r, a.pos.x + a.r, a.pos.z + a.r, boxNear_);
         for (std::uint32_t k : boxNear_) {
-            if (Touches(boxes[k], a.pos, a.r)) touchingNow_.emplace_back(ea, kBoxTag | k);
+            if (Touches(boxes[k], a.pos, a.r)) {
+                touchingNow_.emplace_back(ea, kBoxTag | k);
+                bodies_[ia].touched = true;
+            }
         }
     }
     std::sort(touchingNow_.begin(), touchingNow_.end());

@@ -9,7 +9,8 @@
 //   step; a pair that nobody answers is not even sought): each body of a pair reports the other;
 //   against a box the body reports with no other entity (0) and the level's body 0; the contact
 //   point is the nearest point of the other shape to the body's centre, the normal points from
-//   it to the centre;
+//   it to the centre; an answered body that has not moved since the last step and touched
+//   nothing then is tested only against bodies that moved (what stood still cannot begin to touch);
 // - PLAYER_HIT_GROUND when a player's pawn that was falling at the start of the step stands at
 //   its end, with the downward speed it fell at;
 // - REGION_ENTERED (with the region's name) and REGION_LEFT when a body's centre goes into or out
@@ -65,6 +66,11 @@ private:
         EntityState* state;  // only until the first event goes out: the game may release entities
         bool pawn;
         bool listened;  // the game answers its collisions
+        // Not a body of the last step at this place with this ray; touching a box or a body now.
+        bool moved = true, touched = false;
+        // Answered at the last step too, unmoved, and it touched nothing then: it can touch only
+        // what moved since.
+        bool quiet = false;
     };
     // A glass pane broken, or a region entered or left, by a body of bodies_.
     struct Crossing {
@@ -84,6 +90,7 @@ private:
     std::vector<std::pair<std::string, std::vector<InjectedArg>>> injected_, delivering_;
     std::vector<EventArg> args_;
     std::vector<BodyRef> bodies_, lastBodies_;  // this step's and the last step's, in handle order
+    std::size_t lastBoxes_ = 0;                 // the level's boxes at the last step
     std::vector<Crossing> crossings_;
     // The contact grid: bodies_'s positions and cells side by side, and their indices counted
     // into the buckets of their cells (bucket k's are bucketed_[bucketStart_[k] ..

@@ -33,13 +33,6 @@ bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out) {
     return true;
 }
 
-void LevelGeometry::CellRange(double lo, double hi, double origin, double cell, int n, int& a, int& b) {
-    // In doubles first, so that a far coordinate never reaches the cast out of range.
-    const double top = static_cast<double>(n - 1);
-    a = static_cast<int>(std::clamp(std::floor((lo - origin) / cell), 0.0, top));
-    b = static_cast<int>(std::clamp(std::floor((hi - origin) / cell), 0.0, top));
-}
-
 void LevelGeometry::MakeGrid() const {
     BoxGrid& g = grid_;
     g.boxes = boxes_.size();
@@ -88,27 +81,10 @@ void LevelGeometry::MakeGrid() const {
 
 void LevelGeometry::BoxesNear(double loX, double loZ, double hiX, double hiZ, std::vector<std::uint32_t>& out) const {
     out.clear();
-    if (grid_.boxes != boxes_.size() || grid_.generation != generation_) MakeGrid();
-    const BoxGrid& g = grid_;
-    if (g.nx == 0) return;
-    int ax, bx, az, bz;
-    CellRange(loX, hiX, g.x0, g.cell, g.nx, ax, bx);
-    CellRange(loZ, hiZ, g.z0, g.cell, g.nz, az, bz);
-    const std::size_t cells = static_cast<std::size_t>(bx - ax + 1) * static_cast<std::size_t>(bz - az + 1);
-    if (cells > 64) {  // a wide query: every box, without the merging
-        for (std::size_t k = 0; k < boxes_.size(); ++k) out.push_back(static_cast<std::uint32_t>(k));
-        return;
-    }
-    for (int x = ax; x <= bx; ++x) {
-        for (int z = az; z <= bz; ++z) {
-            const std::size_t c = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.nz) + z;
-            out.insert(out.end(), g.items.begin() + g.first[c], g.items.begin() + g.first[c + 1]);
-        }
-    }
-    if (cells > 1) {
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-    }
+    ForBoxesNear(loX, loZ, hiX, hiZ, [&](std::uint32_t k) { out.push_back(k); });
+    // One cell's list is in order already; several cells' may repeat a box.
+    if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void LevelGeometry::Clear() {
@@ -143,8 +119,7 @@ WORLD::TraceHit LevelGeometry::Trace(Vec3 from, Vec3 to) const {
             best = {true, e.t * len, from + d * e.t, e.normal, NoEntity};
         }
     };
-    if (grid_.boxes != boxes_.size() || grid_.generation != generation_) MakeGrid();
-    const BoxGrid& g = grid_;
+    const BoxGrid& g = Grid();
     if (g.nx == 0) {
         // no boxes
     } else if (static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.nz) <= 4) {

@@ -4,6 +4,8 @@
 // (headless/PawnPhysics.h) and line traces hit it (WORLD).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +50,11 @@ public:
     // extent over x and z meets the rectangle lo..hi (faces included), and perhaps a few more:
     // the caller tests each. The rectangle's bounds are finite, lo at most hi.
     void BoxesNear(double loX, double loZ, double hiX, double hiZ, std::vector<std::uint32_t>& out) const;
+    // Calls f(k) with the index of every box whose extent over x and z meets the rectangle, in
+    // no fixed order and perhaps more than once (a box over several cells), and perhaps a few
+    // more: for a caller whose answer neither order nor repetition changes. Same bounds as above.
+    template <class F>
+    void ForBoxesNear(double loX, double loZ, double hiX, double hiZ, F&& f) const;
     const std::vector<double>& Floors() const { return floors_; }
     void AddVolume(MapVolume v) { volumes_.push_back(std::move(v)); }
     const std::vector<MapVolume>& Volumes() const { return volumes_; }
@@ -76,7 +83,19 @@ private:
     };
     void MakeGrid() const;
     // The cell range of a coordinate range along one axis, clamped to the grid.
-    static void CellRange(double lo, double hi, double origin, double cell, int n, int& a, int& b);
+    static void CellRange(double lo, double hi, double origin, double cell, int n, int& a, int& b) {
+        // In doubles first, so that a far coordinate never reaches the cast out of range.
+        const double top = static_cast<double>(n - 1);
+        a = static_cast<int>(std::clamp(std::floor((lo - origin) / cell), 0.0, top));
+        b = static_cast<int>(std::clamp(std::floor((hi - origin) / cell), 0.0, top));
+    }
+    // The grid, made anew when the boxes changed since it was made.
+    const BoxGrid& Grid() const {
+        if (grid_.boxes != boxes_.size() || grid_.generation != generation_) MakeGrid();
+        return grid_;
+    }
+    // Past this many cells a query takes every box rather than the cells' lists.
+    static constexpr std::size_t kWideQuery = 64;
     mutable BoxGrid grid_;
 
     std::vector<Box> boxes_;
@@ -85,5 +104,26 @@ private:
     unsigned generation_ = 0;
     std::vector<Box> ladders_;
 };
+
+template <class F>
+void LevelGeometry::ForBoxesNear(double loX, double loZ, double hiX, double hiZ, F&& f) const {
+    const BoxGrid& g = Grid();
+    if (g.nx == 0) return;
+    int ax, bx, az, bz;
+    CellRange(loX, hiX, g.x0, g.cell, g.nx, ax, bx);
+    CellRange(loZ, hiZ, g.z0, g.cell, g.nz, az, bz);
+    if (static_cast<std::size_t>(bx - ax + 1) * static_cast<std::size_t>(bz - az + 1) > kWideQuery) {
+        for (std::size_t k = 0; k < boxes_.size(); ++k) f(static_cast<std::uint32_t>(k));
+        return;
+    }
+    for (int x = ax; x <= bx; ++x) {
+        const std::size_t row = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.nz);
+        for (std::uint32_t i = g.first[row + static_cast<std::size_t>(az)],
+                           end = g.first[row + static_cast<std::size_t>(bz) + 1];
+             i < end; ++i) {
+            f(g.items[i]);
+        }
+    }
+}
 
 }  // namespace grim::headless

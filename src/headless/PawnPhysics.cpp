@@ -17,11 +17,17 @@ namespace {
 // surface the pawn stands on or slides along a wall in its way.
 constexpr double kContact = 1e-7;
 
-double& At(Vec3& v, int axis) {
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+template <int A>
+double& At(Vec3& v) {
+    if constexpr (A == 0) return v.x;
+    if constexpr (A == 1) return v.y;
+    if constexpr (A == 2) return v.z;
 }
-double At(const Vec3& v, int axis) {
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+template <int A>
+double At(const Vec3& v) {
+    if constexpr (A == 0) return v.x;
+    if constexpr (A == 1) return v.y;
+    if constexpr (A == 2) return v.z;
 }
 
 // The pawn's cube.
@@ -29,26 +35,41 @@ struct Cube {
     Vec3 lo, hi;
 };
 
-// Whether the box and the cube overlap (not just touch) on the two axes other than `skip`.
-bool OverlapsBeside(const Box& b, const Cube& c, int skip) {
-    for (int a = 0; a < 3; ++a) {
-        if (a == skip) continue;
-        if (!(At(b.min, a) < At(c.hi, a) - kContact && At(c.lo, a) < At(b.max, a) - kContact)) return false;
-    }
-    return true;
+// Whether the box and the cube overlap (not just touch) on axis A.
+template <int A>
+bool OverlapsOn(const Box& b, const Cube& c) {
+    return At<A>(b.min) < At<A>(c.hi) - kContact && At<A>(c.lo) < At<A>(b.max) - kContact;
 }
 
-// The part of the move `d` along `axis` that the boxes let the cube make.
-double AllowedAlong(int axis, double d, const Cube& c, const std::vector<const Box*>& boxes) {
+// Whether the box and the cube overlap on the two axes other than `Skip`.
+template <int Skip>
+bool OverlapsBeside(const Box& b, const Cube& c) {
+    if constexpr (Skip == 0) return OverlapsOn<1>(b, c) && OverlapsOn<2>(b, c);
+    if constexpr (Skip == 1) return OverlapsOn<0>(b, c) && OverlapsOn<2>(b, c);
+    if constexpr (Skip == 2) return OverlapsOn<0>(b, c) && OverlapsOn<1>(b, c);
+}
+
+// The part of the move `d` along axis A that the boxes let the cube make.
+template <int A>
+double AllowedAlong(double d, const Cube& c, const std::vector<const Box*>& boxes) {
     for (const Box* b : boxes) {
-        if (!OverlapsBeside(*b, c, axis)) continue;
-        if (d > 0 && At(b->min, axis) >= At(c.hi, axis) - kContact) {
-            d = std::min(d, std::max(0.0, At(b->min, axis) - At(c.hi, axis)));
-        } else if (d < 0 && At(b->max, axis) <= At(c.lo, axis) + kContact) {
-            d = std::max(d, std::min(0.0, At(b->max, axis) - At(c.lo, axis)));
+        if (!OverlapsBeside<A>(*b, c)) continue;
+        if (d > 0 && At<A>(b->min) >= At<A>(c.hi) - kContact) {
+            d = std::min(d, std::max(0.0, At<A>(b->min) - At<A>(c.hi)));
+        } else if (d < 0 && At<A>(b->max) <= At<A>(c.lo) + kContact) {
+            d = std::max(d, std::min(0.0, At<A>(b->max) - At<A>(c.lo)));
         }
     }
     return d;
+}
+
+// One horizontal axis of the move: what the boxes allow of it; the body's own velocity along it
+// stops at a contact.
+template <int A>
+void MoveAlong(Vec3& p, Vec3& own, const Vec3& want, const Vec3& half, const std::vector<const Box*>& boxes) {
+    const double d = boxes.empty() ? At<A>(want) : AllowedAlong<A>(At<A>(want), Cube{p - half, p + half}, boxes);
+    if (d != At<A>(want)) At<A>(own) = 0;
+    At<A>(p) += d;
 }
 
 }  // namespace
@@ -75,30 +96,25 @@ void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
     auto cube = [&] { return Cube{p - half, p + half}; };
 
     // Every box the move may touch: beside the swept cube, and anywhere below it (the support).
+    // Neither the order nor a box listed twice changes what the axes allow or the support.
     near_.clear();
     const Cube c0 = cube();
     const std::vector<Box>& boxes = geometry_.Boxes();
-    geometry_.BoxesNear(std::min(c0.lo.x, c0.lo.x + want.x), std::min(c0.lo.z, c0.lo.z + want.z),
-                        std::max(c0.hi.x, c0.hi.x + want.x), std::max(c0.hi.z, c0.hi.z + want.z), nearIndex_);
-    for (std::uint32_t k : nearIndex_) {
+    const double loX = std::min(c0.lo.x, c0.lo.x + want.x), hiX = std::max(c0.hi.x, c0.hi.x + want.x);
+    const double loZ = std::min(c0.lo.z, c0.lo.z + want.z), hiZ = std::max(c0.hi.z, c0.hi.z + want.z);
+    const double hiY = std::max(c0.hi.y, c0.hi.y + want.y);
+    geometry_.ForBoxesNear(loX, loZ, hiX, hiZ, [&](std::uint32_t k) {
         const Box& b = boxes[k];
-        const bool besideX =
-            b.min.x < std::max(c0.hi.x, c0.hi.x + want.x) && std::min(c0.lo.x, c0.lo.x + want.x) < b.max.x;
-        const bool besideZ =
-            b.min.z < std::max(c0.hi.z, c0.hi.z + want.z) && std::min(c0.lo.z, c0.lo.z + want.z) < b.max.z;
-        if (besideX && besideZ && b.min.y < std::max(c0.hi.y, c0.hi.y + want.y)) near_.push_back(&b);
-    }
+        if (b.min.x < hiX && loX < b.max.x && b.min.z < hiZ && loZ < b.max.z && b.min.y < hiY) near_.push_back(&b);
+    });
 
-    for (int axis : {0, 2}) {
-        const double d = AllowedAlong(axis, At(want, axis), cube(), near_);
-        if (d != At(want, axis)) At(own, axis) = 0;  // stopped at contact
-        At(p, axis) += d;
-    }
+    MoveAlong<0>(p, own, want, half, near_);
+    MoveAlong<2>(p, own, want, half, near_);
 
     // Vertically: up to the first box above, down to the highest surface at or below the centre.
     double dy = want.y;
     if (dy > 0) {
-        const double up = AllowedAlong(1, dy, cube(), near_);
+        const double up = AllowedAlong<1>(dy, cube(), near_);
         if (up != dy) own.y = std::min(own.y, 0.0);
         dy = up;
     }
@@ -108,7 +124,7 @@ void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
     }
     const Cube moved = cube();
     for (const Box* b : near_) {
-        if (b->max.y <= start.y && OverlapsBeside(*b, moved, 1)) support = std::max(support, b->max.y);
+        if (b->max.y <= start.y && OverlapsBeside<1>(*b, moved)) support = std::max(support, b->max.y);
     }
     po.grounded = p.y - half.y + dy <= support;
     if (po.grounded) {
