@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -80,6 +82,67 @@ void BM_PhysicsStep500PawnsAmong100Boxes(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhysicsStep500PawnsAmong100Boxes)->Unit(benchmark::kMicrosecond);
+
+// A game that answers the collisions of every body, or of none, and counts the reports.
+struct Listener final : grim::FrameCallbacks, grim::EventCallbacks {
+    explicit Listener(bool on) : listens(on) {}
+    void Game_Tick(double) override {}
+    void Game_Tick2(double) override {}
+    void Game_Tick3(double) override {}
+    void Game_Render(double) override {}
+    void Game_PostRender(double) override {}
+    void Game_GC() override {}
+    void Game_GetMsg(std::string_view kind, std::span<const grim::EventArg>) override { reports += kind.size() > 0; }
+    bool Game_AnswersCollision(grim::EntityHandle) override { return listens; }
+    bool listens;
+    long long reports = 0;
+};
+
+// The contacts of a crowd of 500 bodies standing 2 units apart in the yard, 50 of them walking
+// (argument 1) or none (0), whose collisions the game answers (argument 2: 1) or not (0). A crowd
+// that nothing listens to costs no pairs; one that stands still is not tested again, so that only
+// the walkers' neighbourhoods cost.
+void BM_Contacts500Crowd(benchmark::State& state) {
+    PillarYard data;
+    grim::headless::HeadlessEngine engine(data.path());
+    if (!engine.World().LoadMap("../Data/Maps/yard.map")) {
+        state.SkipWithError("the yard's map did not load");
+        return;
+    }
+    grim::headless::HeadlessEntity& ent = engine.Entity();
+    std::vector<grim::EntityHandle> walkers;
+    for (int i = 0; i < 500; ++i) {
+        const grim::EntityHandle e = ent.Create(grim::ETypes::Model, "m", "m", 1);
+        // 25 columns by 20 rows, four of every five places between two pillars' lines.
+        const auto place = [](int k) { return -45 + 10 * (k / 4) + 2 + 2 * (k % 4); };
+        ent.SetPosition(e, {static_cast<double>(place(i % 25)), 1, static_cast<double>(place(i / 25))});
+        ent.PO_Create(e, grim::BodyTypes::Fatter, 1, grim::ECollisionGroups::Normal);
+        engine.World().AddEntity(e);
+        if (state.range(0) != 0 && i % 10 == 0) walkers.push_back(e);
+    }
+    Listener game(state.range(1) != 0);
+    constexpr double kDelta = 1.0 / 30;
+    long long frames = 0;
+    // The walkers go a unit to and fro along x, meeting their neighbours.
+    const auto frame = [&] {
+        if (frames % 60 == 0) {
+            const double v = frames % 120 == 0 ? 0.5 : -0.5;
+            for (grim::EntityHandle e : walkers) ent.PO_Move(e, {v, 0, 0});
+        }
+        engine.RunFrame(game, kDelta);
+        ++frames;
+    };
+    for (int i = 0; i < 30; ++i) frame();
+    const long long before = grim::bench::HeapAllocations();
+    const long long reportsBefore = game.reports;
+    const long long framesBefore = frames;
+    for (auto _ : state) frame();
+    frames -= framesBefore;
+    const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] = static_cast<double>(grim::bench::HeapAllocations() - before) / n;
+    state.counters["reports_per_frame"] = static_cast<double>(game.reports - reportsBefore) / n;
+}
+BENCHMARK(BM_Contacts500Crowd)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // 400 bodies spread over the yard and 1,000 segments of 10 to 40 units from points among them,
 // traced by the players' balls trace (the map's boxes, the bodies' spheres): the time per trace.

@@ -33,8 +33,7 @@ bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out) {
     return true;
 }
 
-void LevelGeometry::MakeGrid() const {
-    BoxGrid& g = grid_;
+void LevelGeometry::MakeGrid(BoxGrid& g, int perSide) const {
     g.boxes = boxes_.size();
     g.generation = generation_;
     g.first.clear();
@@ -48,10 +47,15 @@ void LevelGeometry::MakeGrid() const {
         x0 = std::min(x0, b.min.x), z0 = std::min(z0, b.min.z);
         x1 = std::max(x1, b.max.x), z1 = std::max(z1, b.max.z);
     }
-    // About one cell a box, at most 128 a side; square cells over the longer side.
-    const int side = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxes_.size())))), 1, 128);
+    // About perSide squared cells a box, at most 128 a side; square cells over the longer side.
+    const int side = std::clamp(
+        perSide *
+            static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::min<std::size_t>(boxes_.size(), 1 << 20))))),
+        1, 128);
     const double extent = std::max(x1 - x0, z1 - z0);
     g.cell = extent > 0 && std::isfinite(extent) ? extent / side : 1;
+    if (!std::isfinite(1 / g.cell)) g.cell = 1;  // boxes all but on one line: one cell holds them
+    g.perCell = 1 / g.cell;
     g.x0 = x0, g.z0 = z0;
     // In doubles first: boxes spread over more than the doubles hold give an extent that is not finite.
     const auto count = [&](double span) {
@@ -64,8 +68,8 @@ void LevelGeometry::MakeGrid() const {
     g.first.assign(cells + 1, 0);
     auto each = [&](const Box& b, auto&& f) {
         int ax, bx, az, bz;
-        CellRange(b.min.x, b.max.x, g.x0, g.cell, g.nx, ax, bx);
-        CellRange(b.min.z, b.max.z, g.z0, g.cell, g.nz, az, bz);
+        CellRange(b.min.x, b.max.x, g.x0, g.perCell, g.nx, ax, bx);
+        CellRange(b.min.z, b.max.z, g.z0, g.perCell, g.nz, az, bz);
         for (int x = ax; x <= bx; ++x) {
             for (int z = az; z <= bz; ++z) f(static_cast<std::size_t>(x) * static_cast<std::size_t>(g.nz) + z);
         }
@@ -133,7 +137,7 @@ WORLD::TraceHit LevelGeometry::Trace(Vec3 from, Vec3 to) const {
         const double margin = std::max(g.cell * 1e-3, reach * 1e-9);
         const double inf = std::numeric_limits<double>::infinity();
         int ax, bx;
-        CellRange(std::min(from.x, to.x) - margin, std::max(from.x, to.x) + margin, g.x0, g.cell, g.nx, ax, bx);
+        CellRange(std::min(from.x, to.x) - margin, std::max(from.x, to.x) + margin, g.x0, g.perCell, g.nx, ax, bx);
         for (int cx = ax; cx <= bx; ++cx) {
             double t0 = 0, t1 = 1;
             if (d.x != 0) {
@@ -146,7 +150,7 @@ WORLD::TraceHit LevelGeometry::Trace(Vec3 from, Vec3 to) const {
             }
             const double za = from.z + d.z * t0, zb = from.z + d.z * t1;
             int az, bz;
-            CellRange(std::min(za, zb) - margin, std::max(za, zb) + margin, g.z0, g.cell, g.nz, az, bz);
+            CellRange(std::min(za, zb) - margin, std::max(za, zb) + margin, g.z0, g.perCell, g.nz, az, bz);
             for (int cz = az; cz <= bz; ++cz) {
                 const std::size_t c = static_cast<std::size_t>(cx) * static_cast<std::size_t>(g.nz) + cz;
                 for (std::uint32_t i = g.first[c]; i < g.first[c + 1]; ++i) test(g.items[i]);

@@ -77,26 +77,34 @@ private:
         std::size_t boxes = ~std::size_t{0};  // the count it was made for
         unsigned generation = ~0u;
         double x0 = 0, z0 = 0, cell = 1;
+        double perCell = 1;  // 1 / cell: the cell of a coordinate is found by a product, build and query alike
         int nx = 0, nz = 0;
         std::vector<std::uint32_t> first;  // cell c's boxes: items[first[c] .. first[c + 1])
         std::vector<std::uint32_t> items;
     };
-    void MakeGrid() const;
+    // Makes `g` with about `perSide` times the square root of the box count cells a side.
+    void MakeGrid(BoxGrid& g, int perSide) const;
     // The cell range of a coordinate range along one axis, clamped to the grid.
-    static void CellRange(double lo, double hi, double origin, double cell, int n, int& a, int& b) {
+    static void CellRange(double lo, double hi, double origin, double perCell, int n, int& a, int& b) {
         // In doubles first, so that a far coordinate never reaches the cast out of range.
         const double top = static_cast<double>(n - 1);
-        a = static_cast<int>(std::clamp(std::floor((lo - origin) / cell), 0.0, top));
-        b = static_cast<int>(std::clamp(std::floor((hi - origin) / cell), 0.0, top));
+        a = static_cast<int>(std::clamp(std::floor((lo - origin) * perCell), 0.0, top));
+        b = static_cast<int>(std::clamp(std::floor((hi - origin) * perCell), 0.0, top));
     }
-    // The grid, made anew when the boxes changed since it was made.
+    // The traces' grid, made anew when the boxes changed since it was made: about one cell a box.
     const BoxGrid& Grid() const {
-        if (grid_.boxes != boxes_.size() || grid_.generation != generation_) MakeGrid();
+        if (grid_.boxes != boxes_.size() || grid_.generation != generation_) MakeGrid(grid_, 1);
         return grid_;
+    }
+    // The grid of the queries near a place (a pawn's move, a body's contacts), which span a
+    // cell or two: finer, so that a query meets few boxes that are not beside it.
+    const BoxGrid& NearGrid() const {
+        if (nearGrid_.boxes != boxes_.size() || nearGrid_.generation != generation_) MakeGrid(nearGrid_, 4);
+        return nearGrid_;
     }
     // Past this many cells a query takes every box rather than the cells' lists.
     static constexpr std::size_t kWideQuery = 64;
-    mutable BoxGrid grid_;
+    mutable BoxGrid grid_, nearGrid_;
 
     std::vector<Box> boxes_;
     std::vector<double> floors_;
@@ -107,11 +115,11 @@ private:
 
 template <class F>
 void LevelGeometry::ForBoxesNear(double loX, double loZ, double hiX, double hiZ, F&& f) const {
-    const BoxGrid& g = Grid();
+    const BoxGrid& g = NearGrid();
     if (g.nx == 0) return;
     int ax, bx, az, bz;
-    CellRange(loX, hiX, g.x0, g.cell, g.nx, ax, bx);
-    CellRange(loZ, hiZ, g.z0, g.cell, g.nz, az, bz);
+    CellRange(loX, hiX, g.x0, g.perCell, g.nx, ax, bx);
+    CellRange(loZ, hiZ, g.z0, g.perCell, g.nz, az, bz);
     if (static_cast<std::size_t>(bx - ax + 1) * static_cast<std::size_t>(bz - az + 1) > kWideQuery) {
         for (std::size_t k = 0; k < boxes_.size(); ++k) f(static_cast<std::uint32_t>(k));
         return;

@@ -17,59 +17,17 @@ namespace {
 // surface the pawn stands on or slides along a wall in its way.
 constexpr double kContact = 1e-7;
 
-template <int A>
-double& At(Vec3& v) {
-    if constexpr (A == 0) return v.x;
-    if constexpr (A == 1) return v.y;
-    if constexpr (A == 2) return v.z;
-}
-template <int A>
-double At(const Vec3& v) {
-    if constexpr (A == 0) return v.x;
-    if constexpr (A == 1) return v.y;
-    if constexpr (A == 2) return v.z;
+// Whether a box's extent lo..hi along one axis and the cube's overlap there (not just touch).
+bool Overlaps(double lo, double hi, double cubeLo, double cubeHi) {
+    return lo < cubeHi - kContact && cubeLo < hi - kContact;
 }
 
-// The pawn's cube.
-struct Cube {
-    Vec3 lo, hi;
-};
-
-// Whether the box and the cube overlap (not just touch) on axis A.
-template <int A>
-bool OverlapsOn(const Box& b, const Cube& c) {
-    return At<A>(b.min) < At<A>(c.hi) - kContact && At<A>(c.lo) < At<A>(b.max) - kContact;
-}
-
-// Whether the box and the cube overlap on the two axes other than `Skip`.
-template <int Skip>
-bool OverlapsBeside(const Box& b, const Cube& c) {
-    if constexpr (Skip == 0) return OverlapsOn<1>(b, c) && OverlapsOn<2>(b, c);
-    if constexpr (Skip == 1) return OverlapsOn<0>(b, c) && OverlapsOn<2>(b, c);
-    if constexpr (Skip == 2) return OverlapsOn<0>(b, c) && OverlapsOn<1>(b, c);
-}
-
-// The part of the move `d` along axis A that the boxes let the cube make.
-template <int A>
-double AllowedAlong(double d, const Cube& c, const std::vector<const Box*>& boxes) {
-    for (const Box* b : boxes) {
-        if (!OverlapsBeside<A>(*b, c)) continue;
-        if (d > 0 && At<A>(b->min) >= At<A>(c.hi) - kContact) {
-            d = std::min(d, std::max(0.0, At<A>(b->min) - At<A>(c.hi)));
-        } else if (d < 0 && At<A>(b->max) <= At<A>(c.lo) + kContact) {
-            d = std::max(d, std::min(0.0, At<A>(b->max) - At<A>(c.lo)));
-        }
-    }
+// What a box lo..hi along the axis of a move `d` lets of it, the cube spanning cubeLo..cubeHi
+// there (the box overlapping the cube on the two other axes).
+double Allowed(double d, double lo, double hi, double cubeLo, double cubeHi) {
+    if (d > 0 && lo >= cubeHi - kContact) return std::min(d, std::max(0.0, lo - cubeHi));
+    if (d < 0 && hi <= cubeLo + kContact) return std::max(d, std::min(0.0, hi - cubeLo));
     return d;
-}
-
-// One horizontal axis of the move: what the boxes allow of it; the body's own velocity along it
-// stops at a contact.
-template <int A>
-void MoveAlong(Vec3& p, Vec3& own, const Vec3& want, const Vec3& half, const std::vector<const Box*>& boxes) {
-    const double d = boxes.empty() ? At<A>(want) : AllowedAlong<A>(At<A>(want), Cube{p - half, p + half}, boxes);
-    if (d != At<A>(want)) At<A>(own) = 0;
-    At<A>(p) += d;
 }
 
 }  // namespace
@@ -92,29 +50,46 @@ void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
         po.grounded = false;
         return;
     }
-    Vec3 p = start;
-    auto cube = [&] { return Cube{p - half, p + half}; };
+    // The position is kept in scalars: the axes move one after another, each reading the others.
+    const double r = po.sphereRay;
+    double px = start.x, py = start.y, pz = start.z;
 
     // Every box the move may touch: beside the swept cube, and anywhere below it (the support).
     // Neither the order nor a box listed twice changes what the axes allow or the support.
     near_.clear();
-    const Cube c0 = cube();
     const std::vector<Box>& boxes = geometry_.Boxes();
-    const double loX = std::min(c0.lo.x, c0.lo.x + want.x), hiX = std::max(c0.hi.x, c0.hi.x + want.x);
-    const double loZ = std::min(c0.lo.z, c0.lo.z + want.z), hiZ = std::max(c0.hi.z, c0.hi.z + want.z);
-    const double hiY = std::max(c0.hi.y, c0.hi.y + want.y);
+    const double loX = std::min(px - r, px - r + want.x), hiX = std::max(px + r, px + r + want.x);
+    const double loZ = std::min(pz - r, pz - r + want.z), hiZ = std::max(pz + r, pz + r + want.z);
+    const double hiY = std::max(py + r, py + r + want.y);
     geometry_.ForBoxesNear(loX, loZ, hiX, hiZ, [&](std::uint32_t k) {
         const Box& b = boxes[k];
         if (b.min.x < hiX && loX < b.max.x && b.min.z < hiZ && loZ < b.max.z && b.min.y < hiY) near_.push_back(&b);
     });
 
-    MoveAlong<0>(p, own, want, half, near_);
-    MoveAlong<2>(p, own, want, half, near_);
+    // Along x, then z (sliding along a wall by the free axis), stopping at the first box in the way.
+    double dx = want.x;
+    for (const Box* b : near_) {
+        if (Overlaps(b->min.y, b->max.y, py - r, py + r) && Overlaps(b->min.z, b->max.z, pz - r, pz + r))
+            dx = Allowed(dx, b->min.x, b->max.x, px - r, px + r);
+    }
+    if (dx != want.x) own.x = 0;  // stopped at contact
+    px += dx;
+    double dz = want.z;
+    for (const Box* b : near_) {
+        if (Overlaps(b->min.x, b->max.x, px - r, px + r) && Overlaps(b->min.y, b->max.y, py - r, py + r))
+            dz = Allowed(dz, b->min.z, b->max.z, pz - r, pz + r);
+    }
+    if (dz != want.z) own.z = 0;
+    pz += dz;
 
     // Vertically: up to the first box above, down to the highest surface at or below the centre.
     double dy = want.y;
     if (dy > 0) {
-        const double up = AllowedAlong<1>(dy, cube(), near_);
+        double up = dy;
+        for (const Box* b : near_) {
+            if (Overlaps(b->min.x, b->max.x, px - r, px + r) && Overlaps(b->min.z, b->max.z, pz - r, pz + r))
+                up = Allowed(up, b->min.y, b->max.y, py - r, py + r);
+        }
         if (up != dy) own.y = std::min(own.y, 0.0);
         dy = up;
     }
@@ -122,23 +97,25 @@ void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
     for (double h : geometry_.Floors()) {
         if (h <= start.y) support = std::max(support, h);
     }
-    const Cube moved = cube();
     for (const Box* b : near_) {
-        if (b->max.y <= start.y && OverlapsBeside<1>(*b, moved)) support = std::max(support, b->max.y);
+        if (b->max.y <= start.y && Overlaps(b->min.x, b->max.x, px - r, px + r) &&
+            Overlaps(b->min.z, b->max.z, pz - r, pz + r))
+            support = std::max(support, b->max.y);
     }
-    po.grounded = p.y - half.y + dy <= support;
+    po.grounded = py - r + dy <= support;
     if (po.grounded) {
-        p.y = support + half.y;
+        py = support + r;
         if (po.flying) {
             own.y = std::max(own.y, 0.0);
         } else {
             own = {};
         }
     } else {
-        p.y += dy;
+        py += dy;
     }
-    s.pos = p;
-    s.vel = (p - start) * (1 / delta);
+    s.pos = {px, py, pz};
+    const double perSecond = 1 / delta;
+    s.vel = {(px - start.x) * perSecond, (py - start.y) * perSecond, (pz - start.z) * perSecond};
 }
 
 }  // namespace grim::headless

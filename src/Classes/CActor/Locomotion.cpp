@@ -10,6 +10,7 @@
 #include "Classes/CActor/CActor.h"
 #include "Main/GameContext.h"
 #include "stock/Kit.h"
+#include "stock/Nearness.h"
 
 namespace grim {
 
@@ -355,7 +356,7 @@ void CActor::UpdateWalking(double delta) {
     // Read after the leg's end: the next leg may be the straight one to the destination.
     const bool straight = _forceMove.value_or(false);
     const Vec3 target = straight ? Vec3{_destx, _desty, _destz} : _Point;
-    if (Dist2D(_groundx, _groundz, target.x, target.z) < 0.01) {
+    if (Dist2DBelow(_groundx, _groundz, target.x, target.z, 0.01)) {
         if (straight || !NextPoint()) EndWalk();
         return;
     }
