@@ -45,6 +45,18 @@ private:
     std::filesystem::path root_;
 };
 
+// The yard's map loaded into a headless engine of its own.
+struct YardEngine {
+    PillarYard data;
+    grim::headless::HeadlessEngine engine{data.path()};
+    // Whether the map loaded; when not, the benchmark is skipped with the reason.
+    bool Loaded(benchmark::State& state) {
+        if (engine.World().LoadMap("../Data/Maps/yard.map")) return true;
+        state.SkipWithError("the yard's map did not load");
+        return false;
+    }
+};
+
 void BM_PhysicsStep500PawnsAmong100Boxes(benchmark::State& state) {
     PillarYard data;
     grim::headless::HeadlessEngine engine(data.path());
@@ -103,12 +115,9 @@ struct Listener final : grim::FrameCallbacks, grim::EventCallbacks {
 // that nothing listens to costs no pairs; one that stands still is not tested again, so that only
 // the walkers' neighbourhoods cost.
 void BM_Contacts500Crowd(benchmark::State& state) {
-    PillarYard data;
-    grim::headless::HeadlessEngine engine(data.path());
-    if (!engine.World().LoadMap("../Data/Maps/yard.map")) {
-        state.SkipWithError("the yard's map did not load");
-        return;
-    }
+    YardEngine yard;
+    if (!yard.Loaded(state)) return;
+    grim::headless::HeadlessEngine& engine = yard.engine;
     grim::headless::HeadlessEntity& ent = engine.Entity();
     std::vector<grim::EntityHandle> walkers;
     for (int i = 0; i < 500; ++i) {
@@ -147,12 +156,9 @@ BENCHMARK(BM_Contacts500Crowd)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({
 // 400 bodies spread over the yard and 1,000 segments of 10 to 40 units from points among them,
 // traced by the players' balls trace (the map's boxes, the bodies' spheres): the time per trace.
 void BM_BallTraces1000Among400Bodies(benchmark::State& state) {
-    PillarYard data;
-    grim::headless::HeadlessEngine engine(data.path());
-    if (!engine.World().LoadMap("../Data/Maps/yard.map")) {
-        state.SkipWithError("the yard's map did not load");
-        return;
-    }
+    YardEngine yard;
+    if (!yard.Loaded(state)) return;
+    grim::headless::HeadlessEngine& engine = yard.engine;
     grim::headless::HeadlessEntity& ent = engine.Entity();
     std::uint32_t seed = 7;
     auto draw = [&] {

@@ -147,7 +147,12 @@ void HeadlessEvents::Landings(EventCallbacks& game) {
 
 void HeadlessEvents::Contacts(EventCallbacks& game) {
     touchingNow_.clear();
-    if (listened_.empty()) {
+    // Nobody listens, or every body that is listened to stands still untouched and nothing moved:
+    // no pair begins to touch, and none touches on.
+    const bool still =
+        std::none_of(bodies_.begin(), bodies_.end(), [](const BodyRef& b) { return b.moved; }) &&
+        std::all_of(listened_.begin(), listened_.end(), [&](std::uint32_t i) { return bodies_[i].quiet; });
+    if (listened_.empty() || still) {
         touching_.clear();
         return;
     }

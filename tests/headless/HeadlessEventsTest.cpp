@@ -115,6 +115,42 @@ TEST(HeadlessEvents, OnlyPairsWithAnAnsweredBodyAreReported) {
     }
 }
 
+// Bodies that stood still and touched nothing are not sought again: what moves up to them still
+// reports, a still body touching a box reports it once, and again after leaving and coming back.
+TEST(HeadlessEvents, StillBodiesStillReportWhatComesToThem) {
+    EventEngine m("floor -10\nbox 20 0 -1 1 2 2\n");
+    const EntityHandle a = m.Pawn({0, 1, 0});
+    const EntityHandle b = m.Pawn({5, 1, 0});
+    const EntityHandle c = m.Pawn({19.7, 1, 0});
+    for (EntityHandle e : {a, b, c}) m.eng.Entity().PO_SetFlying(e, true);
+    m.rec.answers = [&](EntityHandle e) { return e != b; };  // nobody answers b
+    const std::string ea = m.Id(a), eb = m.Id(b), ec = m.Id(c);
+    const std::string box = "COLLISION_WITH_OTHER_ENTITY " + ec + " 20 1 0 -1 0 0 0 " + ec + " 0";
+    const auto at = [&](EntityHandle e, Vec3 p) {
+        m.eng.Entity().SetPosition(e, p);
+        m.Run();
+    };
+    m.Run(3);
+    EXPECT_THAT(m.rec.Events(), ElementsAre(box)) << "touching the box from the start";
+    m.rec.log.clear();
+    at(c, {15, 1, 0});
+    m.Run(3);
+    EXPECT_THAT(m.rec.Events(), IsEmpty()) << "everything still, nothing touching";
+    at(b, {0.8, 1, 0});
+    m.Run(2);
+    EXPECT_THAT(m.rec.Events(),
+                ElementsAre("COLLISION_WITH_OTHER_ENTITY " + ea + " 0.4 1 0 -1 0 0 " + eb + " " + ea + " " + eb,
+                            "COLLISION_WITH_OTHER_ENTITY " + eb + " 0.4 1 0 1 0 0 " + ea + " " + eb + " " + ea))
+        << "an unanswered body walks up to a still one";
+    m.rec.log.clear();
+    at(c, {19.7, 1, 0});
+    m.Run(2);
+    at(b, {5, 1, 0});
+    at(b, {0.8, 1, 0});
+    EXPECT_EQ(m.rec.Events().size(), 3u) << "back at the box, and the pair touching anew";
+    EXPECT_EQ(m.rec.Events().front(), box);
+}
+
 TEST(HeadlessEvents, AnAnswerThatChangesCountsFromTheNextStep) {
     EventEngine m("floor -10\n");
     const EntityHandle a = m.Pawn({0, 1, 0});
