@@ -52,7 +52,9 @@ void BM_ServerStep16Clients(benchmark::State& state) {
         for (const auto& c : clients) c->Net().Deliver();
         ++frame;
     };
-    for (int i = 0; i < 30; ++i) step();
+    // Warm-up: every container reaches its size, the record of sent calls (Network::kMaxRecorded,
+    // 256 steps at four calls a step) included, so that the measured steps are steady ones.
+    for (int i = 0; i < 600; ++i) step();
     const long long allocsBefore = grim::bench::HeapAllocations();
     std::uint64_t bytesBefore = server.Net().BytesSent();
     for (const auto& c : clients) bytesBefore += c->Net().BytesSent();
@@ -61,13 +63,14 @@ void BM_ServerStep16Clients(benchmark::State& state) {
         step();
         ++measured;
     }
+    // Counted before the counters below are made: their names are allocations of their own.
+    const long long allocs = grim::bench::HeapAllocations() - allocsBefore;
     std::uint64_t bytes = server.Net().BytesSent();
     for (const auto& c : clients) bytes += c->Net().BytesSent();
     const double seconds = static_cast<double>(measured) * kDelta;
     state.counters["bytes_per_client_per_s"] =
         static_cast<double>(bytes - bytesBefore) / kClients / (seconds > 0 ? seconds : 1);
-    state.counters["allocs_per_step"] = static_cast<double>(grim::bench::HeapAllocations() - allocsBefore) /
-                                        static_cast<double>(measured ? measured : 1);
+    state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(measured ? measured : 1);
 }
 BENCHMARK(BM_ServerStep16Clients)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 

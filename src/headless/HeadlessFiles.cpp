@@ -92,6 +92,18 @@ ReadStatus ReadAll(int fd, std::uint64_t expected, std::uint64_t maxBytes, std::
     return ReadStatus::Read;
 }
 
+// Reads an opened file whole when it is a regular file of at most `maxBytes`; anything else
+// (a folder, a FIFO, a device) reads as missing.
+ReadStatus ReadOpened(int fd, std::uint64_t maxBytes, std::string& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Missing;
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return ReadStatus::TooLarge;
+    // The file may grow while it is read: the bound holds for what is read, not for the size seen.
+    const ReadStatus status = ReadAll(fd, static_cast<std::uint64_t>(st.st_size), maxBytes, out);
+    if (status != ReadStatus::Read) out.clear();
+    return status;
+}
+
 constexpr std::string_view kTemporaryPrefix = ".grimvane-", kTemporarySuffix = ".tmp";
 
 // A name for a write's temporary file that no other write of this process or of another one
@@ -297,13 +309,8 @@ ReadStatus HeadlessFiles::ReadFileBounded(const std::string& path, std::uint64_t
     if (!at) return ReadStatus::Missing;
     // A FIFO planted in the folder does not hold the open.
     Fd in(Open(*at, O_RDONLY | O_NONBLOCK, path));
-    struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Missing;
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return ReadStatus::TooLarge;
-    // The file may grow while it is read: the bound holds for what is read, not for the size seen.
-    const ReadStatus status = ReadAll(in.get(), static_cast<std::uint64_t>(st.st_size), maxBytes, out);
-    if (status != ReadStatus::Read) out.clear();
-    return status;
+    if (in.get() < 0) return ReadStatus::Missing;
+    return ReadOpened(in.get(), maxBytes, out);
 }
 
 WriteStatus HeadlessFiles::Write(const std::string& path, const std::string& contents) {
@@ -412,25 +419,101 @@ bool HeadlessFiles::OpenForReading(const std::string& path) {
 
 std::vector<std::string> HeadlessFiles::List(int folder, const std::string& pattern, bool dirs) {
     std::vector<std::string> out;
+    List(folder, dirs ? std::string() : pattern, dirs ? nullptr : &out, dirs ? pattern : std::string(),
+         dirs ? &out : nullptr);
+    return out;
+}
+
+void HeadlessFiles::List(int folder, const std::string& filePattern, std::vector<std::string>* files,
+                         const std::string& folderPattern, std::vector<std::string>* folders) {
     const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return out;
+    if (own < 0) return;
     struct CloseDir {
         void operator()(DIR* d) const { ::closedir(d); }
     };
     std::unique_ptr<DIR, CloseDir> d(::fdopendir(own));
     if (!d) {
         ::close(own);
-        return out;
+        return;
     }
     while (const dirent* e = ::readdir(d.get())) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         const Kind kind = KindOf(folder, *e);
-        if (kind == Kind::FolderLink || (kind == Kind::Folder) != dirs) continue;
-        if (MatchPattern(pattern, e->d_name)) out.emplace_back(name);
+        if (kind == Kind::FolderLink) continue;
+        const bool dir = kind == Kind::Folder;
+        std::vector<std::string>* into = dir ? folders : files;
+        if (into && MatchPattern(dir ? folderPattern : filePattern, e->d_name)) into->emplace_back(name);
     }
-    std::sort(out.begin(), out.end());
-    return out;
+    for (std::vector<std::string>* v : {files, folders})
+        if (v) std::sort(v->begin(), v->end());
+}
+
+// A folder listed and held open. A file is opened below the folder's descriptor by its name, never
+// following a link; a link (followed when it stays inside, refused when it leads out) and a name
+// that went missing since the listing are read by their path, so that every answer is the one
+// the path read gives.
+class HeadlessFiles::Listed final : public ListedFolder {
+public:
+    Listed(const HeadlessFiles& owner, std::string path, int fd) : owner_(owner), path_(std::move(path)), fd_(fd) {
+        if (fd_ >= 0) ++owner_.heldFolders_;
+    }
+    Listed(const Listed&) = delete;
+    Listed& operator=(const Listed&) = delete;
+    ~Listed() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            --owner_.heldFolders_;
+        }
+    }
+    void Take(std::vector<std::string> files, std::vector<std::string> folders) {
+        files_ = std::move(files);
+        folders_ = std::move(folders);
+    }
+
+    ReadStatus ReadFileBounded(std::string_view name, std::uint64_t maxBytes, std::string& out) const override {
+        out.clear();
+        if (!IsOneName(name)) return ReadStatus::Missing;
+        if (fd_ < 0) return ByPath(name, maxBytes, out);
+        // A FIFO planted in the folder does not hold the open.
+        Fd in(::openat(fd_, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (in.get() < 0) return errno == ELOOP || errno == ENOENT ? ByPath(name, maxBytes, out) : ReadStatus::Missing;
+        return ReadOpened(in.get(), maxBytes, out);
+    }
+
+private:
+    // A name of this folder: no separator, not "." or "..", no control byte.
+    static bool IsOneName(std::string_view name) {
+        if (name.empty() || name == "." || name == "..") return false;
+        return std::none_of(name.begin(), name.end(),
+                            [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+    }
+    ReadStatus ByPath(std::string_view name, std::uint64_t maxBytes, std::string& out) const {
+        return owner_.ReadFileBounded(path_ + std::string(name), maxBytes, out);
+    }
+
+    const HeadlessFiles& owner_;
+    std::string path_;  // the game path, ending in "/"
+    int fd_;
+};
+
+std::unique_ptr<ListedFolder> HeadlessFiles::ListFolder(const std::string& folder, const std::string& filePattern,
+                                                        const std::string& folderPattern) const {
+    const std::string shown = folder.empty() ? std::string(".") : folder;
+    auto at = Locate(shown);
+    if (!at) return nullptr;
+    Fd dir(Open(*at, O_RDONLY | O_DIRECTORY, shown));
+    if (dir.get() < 0) return nullptr;
+    std::vector<std::string> files, folders;
+    List(dir.get(), filePattern, filePattern.empty() ? nullptr : &files, folderPattern,
+         folderPattern.empty() ? nullptr : &folders);
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    // Past the bound the descriptor is given back, and the files are read by their paths.
+    const int held = heldFolders_ < kMaxHeldFolders ? ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0) : -1;
+    auto listed = std::make_unique<Listed>(*this, std::move(path), held);
+    listed->Take(std::move(files), std::move(folders));
+    return listed;
 }
 
 std::vector<std::string> HeadlessFiles::FindFiles(const std::string& folder, const std::string& pattern,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ public:
     bool OpenForReading(const std::string& path) override;
     std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern, bool dirs) const override;
     std::vector<std::string> FindFiles(const std::string& pattern, int files, int folders) const override;
+    std::unique_ptr<ListedFolder> ListFolder(const std::string& folder, const std::string& filePattern,
+                                             const std::string& folderPattern) const override;
     std::optional<std::uint64_t> GetSize(const std::string& path) const override;
     bool CreateDirectory(const std::string& path) override;
     int DeleteFiles(const std::string& folder, const std::string& pattern) override;
@@ -91,6 +94,14 @@ private:
     std::optional<std::filesystem::path> Real(const std::string& path) const;
     // The names in an open folder that match a pattern, sorted; links to folders are left out.
     static std::vector<std::string> List(int folder, const std::string& pattern, bool dirs);
+    // Both lists of an open folder in one pass: files matching `filePattern` into `files`, folders
+    // matching `folderPattern` into `folders` (either may be null: none), each sorted.
+    static void List(int folder, const std::string& filePattern, std::vector<std::string>* files,
+                     const std::string& folderPattern, std::vector<std::string>* folders);
+    class Listed;
+    // Listed folders holding their descriptor now; past a bound, a listed folder reads by path.
+    static constexpr int kMaxHeldFolders = 64;
+    mutable int heldFolders_ = 0;
 
     Folder data_, home_;
     SYSTEM& sys_;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace grim {
@@ -15,6 +17,24 @@ enum class ReadStatus { Read, Missing, TooLarge };
 // How a write ended: written, refused (a read-only file or folder, a path that leaves its
 // folder), short of space (a full disk or quota), or failed otherwise.
 enum class WriteStatus { Written, NotAllowed, NoSpace, Failed };
+
+// A folder listed once and held open, so that each of its files is read by its name alone, without
+// walking the folder's path again (a level's hundreds of small files are read this way).
+class ListedFolder {
+public:
+    virtual ~ListedFolder() = default;
+    // The listing: files and folders that matched its patterns, each sorted by byte order, as
+    // FindFiles gives them.
+    const std::vector<std::string>& Files() const { return files_; }
+    const std::vector<std::string>& Folders() const { return folders_; }
+    // Reads a file of this folder as FS::ReadFileBounded reads the folder's path and `name`, with
+    // the same refusals; `name` is one name, never a path (a "/", "..", "." or a control byte in
+    // it is refused as missing).
+    virtual ReadStatus ReadFileBounded(std::string_view name, std::uint64_t maxBytes, std::string& out) const = 0;
+
+protected:
+    std::vector<std::string> files_, folders_;
+};
 
 class FS {
 public:
@@ -45,6 +65,12 @@ public:
     // sorted. The flags are numbers, as the engine takes them, so that a call of the form above
     // with a name pattern never lands here.
     virtual std::vector<std::string> FindFiles(const std::string& pattern, int files, int folders) const = 0;
+    // Lists a folder once, its files matching `filePattern` and its folders matching
+    // `folderPattern` (an empty pattern: none), as the two FindFiles calls would, and keeps it
+    // open for reads of its files. Nothing when the folder is missing or refused. The listed
+    // folder must not outlive this FS.
+    virtual std::unique_ptr<ListedFolder> ListFolder(const std::string& folder, const std::string& filePattern,
+                                                     const std::string& folderPattern) const = 0;
     // Size of a file in bytes (`File_GetSize`); nothing for a missing one.
     virtual std::optional<std::uint64_t> GetSize(const std::string& path) const = 0;
     // Makes a folder (and its parents); true when it exists afterwards.

@@ -28,14 +28,18 @@ struct ReadResult {
     std::unique_ptr<BadLineLog> log;
 };
 
+ReadResult ReadDataText(StockContext& ctx, std::string_view text, const std::string& path) {
+    ReadResult r;
+    r.log = std::make_unique<BadLineLog>([&ctx](const std::string& m) { ctx.E.sys->Log(m); }, path);
+    r.assignments = ReadAssignments(text, path, r.log->Sink());
+    r.badLines = r.log->Count();
+    return r;
+}
+
 std::optional<ReadResult> ReadDataFile(StockContext& ctx, const std::string& path) {
     auto text = ReadWholeFile(*ctx.E.fs, *ctx.E.sys, path);
     if (!text) return std::nullopt;
-    ReadResult r;
-    r.log = std::make_unique<BadLineLog>([&ctx](const std::string& m) { ctx.E.sys->Log(m); }, path);
-    r.assignments = ReadAssignments(*text, path, r.log->Sink());
-    r.badLines = r.log->Count();
-    return r;
+    return ReadDataText(ctx, *text, path);
 }
 
 // The world's extent along each axis, in metres.
@@ -244,13 +248,14 @@ bool DoFile(StockContext& ctx, CObject& obj, const std::string& path) {
     return true;
 }
 
-std::unique_ptr<CObject> LoadObj(StockContext& ctx, const ClassRegistry& classes, const std::string& path) {
-    auto parsed = ParseFileName(FileNameOf(path));
-    if (!parsed) return nullptr;
-    auto read = ReadDataFile(ctx, path);
-    if (!read || !Readable(*read)) return nullptr;
+namespace {
+
+// The object of an object file read: a copy of its template or a new object of its class, then its fields.
+std::unique_ptr<CObject> ObjectOf(StockContext& ctx, const ClassRegistry& classes, const ParsedFileName& name,
+                                  const ReadResult& read, const std::string& path) {
+    if (!Readable(read)) return nullptr;
     std::optional<std::string> baseObj;
-    for (const Assignment& a : read->assignments) {
+    for (const Assignment& a : read.assignments) {
         if (a.record == "o" && a.field == "BaseObj" && a.value.IsString()) baseObj = a.value.AsString();
     }
     std::unique_ptr<CObject> obj;
@@ -261,14 +266,35 @@ std::unique_ptr<CObject> LoadObj(StockContext& ctx, const ClassRegistry& classes
             return nullptr;
         }
     } else {
-        obj = classes.Make(parsed->cls);
+        obj = classes.Make(name.cls);
         if (!obj) {
-            ctx.E.sys->Log("LoadObj: " + path + ": no class " + parsed->cls);
+            ctx.E.sys->Log("LoadObj: " + path + ": no class " + name.cls);
             return nullptr;
         }
     }
-    ApplyAssignments(*obj, *read, path);
+    ApplyAssignments(*obj, read, path);
     return obj;
+}
+
+}  // namespace
+
+std::unique_ptr<CObject> LoadObj(StockContext& ctx, const ClassRegistry& classes, const std::string& path) {
+    auto parsed = ParseFileName(FileNameOf(path));
+    if (!parsed) return nullptr;
+    auto read = ReadDataFile(ctx, path);
+    if (!read) return nullptr;
+    return ObjectOf(ctx, classes, *parsed, *read, path);
+}
+
+std::unique_ptr<CObject> LoadObj(StockContext& ctx, const ClassRegistry& classes, const ListedFolder& folder,
+                                 const std::string& folderPath, const std::string& file, std::string& buffer) {
+    auto parsed = ParseFileName(file);
+    if (!parsed) return nullptr;
+    const std::string path = folderPath + file;
+    const ReadStatus status = folder.ReadFileBounded(file, kMaxFileBytes, buffer);
+    if (status == ReadStatus::TooLarge) ctx.E.sys->Log(path + " is larger than 16 MB; not read");
+    if (status != ReadStatus::Read) return nullptr;
+    return ObjectOf(ctx, classes, *parsed, ReadDataText(ctx, buffer, path), path);
 }
 
 int PreloadTemplates(StockContext& ctx, const ClassRegistry& classes, const std::string& folder, bool deep,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FS.h"
 #include "stock/Classes.h"
 #include "stock/StockContext.h"
 
@@ -44,6 +45,11 @@ bool DoFile(StockContext& ctx, CObject& obj, const std::string& path);
 // of its class (the file name's class); then the file's fields. Nothing when the file cannot be
 // read, the named template does not exist or the class is unknown.
 std::unique_ptr<CObject> LoadObj(StockContext& ctx, const ClassRegistry& classes, const std::string& path);
+// LoadObj of the file `file` of a listed folder whose game path is `folderPath` (ending in "/"):
+// the same object and the same log lines, the file read by its name in the open folder into
+// `buffer`, which the caller reuses from file to file.
+std::unique_ptr<CObject> LoadObj(StockContext& ctx, const ClassRegistry& classes, const ListedFolder& folder,
+                                 const std::string& folderPath, const std::string& file, std::string& buffer);
 
 // Loads every template file ("*.C*") of a folder, and with `deep` of its sub-folders at any depth,
 // into the template registry under its file name as key. Files of unknown classes are skipped.

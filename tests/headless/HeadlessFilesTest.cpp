@@ -105,6 +105,83 @@ TEST(HeadlessFileLinks, AFileLinkedOutsideTheDataFolderIsMissing) {
     }
 }
 
+// A listed folder reads its files by name below the open folder: what it lists and reads is what
+// FindFiles and the path read give, links and other planted files included.
+TEST(HeadlessFileLinks, AListedFolderReadsAsThePathReadAndRefusesWhatItRefuses) {
+    TempDir data, outside;
+    Write(outside.path() / "secret.CItem", "o.Secret = 1\n");
+    Write(data.path() / "Shared/kept.CItem", "o.Kept = 1\n");
+    const fs::path level = data.path() / "Levels/L";
+    Write(level / "a.CItem", "o.A = 1\n");
+    Write(level / "swapped.CItem", "o.B = 1\n");
+    Write(level / "CSub/b.CItem", "x");
+    fs::create_symlink(outside.path() / "secret.CItem", level / "bad.CItem");
+    fs::create_symlink("../../Shared/kept.CItem", level / "good.CItem");
+    fs::create_directory_symlink(".", level / "CSelf");
+    ASSERT_EQ(::mkfifo((level / "pipe.CItem").c_str(), 0600), 0);
+    fs::create_directory_symlink(outside.path(), data.path() / "Levels/Out");
+    headless::HeadlessEngine eng(data.path());
+    headless::HeadlessFiles& files = eng.Files();
+
+    const auto listed = files.ListFolder("../Data/Levels/L/", "*.C*", "C*");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->Files(), files.FindFiles("../Data/Levels/L/", "*.C*", false));
+    EXPECT_EQ(listed->Folders(), files.FindFiles("../Data/Levels/L/", "C*", true));
+    EXPECT_THAT(listed->Folders(), ElementsAre("CSub"));
+    // A file replaced by a link to outside after the listing.
+    fs::remove(level / "swapped.CItem");
+    fs::create_symlink(outside.path() / "secret.CItem", level / "swapped.CItem");
+
+    struct Case {
+        const char* name;
+        std::uint64_t maxBytes;
+        ReadStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a.CItem", 100, ReadStatus::Read, "o.A = 1\n"},
+        {"a.CItem", 3, ReadStatus::TooLarge, ""},
+        {"good.CItem", 100, ReadStatus::Read, "o.Kept = 1\n"},  // a link that stays inside
+        {"bad.CItem", 100, ReadStatus::Missing, ""},
+        {"swapped.CItem", 100, ReadStatus::Missing, ""},
+        {"pipe.CItem", 100, ReadStatus::Missing, ""},  // and no wait for a writer
+        {"CSub", 100, ReadStatus::Missing, ""},
+        {"none.CItem", 100, ReadStatus::Missing, ""},
+        {"CSub/b.CItem", 100, ReadStatus::Missing, ""},
+        {"../../Shared/kept.CItem", 100, ReadStatus::Missing, ""},
+        {"..", 100, ReadStatus::Missing, ""},
+        {".", 100, ReadStatus::Missing, ""},
+        {"", 100, ReadStatus::Missing, ""},
+        {"a.CItem\n", 100, ReadStatus::Missing, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = "left over";
+        EXPECT_EQ(listed->ReadFileBounded(c.name, c.maxBytes, text), c.status) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    const std::string log = Logged(eng);
+    EXPECT_THAT(log, HasSubstr("Levels/L/bad.CItem refused: a link leads outside the data folder"));
+    EXPECT_THAT(log, HasSubstr("Levels/L/swapped.CItem refused: a link leads outside the data folder"));
+    // A folder that is missing, or lies outside through a link, is not listed.
+    EXPECT_EQ(files.ListFolder("../Data/Levels/None", "*.C*", "C*"), nullptr);
+    EXPECT_EQ(files.ListFolder("../Data/Levels/Out", "*.C*", "C*"), nullptr);
+    EXPECT_EQ(files.ListFolder("../Data/../Levels/L", "*.C*", "C*"), nullptr);
+}
+
+// Past the folders that may be held open at once, a listed folder still reads, by path.
+TEST(HeadlessFileLinks, ManyListedFoldersAtOnceAllRead) {
+    TempDir data;
+    for (int i = 0; i < 80; ++i) Write(data.path() / ("L/C" + std::to_string(i)) / "f.CItem", std::to_string(i));
+    headless::HeadlessEngine eng(data.path());
+    std::vector<std::unique_ptr<ListedFolder>> held;
+    for (int i = 0; i < 80; ++i) held.push_back(eng.Files().ListFolder("../Data/L/C" + std::to_string(i), "*.*", ""));
+    for (int i = 0; i < 80; ++i) {
+        ASSERT_NE(held[i], nullptr) << i;
+        std::string text;
+        EXPECT_EQ(held[i]->ReadFileBounded("f.CItem", 100, text), ReadStatus::Read) << i;
+        EXPECT_EQ(text, std::to_string(i));
+    }
+}
 TEST(HeadlessFileLinks, NothingIsWrittenOrRemovedThroughALinkLeadingOutOfTheHomeFolder) {
     TempDir home, outside;
     Write(outside.path() / "victim", "keep");

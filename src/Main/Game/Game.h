@@ -24,6 +24,7 @@ class Session;
 class CObject;
 class CPlayer;
 class HUD;
+class ListedFolder;
 
 // The campaign state at a start of play (`LevelStartState`), as the stock save and restart code
 // restores it.
@@ -335,7 +336,9 @@ private:
     // The camera shake's turn that UpdateViewFromPlayer last added to the view's angles.
     Vec3 viewShake_{};
     // The level load's steps and rules, each its own.
-    std::unique_ptr<CObject> LoadObjectFile(const std::string& path, const std::string& file);
+    // An object file of a listed folder (game path `path`), read into `buffer`.
+    std::unique_ptr<CObject> LoadObjectFile(const ListedFolder& folder, const std::string& path,
+                                            const std::string& file, std::string& buffer);
     bool KeptByModeRules(CObject& obj);
     void ApplyCardStartValues();
     void ApplyCheatRule();

@@ -33,29 +33,27 @@ std::vector<std::string> LevelFiles(Session& S, const std::string& name) {
     return S.E.fs->FindFiles(LevelFolder(name), "*.CLevel", false);
 }
 
-// Walks the object files of a folder and its "C*" sub-folders: fn(folder path, file name, class).
-template <class F>
-void WalkObjectFiles(FS& fs, const std::string& path, int depth, F&& fn) {
-    if (depth < kMaxFolderDepth) {
-        for (const std::string& sub : fs.FindFiles(path, "C*", true))
-            WalkObjectFiles(fs, path + sub + "/", depth + 1, fn);
-    }
-    for (const std::string& file : fs.FindFiles(path, "*.C*", false)) {
-        if (auto parsed = ParseFileName(file)) fn(path, file, *parsed);
-    }
-}
-
 // The object files of a level folder, listed once: the loading screen counts them before they
-// are loaded.
+// are loaded. Each holds its folder, listed and open, so that its file is read by name alone.
 struct ObjectFile {
+    std::shared_ptr<const ListedFolder> dir;
     std::string folder, file;
     ParsedFileName name;
 };
+
+// Lists the object files of a folder and its "C*" sub-folders, sub-folders first.
+void ListObjectFilesInto(FS& fs, const std::string& path, int depth, std::vector<ObjectFile>& out) {
+    std::shared_ptr<const ListedFolder> dir = fs.ListFolder(path, "*.C*", depth < kMaxFolderDepth ? "C*" : "");
+    if (!dir) return;
+    for (const std::string& sub : dir->Folders()) ListObjectFilesInto(fs, path + sub + "/", depth + 1, out);
+    for (const std::string& file : dir->Files()) {
+        if (auto parsed = ParseFileName(file)) out.push_back({dir, path, file, *parsed});
+    }
+}
+
 std::vector<ObjectFile> ListObjectFiles(FS& fs, const std::string& path) {
     std::vector<ObjectFile> out;
-    WalkObjectFiles(fs, path, 0, [&](const std::string& folder, const std::string& file, const ParsedFileName& f) {
-        out.push_back({folder, file, f});
-    });
+    ListObjectFilesInto(fs, path, 0, out);
     return out;
 }
 
@@ -71,13 +69,14 @@ int CountObjectFiles(const std::vector<ObjectFile>& files, bool client, bool ded
     return n;
 }
 
-// Loads and registers the listed object files, each made by load(folder, file).
+// Loads and registers the listed object files, each made by load(listed file, text buffer).
 template <class Load>
 void LoadObjectFiles(CGame& game, Session& S, const std::vector<ObjectFile>& files, Load&& load) {
+    std::string buffer;
     for (const ObjectFile& f : files) {
         if (f.name.base.size() <= 2) S.E.sys->MsgBox("Warning!!! Object's name is too short: " + f.file);
         if (f.name.cls == "CLevel") continue;
-        if (auto obj = load(f.folder, f.file)) {
+        if (auto obj = load(f, buffer)) {
             obj->SetContext(&S);
             obj->InitTemplateOnce();
             S.GObjects.Add(f.name.base, std::move(obj));
@@ -134,8 +133,9 @@ std::optional<int> CGame::LoadLevel(const std::string& name) {
     // The level's own templates lie in its own folder, whatever its level file is called.
     PreloadTemplates(S, S.Classes, path + "Templates", true, &S.TemplatesPaths);
     S.GObjects.Reserve(static_cast<std::size_t>(steps) + 16);
-    LoadObjectFiles(*this, S, objectFiles,
-                    [this](const auto& folder, const auto& file) { return LoadObjectFile(folder, file); });
+    LoadObjectFiles(*this, S, objectFiles, [this](const ObjectFile& f, std::string& buffer) {
+        return LoadObjectFile(*f.dir, f.folder, f.file, buffer);
+    });
 
     S.E.world->LateVBsBegin();
     S.Lev->Apply();
@@ -229,12 +229,14 @@ void CGame::RunLevelScript(const std::string& folder) {
 }
 
 void CGame::LoadObjectsDirectory(const std::string& path) {
-    LoadObjectFiles(*this, S, ListObjectFiles(*S.E.fs, path),
-                    [this](const auto& folder, const auto& file) { return LoadObjectFile(folder, file); });
+    LoadObjectFiles(*this, S, ListObjectFiles(*S.E.fs, path), [this](const ObjectFile& f, std::string& buffer) {
+        return LoadObjectFile(*f.dir, f.folder, f.file, buffer);
+    });
 }
 
-std::unique_ptr<CObject> CGame::LoadObjectFile(const std::string& path, const std::string& file) {
-    auto obj = LoadObj(S, S.Classes, path + file);
+std::unique_ptr<CObject> CGame::LoadObjectFile(const ListedFolder& folder, const std::string& path,
+                                               const std::string& file, std::string& buffer) {
+    auto obj = LoadObj(S, S.Classes, folder, path, file, buffer);
     if (!obj || !KeptByModeRules(*obj)) return nullptr;
     return obj;
 }
