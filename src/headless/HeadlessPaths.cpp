@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "headless/Geometry.h"
 
@@ -89,8 +91,8 @@ struct HeadlessPaths::Layout {
         double cost;  // of the best route found so far from the start
         std::uint32_t mark;
         std::uint32_t heapAt;
-        std::int32_t from;  // the node before it on that route (a layout number), -1 at the start
-        std::uint32_t id;   // the graph's number
+        std::int32_t from;                 // the node before it on that route (a layout number), -1 at the start
+        std::uint32_t id;                  // the graph's number
         std::uint32_t firstLink, endLink;  // its links are links[firstLink .. endLink)
     };
     struct Link {
@@ -117,6 +119,16 @@ struct HeadlessPaths::Layout {
     // The open set (see OpenHeap below), each open node once, its entry moved up in place when a
     // shorter route to it is found, so that it never outgrows the graph.
     std::vector<Open> heap;
+
+    // A goal asked for again, as when a crowd walks to one player, gets the route length from
+    // every node of its group to it. With it a search opens only the nodes that lie on a route
+    // to the goal as short as the shortest (but for rounding): the others can neither lie on the
+    // route nor decide a tie between two, so that the route comes out the same.
+    static constexpr std::uint32_t kNoGoal = ~std::uint32_t{0};
+    void MakeField(std::uint32_t goal);
+    std::uint32_t lastGoal = kNoGoal, fieldGoal = kNoGoal;
+    std::vector<double> field;                                // by layout number
+    std::vector<std::pair<double, std::uint32_t>> fieldOpen;  // Dijkstra's heap, made room for once
 };
 
 HeadlessPaths::HeadlessPaths(const WaypointGraph& graph) : graph_(graph), layout_(std::make_unique<Layout>()) {}
@@ -168,6 +180,34 @@ void HeadlessPaths::Layout::Build(const WaypointGraph& graph) {
     }
     heap.assign(n, {});  // the open set never holds more
     query = 0;
+    lastGoal = fieldGoal = kNoGoal;
+    field.assign(n, 0);
+    fieldOpen.clear();
+    fieldOpen.reserve(links.size() + 1);  // an entry a link at most, and the goal's
+}
+
+void HeadlessPaths::Layout::MakeField(std::uint32_t goal) {
+    fieldGoal = goal;
+    std::fill(field.begin(), field.end(), std::numeric_limits<double>::infinity());
+    // Dijkstra from the goal; links run both ways, so each length read from its other end is the same.
+    const auto later = [](const auto& a, const auto& b) { return a.first > b.first; };
+    fieldOpen.clear();
+    field[goal] = 0;
+    fieldOpen.push_back({0, goal});
+    while (!fieldOpen.empty()) {
+        std::pop_heap(fieldOpen.begin(), fieldOpen.end(), later);
+        const auto [d, at] = fieldOpen.back();
+        fieldOpen.pop_back();
+        if (d > field[at]) continue;  // an entry left behind by a shorter route
+        for (std::uint32_t k = nodes[at].firstLink; k < nodes[at].endLink; ++k) {
+            const double c = d + links[k].length;
+            if (c < field[links[k].to]) {
+                field[links[k].to] = c;
+                fieldOpen.push_back({c, links[k].to});
+                std::push_heap(fieldOpen.begin(), fieldOpen.end(), later);
+            }
+        }
+    }
 }
 
 // The open set as a four-way heap over storage made room for one entry per node, each node's
@@ -229,6 +269,16 @@ bool HeadlessPaths::Search(int start, int goal) {
     const std::uint32_t q = l.query;
     const std::uint32_t s = l.layoutOf[static_cast<std::size_t>(start)], g = l.layoutOf[static_cast<std::size_t>(goal)];
     route_.clear();
+    if (g != l.fieldGoal && g == l.lastGoal) l.MakeField(g);
+    l.lastGoal = g;
+    // With the goal's field, the limit past which a node cannot lie on a shortest route; the
+    // margin is far above what rounding makes of route lengths and far below any real difference.
+    const double* field = g == l.fieldGoal ? l.field.data() : nullptr;
+    double limit = std::numeric_limits<double>::infinity();
+    if (field) {
+        if (!std::isfinite(field[s])) return false;  // no link leads there
+        limit = field[s] + 1e-9 * field[s];
+    }
     Layout::Node* node = l.nodes.data();
     const Layout::Link* link = l.links.data();
     Layout::OpenHeap heap{l.heap.data(), 0, node};
@@ -243,18 +293,13 @@ bool HeadlessPaths::Search(int start, int goal) {
         heap.PopTop();
         node[at].heapAt = Layout::kSettled;
         if (at == g) break;
-        // The node likely to settle next: what its links lead to comes in while this one's links
-        // are tried, so that the front's first reads of new nodes do not wait one after another.
-        if (heap.size > 0) {
-            const Layout::Node& next = node[heap.entries[0].node];
-            for (std::uint32_t k = next.firstLink; k < next.endLink; ++k) __builtin_prefetch(&node[link[k].to]);
-        }
         const double here = node[at].cost;
         for (std::uint32_t k = node[at].firstLink, end = node[at].endLink; k < end; ++k) {
             const std::uint32_t v = link[k].to;
             Layout::Node& n = node[v];
             const double c = here + link[k].length;
             if (n.mark != q) {
+                if (field && c + field[v] > limit) continue;
                 n.mark = q;
                 n.cost = c;
                 n.from = static_cast<std::int32_t>(at);

@@ -372,10 +372,15 @@ TEST(HeadlessPaths, RoutesAreThoseOfAPlainSearchDownToTheChoiceBetweenEqualRoute
         const PathHandle p = paths.Create();
         std::mt19937 rng(5);
         const int n = static_cast<int>(g.Size());
-        std::vector<std::pair<int, int>> queries = {{0, n - 1}, {n - 1, 0}, {0, 0}};
-        for (int k = 0; k < 60; ++k)
+        // Goals asked for again and again from other starts too, as a crowd walking to one
+        // player asks, and goals asked for once.
+        std::vector<std::pair<int, int>> queries = {{0, n - 1}, {0, n - 1}, {n - 1, 0}, {0, 0}, {0, 0}};
+        for (int k = 0; k < 12; ++k) {
+            const int goal = static_cast<int>(rng() % static_cast<unsigned>(n));
+            for (int i = 0; i < 6; ++i) queries.push_back({static_cast<int>(rng() % static_cast<unsigned>(n)), goal});
             queries.push_back({static_cast<int>(rng() % static_cast<unsigned>(n)),
                                static_cast<int>(rng() % static_cast<unsigned>(n))});
+        }
         int found = 0;
         for (const auto& [a, b] : queries) {
             const int start = *g.Nearest(g.Position(a), std::nullopt), goal = *g.Nearest(g.Position(b), std::nullopt);
