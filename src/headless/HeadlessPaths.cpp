@@ -273,12 +273,10 @@ bool HeadlessPaths::Search(int start, int goal) {
     l.lastGoal = g;
     // With the goal's field, the limit past which a node cannot lie on a shortest route; the
     // margin is far above what rounding makes of route lengths and far below any real difference.
-    const double* field = g == l.fieldGoal ? l.field.data() : nullptr;
-    double limit = std::numeric_limits<double>::infinity();
-    if (field) {
-        if (!std::isfinite(field[s])) return false;  // no link leads there
-        limit = field[s] + 1e-9 * field[s];
-    }
+    // A start the field does not reach (another group, or lengths that overflow) gets the plain
+    // search, which tells the one from the other.
+    const double* field = g == l.fieldGoal && std::isfinite(l.field[s]) ? l.field.data() : nullptr;
+    const double limit = field ? field[s] + 1e-9 * field[s] : std::numeric_limits<double>::infinity();
     Layout::Node* node = l.nodes.data();
     const Layout::Link* link = l.links.data();
     Layout::OpenHeap heap{l.heap.data(), 0, node};
