@@ -1,7 +1,10 @@
 // PATH of the headless engine: A* over the waypoint graph. The straight-line estimate never
 // exceeds a route's length (and never drops by more than a link's length along it), so each node
 // settles at its shortest route the first time it comes to the top of the heap, the goal too, and
-// no settled node is opened again: a search costs O(n log n) in the graph's size.
+// no settled node is opened again: a search costs O(n log n) in the graph's size. A goal asked
+// for twice in a row gets the route lengths of its whole group to it (one Dijkstra, kept until
+// another goal gets them or the graph changes), and the searches to it open only the few nodes
+// on routes as short as the shortest.
 #include "headless/HeadlessPaths.h"
 
 #include <algorithm>
