@@ -1,5 +1,6 @@
 // Benchmarks of the headless path finder: the shortest route across a waypoint grid, with and
-// without a wall that forces the route round one end, and how its cost grows with the graph.
+// without a wall that forces the route round one end, asked for again and again or once, and how
+// its cost grows with the graph.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -41,7 +42,11 @@ WaypointGraph MakeGrid(int nodes, bool wall) {
     return g;
 }
 
-void RunQueries(benchmark::State& state, bool wall) {
+// With `oneOff`, a query to the start's own waypoint comes between two of the route across, so
+// that the goal is never the last one asked for and the search gets no help from an earlier one:
+// the cost of a query to a goal asked for once. Without, the same route is asked for again and
+// again, as a crowd walking to one player asks.
+void RunQueries(benchmark::State& state, bool wall, bool oneOff = false) {
     const WaypointGraph g = MakeGrid(static_cast<int>(state.range(0)), wall);
     grim::headless::HeadlessPaths paths(g);
     const grim::PathHandle p = paths.Create();
@@ -50,6 +55,7 @@ void RunQueries(benchmark::State& state, bool wall) {
     const long long before = grim::bench::HeapAllocations();
     long long queries = 0;
     for (auto _ : state) {
+        if (oneOff) paths.GetShortest(p, {0, 0, 0}, {0, 0, 0}, std::nullopt, std::nullopt);
         paths.GetShortest(p, {0, 0, 0}, {0, 0, far}, std::nullopt, std::nullopt);
         benchmark::DoNotOptimize(paths.IsFinished(p));
         ++queries;
@@ -79,6 +85,17 @@ void BM_ShortestPathWalled(benchmark::State& state) {
 }
 BENCHMARK(BM_ShortestPathWalled)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShortestPathWalled)
+    ->RangeMultiplier(10)
+    ->Range(200, 20000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMicrosecond);
+
+// The walled route to a goal asked for once: the search settles most of the graph.
+void BM_ShortestPathWalledOneOff(benchmark::State& state) {
+    RunQueries(state, true, true);
+}
+BENCHMARK(BM_ShortestPathWalledOneOff)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShortestPathWalledOneOff)
     ->RangeMultiplier(10)
     ->Range(200, 20000)
     ->Complexity(benchmark::oNLogN)

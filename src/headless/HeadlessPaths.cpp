@@ -1,11 +1,16 @@
 // PATH of the headless engine: A* over the waypoint graph. The straight-line estimate never
 // exceeds a route's length (and never drops by more than a link's length along it), so each node
 // settles at its shortest route the first time it comes to the top of the heap, the goal too, and
-// no settled node is opened again: a search costs O(n log n) in the graph's size.
+// no settled node is opened again: a search costs O(n log n) in the graph's size. A goal asked
+// for twice in a row gets the route lengths of its whole group to it (one Dijkstra, kept until
+// another goal gets them or the graph changes), and the searches to it open only the few nodes
+// on routes as short as the shortest.
 #include "headless/HeadlessPaths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "headless/Geometry.h"
 
@@ -76,15 +81,72 @@ void HeadlessPaths::GetShortest(PathHandle p, Vec3 from, Vec3 to, std::optional<
     for (std::size_t i = head; i < route_.size(); ++i) path.points.push_back(graph_.Position(route_[i]));
 }
 
-void HeadlessPaths::Layout() {
-    laidOut_ = graph_.Generation();
-    const std::size_t n = graph_.Size();
+// The graph laid out for the search: the waypoints renumbered along a curve that keeps
+// neighbours near each other in memory, each in a record of one cache line that holds all that a
+// step of the search reads or writes of it, and the links in one array in node order. The
+// graph's own numbers stay for ties and routes.
+struct HeadlessPaths::Layout {
+    // The search's marks: q once reached in query q (anything else is stale); with the place of
+    // its open-set entry while it is open, kSettled once it settled.
+    static constexpr std::uint32_t kSettled = ~std::uint32_t{0};
+    struct alignas(64) Node {
+        double x, y, z;
+        double cost;  // of the best route found so far from the start
+        std::uint32_t mark;
+        std::uint32_t heapAt;
+        std::int32_t from;                 // the node before it on that route (a layout number), -1 at the start
+        std::uint32_t id;                  // the graph's number
+        std::uint32_t firstLink, endLink;  // its links are links[firstLink .. endLink)
+    };
+    struct Link {
+        double length;
+        std::uint32_t to;  // a layout number
+    };
+    // An entry of the open set: a node with its cost + estimate. Ties go by the graph's number,
+    // so that equal routes come out the same every run.
+    struct Open {
+        double rank;
+        std::uint32_t node;  // a layout number
+        std::uint32_t id;    // the graph's number
+        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
+    };
+
+    void Build(const WaypointGraph& graph);
+    struct OpenHeap;
+
+    std::uint64_t generation = ~std::uint64_t{0};  // the graph generation that the layout shows
+    std::vector<Node> nodes;
+    std::vector<Link> links;
+    std::vector<std::uint32_t> layoutOf;  // by the graph's number
+    std::uint32_t query = 0;
+    // The open set (see OpenHeap below), each open node once, its entry moved up in place when a
+    // shorter route to it is found, so that it never outgrows the graph.
+    std::vector<Open> heap;
+
+    // A goal asked for again, as when a crowd walks to one player, gets the route length from
+    // every node of its group to it. With it a search opens only the nodes that lie on a route
+    // to the goal as short as the shortest (but for rounding): the others can neither lie on the
+    // route nor decide a tie between two, so that the route comes out the same.
+    static constexpr std::uint32_t kNoGoal = ~std::uint32_t{0};
+    void MakeField(std::uint32_t goal);
+    std::uint32_t lastGoal = kNoGoal, fieldGoal = kNoGoal;
+    std::vector<double> field;                                // by layout number
+    std::vector<std::pair<double, std::uint32_t>> fieldOpen;  // Dijkstra's heap, made room for once
+};
+
+HeadlessPaths::HeadlessPaths(const WaypointGraph& graph) : graph_(graph), layout_(std::make_unique<Layout>()) {}
+
+HeadlessPaths::~HeadlessPaths() = default;
+
+void HeadlessPaths::Layout::Build(const WaypointGraph& graph) {
+    generation = graph.Generation();
+    const std::size_t n = graph.Size();
     // The waypoints in the order of a Z-curve over x and z: nodes near each other in the level
     // lie near each other in memory, so that a search front moving over the level reads lines
     // that its last steps have brought in.
     double x0 = 0, x1 = 0, z0 = 0, z1 = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 p = graph_.Position(static_cast<int>(i));
+        const Vec3 p = graph.Position(static_cast<int>(i));
         x0 = i ? std::min(x0, p.x) : p.x, x1 = i ? std::max(x1, p.x) : p.x;
         z0 = i ? std::min(z0, p.z) : p.z, z1 = i ? std::max(z1, p.z) : p.z;
     }
@@ -96,56 +158,74 @@ void HeadlessPaths::Layout() {
     const auto cell = [](double v, double q) { return static_cast<std::uint32_t>(std::clamp(v * q, 0.0, 65535.0)); };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> order(n);  // curve key, graph number
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 p = graph_.Position(static_cast<int>(i));
+        const Vec3 p = graph.Position(static_cast<int>(i));
         order[i] = {Spread(cell(p.x - x0, qx)) | (Spread(cell(p.z - z0, qz)) << 1), static_cast<std::uint32_t>(i)};
     }
     std::sort(order.begin(), order.end());
-    layoutOf_.assign(n, 0);
-    for (std::size_t k = 0; k < n; ++k) layoutOf_[order[k].second] = static_cast<std::uint32_t>(k);
-    x_.resize(n), y_.resize(n), z_.resize(n), id_.resize(n);
-    firstEdge_.assign(n + 1, 0);
-    mark_.assign(n, 0);
-    heapAt_.assign(n, kSettled);
-    cost_.assign(n, 0);
-    from_.assign(n, -1);
-    edgeTo_.clear();
-    edgeLength_.clear();
-    edgeTo_.reserve(graph_.EdgeCount());
-    edgeLength_.reserve(graph_.EdgeCount());
+    layoutOf.assign(n, 0);
+    for (std::size_t k = 0; k < n; ++k) layoutOf[order[k].second] = static_cast<std::uint32_t>(k);
+    nodes.assign(n, {});
+    links.clear();
+    links.reserve(graph.EdgeCount());
     for (std::size_t k = 0; k < n; ++k) {
         const int id = static_cast<int>(order[k].second);
-        const Vec3 p = graph_.Position(id);
-        x_[k] = p.x, y_[k] = p.y, z_[k] = p.z;
-        id_[k] = order[k].second;
-        firstEdge_[k] = static_cast<std::uint32_t>(edgeTo_.size());
+        const Vec3 p = graph.Position(id);
+        Node& node = nodes[k];
+        node.x = p.x, node.y = p.y, node.z = p.z;
+        node.heapAt = kSettled;
+        node.from = -1;
+        node.id = order[k].second;
+        node.firstLink = static_cast<std::uint32_t>(links.size());
         // The links in the graph's order, so that equal routes are found in the same order.
-        for (const WaypointGraph::Edge& e : graph_.Edges(id)) {
-            edgeTo_.push_back(layoutOf_[static_cast<std::size_t>(e.to)]);
-            edgeLength_.push_back(e.length);
-        }
+        for (const WaypointGraph::Edge& e : graph.Edges(id))
+            links.push_back({e.length, layoutOf[static_cast<std::size_t>(e.to)]});
+        node.endLink = static_cast<std::uint32_t>(links.size());
     }
-    firstEdge_[n] = static_cast<std::uint32_t>(edgeTo_.size());
-    heap_.assign(n, {});  // the open set never holds more
-    route_.clear();
-    route_.reserve(n);
-    query_ = 0;
+    heap.assign(n, {});  // the open set never holds more
+    query = 0;
+    lastGoal = fieldGoal = kNoGoal;
+    field.assign(n, 0);
+    fieldOpen.clear();
+    fieldOpen.reserve(links.size() + 1);  // an entry a link at most, and the goal's
 }
 
-namespace {
+void HeadlessPaths::Layout::MakeField(std::uint32_t goal) {
+    fieldGoal = goal;
+    std::fill(field.begin(), field.end(), std::numeric_limits<double>::infinity());
+    // Dijkstra from the goal; links run both ways, so each length read from its other end is the same.
+    const auto later = [](const auto& a, const auto& b) { return a.first > b.first; };
+    fieldOpen.clear();
+    field[goal] = 0;
+    fieldOpen.push_back({0, goal});
+    while (!fieldOpen.empty()) {
+        std::pop_heap(fieldOpen.begin(), fieldOpen.end(), later);
+        const auto [d, at] = fieldOpen.back();
+        fieldOpen.pop_back();
+        if (d > field[at]) continue;  // an entry left behind by a shorter route
+        for (std::uint32_t k = nodes[at].firstLink; k < nodes[at].endLink; ++k) {
+            const double c = d + links[k].length;
+            if (c < field[links[k].to]) {
+                field[links[k].to] = c;
+                fieldOpen.push_back({c, links[k].to});
+                std::push_heap(fieldOpen.begin(), fieldOpen.end(), later);
+            }
+        }
+    }
+}
 
 // The open set as a four-way heap over storage made room for one entry per node, each node's
-// place in it kept in `at` (by layout number). Held in plain pointers for the search's loop, so
-// that its stores cannot make the compiler read the vectors' bounds again.
-struct OpenHeap {
-    HeadlessPaths::Open* entries;
+// place in it kept in its record. Held in plain pointers for the search's loop, so that its
+// stores cannot make the compiler read the vectors' bounds again.
+struct HeadlessPaths::Layout::OpenHeap {
+    Open* entries;
     std::size_t size;
-    std::uint32_t* at;
+    Node* nodes;
 
-    void Place(std::size_t i, const HeadlessPaths::Open& e) {
+    void Place(std::size_t i, const Open& e) {
         entries[i] = e;
-        at[e.node] = static_cast<std::uint32_t>(i);
+        nodes[e.node].heapAt = static_cast<std::uint32_t>(i);
     }
-    void Up(std::size_t i, const HeadlessPaths::Open& e) {
+    void Up(std::size_t i, const Open& e) {
         while (i > 0) {
             const std::size_t parent = (i - 1) / 4;
             if (!(e < entries[parent])) break;
@@ -156,7 +236,7 @@ struct OpenHeap {
     }
     // Takes the top off; the last entry sinks from the top to its place.
     void PopTop() {
-        const HeadlessPaths::Open e = entries[--size];
+        const Open e = entries[--size];
         if (size == 0) return;
         std::size_t i = 0;
         for (;;) {
@@ -179,53 +259,63 @@ struct OpenHeap {
     }
 };
 
-}  // namespace
-
 bool HeadlessPaths::Search(int start, int goal) {
-    if (laidOut_ != graph_.Generation()) Layout();
-    if (++query_ == 0) {  // the marks wrapped: every old one must read as stale
-        std::fill(mark_.begin(), mark_.end(), 0);
-        query_ = 1;
+    if (layout_->generation != graph_.Generation()) {
+        layout_->Build(graph_);
+        route_.reserve(graph_.Size());
     }
-    const std::uint32_t q = query_;
-    const std::uint32_t s = layoutOf_[static_cast<std::size_t>(start)], g = layoutOf_[static_cast<std::size_t>(goal)];
+    Layout& l = *layout_;
+    if (++l.query == 0) {  // the marks wrapped: every old one must read as stale
+        for (Layout::Node& n : l.nodes) n.mark = 0;
+        l.query = 1;
+    }
+    const std::uint32_t q = l.query;
+    const std::uint32_t s = l.layoutOf[static_cast<std::size_t>(start)], g = l.layoutOf[static_cast<std::size_t>(goal)];
     route_.clear();
-    const double *x = x_.data(), *y = y_.data(), *z = z_.data(), *length = edgeLength_.data();
-    const std::uint32_t *id = id_.data(), *firstEdge = firstEdge_.data(), *edgeTo = edgeTo_.data();
-    std::uint32_t* mark = mark_.data();
-    double* cost = cost_.data();
-    std::int32_t* from = from_.data();
-    OpenHeap heap{heap_.data(), 0, heapAt_.data()};
-    const Vec3 target{x[g], y[g], z[g]};
-    const auto estimate = [&](std::uint32_t k) { return Distance({x[k], y[k], z[k]}, target); };
-    cost[s] = 0;
-    from[s] = -1;
-    mark[s] = q;
-    heap.Place(heap.size++, {estimate(s), s, id[s]});
+    if (g != l.fieldGoal && g == l.lastGoal) l.MakeField(g);
+    l.lastGoal = g;
+    // With the goal's field, the limit past which a node cannot lie on a shortest route; the
+    // margin is far above what rounding makes of route lengths and far below any real difference.
+    // A start the field does not reach (another group, or lengths that overflow) gets the plain
+    // search, which tells the one from the other.
+    const double* field = g == l.fieldGoal && std::isfinite(l.field[s]) ? l.field.data() : nullptr;
+    const double limit = field ? field[s] + 1e-9 * field[s] : std::numeric_limits<double>::infinity();
+    Layout::Node* node = l.nodes.data();
+    const Layout::Link* link = l.links.data();
+    Layout::OpenHeap heap{l.heap.data(), 0, node};
+    const Vec3 target{node[g].x, node[g].y, node[g].z};
+    const auto estimate = [&target](const Layout::Node& n) { return Distance({n.x, n.y, n.z}, target); };
+    node[s].cost = 0;
+    node[s].from = -1;
+    node[s].mark = q;
+    heap.Place(heap.size++, {estimate(node[s]), s, node[s].id});
     while (heap.size > 0) {
         const std::uint32_t at = heap.entries[0].node;
         heap.PopTop();
-        heap.at[at] = kSettled;
+        node[at].heapAt = Layout::kSettled;
         if (at == g) break;
-        const double here = cost[at];
-        for (std::uint32_t k = firstEdge[at], end = firstEdge[at + 1]; k < end; ++k) {
-            const std::uint32_t v = edgeTo[k];
-            const double c = here + length[k];
-            if (mark[v] != q) {
-                mark[v] = q;
-                cost[v] = c;
-                from[v] = static_cast<std::int32_t>(at);
-                heap.Up(heap.size++, {c + estimate(v), v, id[v]});
-            } else if (heap.at[v] != kSettled && c < cost[v]) {
-                cost[v] = c;
-                from[v] = static_cast<std::int32_t>(at);
-                heap.Up(heap.at[v], {c + estimate(v), v, id[v]});
+        const double here = node[at].cost;
+        for (std::uint32_t k = node[at].firstLink, end = node[at].endLink; k < end; ++k) {
+            const std::uint32_t v = link[k].to;
+            Layout::Node& n = node[v];
+            const double c = here + link[k].length;
+            if (n.mark != q) {
+                if (field && c + field[v] > limit) continue;
+                n.mark = q;
+                n.cost = c;
+                n.from = static_cast<std::int32_t>(at);
+                __builtin_prefetch(&link[n.firstLink]);  // read when it settles
+                heap.Up(heap.size++, {c + estimate(n), v, n.id});
+            } else if (n.heapAt != Layout::kSettled && c < n.cost) {
+                n.cost = c;
+                n.from = static_cast<std::int32_t>(at);
+                heap.Up(n.heapAt, {c + estimate(n), v, n.id});
             }
         }
     }
-    if (mark[g] != q || heap.at[g] != kSettled) return false;
-    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = from[static_cast<std::size_t>(at)])
-        route_.push_back(static_cast<int>(id[static_cast<std::size_t>(at)]));
+    if (node[g].mark != q || node[g].heapAt != Layout::kSettled) return false;
+    for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = node[static_cast<std::size_t>(at)].from)
+        route_.push_back(static_cast<int>(node[static_cast<std::size_t>(at)].id));
     std::reverse(route_.begin(), route_.end());
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -30,16 +31,8 @@ namespace grim::headless {
 
 class HeadlessPaths final : public PATH {
 public:
-    // An entry of the search's open set: a node with its cost + estimate. Ties go by the graph's
-    // number, so that equal routes come out the same every run.
-    struct Open {
-        double rank;
-        std::uint32_t node;  // a layout number
-        std::uint32_t id;    // the graph's number
-        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
-    };
-
-    explicit HeadlessPaths(const WaypointGraph& graph) : graph_(graph) {}
+    explicit HeadlessPaths(const WaypointGraph& graph);
+    ~HeadlessPaths() override;
     HeadlessPaths(const HeadlessPaths&) = delete;
     HeadlessPaths& operator=(const HeadlessPaths&) = delete;
 
@@ -79,31 +72,10 @@ private:
     std::vector<PathHandle> released_;
     PathHandle lastPath_ = NoPath;
 
-    // The graph laid out for the search, kept between queries and made again when the graph
-    // changes: the waypoints renumbered along a curve that keeps neighbours near each other in
-    // memory, each field of theirs in an array of its own, so that a step of the search reads
-    // only the few small fields it needs. The graph's own numbers stay for ties and routes.
-    void Layout();
-
-    std::uint64_t laidOut_ = ~std::uint64_t{0};  // the graph generation that the layout shows
-    // By layout number:
-    std::vector<double> x_, y_, z_;
-    std::vector<std::uint32_t> id_;         // the graph's number
-    std::vector<std::uint32_t> firstEdge_;  // its links are edges [firstEdge_[k], firstEdge_[k + 1])
-    // The search's marks: q once reached in query q (anything else is stale); with the place of
-    // its heap entry while it is open, kSettled once it settled.
-    static constexpr std::uint32_t kSettled = ~std::uint32_t{0};
-    std::vector<std::uint32_t> mark_, heapAt_;
-    std::vector<double> cost_;        // of the best route found so far from the start
-    std::vector<std::int32_t> from_;  // the node before it on that route (a layout number), -1 at the start
-    // The links, in node order: where each leads (a layout number) and its length.
-    std::vector<std::uint32_t> edgeTo_;
-    std::vector<double> edgeLength_;
-    std::vector<std::uint32_t> layoutOf_;  // by the graph's number
-    std::uint32_t query_ = 0;
-    // The open set (see OpenHeap in the source), each open node once, its entry moved up in
-    // place when a shorter route to it is found, so that it never outgrows the graph.
-    std::vector<Open> heap_;
+    // The graph laid out for the search (see the source), kept between queries and made again
+    // when the graph changes.
+    struct Layout;
+    std::unique_ptr<Layout> layout_;
     std::vector<int> route_;
 };
 

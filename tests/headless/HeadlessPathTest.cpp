@@ -256,6 +256,144 @@ TEST(HeadlessPaths, RoutesOnARandomGraphAreAsShortAsEveryPairsShortestDistance) 
     EXPECT_GT(reachable, kNodes * kNodes / 3);  // both halves are whole groups, the pairs across them are not
 }
 
+// The route a plain A* gives: the straight-line estimate, an ordered set of (cost + estimate,
+// waypoint) as the open set, links tried in the graph's order, a shorter route only when it is
+// strictly shorter, a settled waypoint never opened again, a stop when the goal settles. The
+// engine's search must give the same waypoints, down to the choice between routes of one length.
+std::vector<int> PlainSearch(const headless::WaypointGraph& g, int start, int goal) {
+    const auto distance = [](Vec3 a, Vec3 b) {
+        const Vec3 d{a.x - b.x, a.y - b.y, a.z - b.z};
+        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    };
+    const Vec3 target = g.Position(goal);
+    std::vector<double> cost(g.Size(), std::numeric_limits<double>::infinity());
+    std::vector<int> from(g.Size(), -1);
+    std::vector<bool> settled(g.Size(), false);
+    std::set<std::pair<double, int>> open;
+    cost[static_cast<std::size_t>(start)] = 0;
+    open.insert({distance(g.Position(start), target), start});
+    while (!open.empty()) {
+        const int at = open.begin()->second;
+        open.erase(open.begin());
+        settled[static_cast<std::size_t>(at)] = true;
+        if (at == goal) break;
+        for (const headless::WaypointGraph::Edge& e : g.Edges(at)) {
+            const auto v = static_cast<std::size_t>(e.to);
+            const double c = cost[static_cast<std::size_t>(at)] + e.length;
+            if (settled[v] || !(c < cost[v])) continue;
+            if (cost[v] < std::numeric_limits<double>::infinity())
+                open.erase({cost[v] + distance(g.Position(e.to), target), e.to});
+            cost[v] = c;
+            from[v] = at;
+            open.insert({c + distance(g.Position(e.to), target), e.to});
+        }
+    }
+    std::vector<int> route;
+    if (!settled[static_cast<std::size_t>(goal)]) return route;
+    for (int at = goal; at >= 0; at = from[static_cast<std::size_t>(at)]) route.push_back(at);
+    std::reverse(route.begin(), route.end());
+    return route;
+}
+
+// Graphs where equal or all but equal routes abound: whole-number grids (every staircase between
+// two corners is as long as every other), grids with diagonals (sums of square roots that differ
+// in the last bit), far from the origin; and the graphs of play: jittered grids cut by walls
+// with gaps, random spreads in separate groups, waypoints on one point.
+struct TestGraph {
+    std::string what;
+    std::vector<Vec3> points;
+    std::vector<std::pair<int, int>> links;
+};
+
+std::vector<TestGraph> ManyGraphs() {
+    std::mt19937 rng(2026);
+    const auto draw = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    const auto grid = [&](const std::string& what, int w, int h, double step, Vec3 origin, double jitter,
+                          bool diagonals, int walls) {
+        TestGraph t{what, {}, {}};
+        const auto at = [w](int i, int j) { return j * w + i; };
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                t.points.push_back({origin.x + i * step + draw(-jitter, jitter), origin.y,
+                                    origin.z + j * step + draw(-jitter, jitter)});
+        // A wall is a row whose links up are cut but at a gap or two.
+        std::set<int> wallRows;
+        for (int k = 0; k < walls; ++k) wallRows.insert(1 + static_cast<int>(rng() % static_cast<unsigned>(h - 2)));
+        std::map<int, std::set<int>> gaps;
+        for (const int r : wallRows) gaps[r] = {static_cast<int>(rng() % static_cast<unsigned>(w)), w - 1};
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                const bool cut = wallRows.count(j) && !gaps[j].count(i);
+                if (i + 1 < w) t.links.push_back({at(i, j), at(i + 1, j)});
+                if (j + 1 < h && !cut) t.links.push_back({at(i, j), at(i, j + 1)});
+                if (diagonals && j + 1 < h && i + 1 < w && !cut) t.links.push_back({at(i, j), at(i + 1, j + 1)});
+                if (diagonals && j + 1 < h && i > 0 && !cut) t.links.push_back({at(i, j), at(i - 1, j + 1)});
+            }
+        }
+        return t;
+    };
+    std::vector<TestGraph> graphs = {
+        grid("whole-number grid", 12, 9, 1, {0, 0, 0}, 0, false, 0),
+        grid("whole-number grid with walls", 15, 15, 2, {0, 0, 0}, 0, false, 3),
+        grid("grid with diagonals", 10, 10, 1, {0, 0, 0}, 0, true, 0),
+        grid("grid with diagonals and walls", 14, 12, 3, {0, 0, 0}, 0, true, 2),
+        grid("grid far from the origin", 10, 10, 0.1, {1e6, 3, -1e6}, 0, true, 2),
+        grid("jittered walled grid", 30, 30, 2, {0, 0, 0}, 0.5, false, 4),
+        grid("jittered walled grid with diagonals", 20, 25, 2, {-40, 1, 7}, 0.3, true, 3),
+    };
+    TestGraph spread{"random spread in groups", {}, {}};
+    for (int i = 0; i < 300; ++i) spread.points.push_back({draw(0, 100), draw(0, 4), draw(0, 100)});
+    for (int i = 0; i < 300; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const int j = static_cast<int>(rng() % 100) + (i / 100) * 100;  // three groups of a hundred
+            if (j != i) spread.links.push_back({i, j});
+        }
+    }
+    graphs.push_back(spread);
+    TestGraph same{"waypoints on one point", {}, {}};
+    for (int i = 0; i < 40; ++i) same.points.push_back({static_cast<double>(i % 8), 0, static_cast<double>(i / 16)});
+    for (int i = 0; i + 1 < 40; ++i) same.links.push_back({i, i + 1});
+    for (int i = 0; i + 9 < 40; i += 3) same.links.push_back({i, i + 9});
+    graphs.push_back(same);
+    return graphs;
+}
+
+TEST(HeadlessPaths, RoutesAreThoseOfAPlainSearchDownToTheChoiceBetweenEqualRoutes) {
+    for (const TestGraph& t : ManyGraphs()) {
+        SCOPED_TRACE(t.what);
+        std::vector<headless::WaypointGraph::NodeLine> nodes;
+        std::vector<headless::WaypointGraph::LinkLine> links;
+        for (std::size_t i = 0; i < t.points.size(); ++i) nodes.push_back({0, "N" + std::to_string(i), t.points[i]});
+        for (const auto& [a, b] : t.links) links.push_back({0, "N" + std::to_string(a), "N" + std::to_string(b)});
+        headless::WaypointGraph g;
+        g.Build(nodes, links, [](int, const std::string&) {});
+        ASSERT_GT(g.Size(), 0u);
+        headless::HeadlessPaths paths(g);
+        const PathHandle p = paths.Create();
+        std::mt19937 rng(5);
+        const int n = static_cast<int>(g.Size());
+        // Goals asked for again and again from other starts too, as a crowd walking to one
+        // player asks, and goals asked for once.
+        std::vector<std::pair<int, int>> queries = {{0, n - 1}, {0, n - 1}, {n - 1, 0}, {0, 0}, {0, 0}};
+        for (int k = 0; k < 12; ++k) {
+            const int goal = static_cast<int>(rng() % static_cast<unsigned>(n));
+            for (int i = 0; i < 6; ++i) queries.push_back({static_cast<int>(rng() % static_cast<unsigned>(n)), goal});
+            queries.push_back({static_cast<int>(rng() % static_cast<unsigned>(n)),
+                               static_cast<int>(rng() % static_cast<unsigned>(n))});
+        }
+        int found = 0;
+        for (const auto& [a, b] : queries) {
+            const int start = *g.Nearest(g.Position(a), std::nullopt), goal = *g.Nearest(g.Position(b), std::nullopt);
+            std::vector<Vec3> want;
+            for (const int k : PlainSearch(g, start, goal)) want.push_back(g.Position(k));
+            paths.GetShortest(p, g.Position(a), g.Position(b), std::nullopt, std::nullopt);
+            ASSERT_EQ(*paths.Remaining(p), want) << "from " << a << " to " << b;
+            found += !want.empty();
+        }
+        EXPECT_GT(found, 10);
+    }
+}
+
 TEST(WaypointGraph, TheNearestWaypointByGridIsTheOneAScanOfEveryWaypointFinds) {
     // Layouts that stress the grid: a jittered square, one line along x (cells of no depth), a
     // cluster of equally near points (ties go to the first listed), and a sparse spread with a
