@@ -99,6 +99,8 @@ void Measure(benchmark::State& state, Patrol& p, Body body) {
     for (const grim::CActor* a : p.ghouls) walking += a->_isWalking.value_or(false) ? 1 : 0;
     state.counters["walking"] = walking;
     state.counters["entities"] = static_cast<double>(p.engine.LiveEntityCount());
+    // Of those, the sounds and dust puffs that are light records of the store.
+    state.counters["light_records"] = static_cast<double>(p.engine.Store().LightCount());
 }
 
 // The whole frame: the walks' requests, the frame callbacks with one logic step, the physics.

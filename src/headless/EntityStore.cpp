@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -28,23 +29,41 @@ void Renew(EntityState& s) {
 
 }  // namespace
 
-EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
+std::uint32_t EntityStore::TakeSlot() {
     if (given_ >= kMaxHandles) throw std::length_error("the entity store gave every handle it has");
     if (freeSlots_.empty() && slotHandle_.size() >= kMaxLive) throw std::length_error("the entity store is full");
-    std::uint32_t slot;
     if (!freeSlots_.empty()) {
-        slot = freeSlots_.back();
+        const std::uint32_t slot = freeSlots_.back();
         freeSlots_.pop_back();
-        Renew(SlotAt(slot));
-    } else {
-        slot = static_cast<std::uint32_t>(slotHandle_.size());
-        if ((slot >> kBlockBits) == blocks_.size())
-            blocks_.push_back(std::make_unique<EntityState[]>(1u << kBlockBits));
-        slotHandle_.push_back(NoEntity);
+        return slot;
     }
+    const auto slot = static_cast<std::uint32_t>(slotHandle_.size());
+    if ((slot >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<EntityState[]>(1u << kBlockBits));
+    slotHandle_.push_back(NoEntity);
+    slotLight_.push_back(kNoSlot);
+    return slot;
+}
+
+EntityHandle EntityStore::GiveHandle(std::uint32_t slot) {
     const EntityHandle e = (++given_ << kSlotBits) | slot;
     slotHandle_[slot] = e;
     ++live_;
+    return e;
+}
+
+void EntityStore::FreeSlot(std::uint32_t slot) {
+    // The slot is free for the next entity; the handle is never found again.
+    slotHandle_[slot] = NoEntity;
+    freeSlots_.push_back(slot);
+    --live_;
+}
+
+EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
+    const bool reused = !freeSlots_.empty();
+    const std::uint32_t slot = TakeSlot();
+    // A state left by an entity (or never used while its slot held light records) is made new.
+    if (reused) Renew(SlotAt(slot));
+    const EntityHandle e = GiveHandle(slot);
     EntityState& s = SlotAt(slot);
     // Room for the usual resource names, so that a slot used again for a longer name (a sound
     // after a particle effect) does not have to grow it.
@@ -56,6 +75,91 @@ EntityStore::Added EntityStore::Add(int type, const std::string& resource) {
     return {e, s};
 }
 
+EntityHandle EntityStore::AddLight(int type, std::string_view resource, double scale) {
+    const std::uint32_t slot = TakeSlot();
+    std::uint32_t at;
+    if (!freeLights_.empty()) {
+        at = freeLights_.back();
+        freeLights_.pop_back();
+    } else {
+        at = static_cast<std::uint32_t>(lights_.size());
+        lights_.emplace_back();
+    }
+    const EntityHandle e = GiveHandle(slot);
+    slotLight_[slot] = at;
+    LightRecord& r = lights_[at];
+    std::string resourceRoom = std::move(r.resource);
+    r = LightRecord{};
+    r.resource = std::move(resourceRoom);
+    // Room for the usual names, as Add keeps it, so that a record used again does not grow it.
+    constexpr std::size_t kResourceRoom = 48;
+    if (r.resource.capacity() < kResourceRoom) r.resource.reserve(kResourceRoom);
+    r.resource.assign(resource);
+    r.handle = e;
+    r.type = type;
+    if (std::isfinite(scale) && scale > 0) r.scale = scale;
+    for (const LightListener& l : addLightListeners_) l(e, r);
+    return e;
+}
+
+void EntityStore::SetLightParent(LightRecord& r, EntityHandle parent, EntityState* parentState) {
+    if (r.parent != NoEntity) {
+        if (EntityState* old = FindFull(r.parent)) {
+            std::erase(old->children, r.handle);
+            if (old->lightChildren > 0) --old->lightChildren;
+        }
+    }
+    r.parent = parentState ? parent : NoEntity;
+    if (!parentState) return;
+    parentState->children.push_back(r.handle);
+    // A parent stays listed while it lives: a walker's footsteps come and go all the time.
+    ++parentState->lightChildren;
+    if (parentState->listed[static_cast<std::size_t>(WorkList::LightParents)] == 0)
+        List(parent, WorkList::LightParents, true);
+}
+
+void EntityStore::FreeLight(std::uint32_t slot) {
+    freeLights_.push_back(slotLight_[slot]);
+    lights_[slotLight_[slot]].handle = NoEntity;
+    slotLight_[slot] = kNoSlot;
+}
+
+void EntityStore::Promote(std::uint32_t slot) {
+    LightRecord& r = lights_[slotLight_[slot]];
+    const EntityHandle e = r.handle;
+    // Taken out of the pool first: the calls below find the entity full.
+    const LightRecord light = r;
+    const EntityHandle parent = r.parent;
+    if (parent != NoEntity) {
+        if (EntityState* p = FindFull(parent); p && p->lightChildren > 0) --p->lightChildren;
+    }
+    FreeLight(slot);
+    EntityState& s = SlotAt(slot);
+    Renew(s);
+    s.type = light.type;
+    s.resource = light.resource;
+    s.pos = light.pos;
+    s.scale = light.scale;
+    s.inWorld = light.inWorld;
+    s.addFlag = light.addFlag;
+    if (EntityState* p = FindFull(parent)) {
+        // Its place among the parent's children stays as it was.
+        s.parent = parent;
+        s.parentState = p;
+        s.parentJoint = light.parentJoint;
+        s.childOffset = light.childOffset;
+        List(e, WorkList::Children, true);
+    }
+    for (const PromoteListener& l : promoteListeners_) l(e, light, s);
+}
+
+void EntityStore::PromoteAll() {
+    if (LightCount() == 0) return;
+    for (std::uint32_t slot = 0; slot < slotLight_.size(); ++slot) {
+        if (slotLight_[slot] != kNoSlot) Promote(slot);
+    }
+}
+
 void EntityStore::Remove(EntityHandle e) {
     // A work list, not recursion: a long chain of children must not exhaust the stack. A
     // listener may remove entities itself: that removal walks a list of its own.
@@ -65,22 +169,34 @@ void EntityStore::Remove(EntityHandle e) {
     while (!work.empty()) {
         const EntityHandle h = work.back();
         work.pop_back();
-        EntityState* s = Find(h);
+        if (LightRecord* r = FindLight(h)) {
+            SetLightParent(*r, NoEntity, nullptr);
+            for (const LightListener& l : releaseLightListeners_) l(h, *r);
+            // A listener may have removed it already, or made it full: then it goes as a full one.
+            if (!FindLight(h)) {
+                if (FindFull(h)) work.push_back(h);
+                continue;
+            }
+            const std::uint32_t slot = SlotOf(h);
+            FreeLight(slot);
+            FreeSlot(slot);
+            continue;
+        }
+        EntityState* s = FindFull(h);
         if (!s) continue;
-        if (EntityState* p = Find(s->parent)) std::erase(p->children, h);
+        if (EntityState* p = FindFull(s->parent)) {
+            std::erase(p->children, h);
+        }
         s->parent = NoEntity;
         s->parentState = nullptr;
         work.insert(work.end(), s->children.rbegin(), s->children.rend());
         for (const ReleaseListener& l : listeners_) l(h, *s);
         // A listener may have removed entities of its own, this one too: its slot is found again.
         const std::uint32_t slot = SlotOf(h);
-        if (slot == kNoSlot) continue;
+        if (slot == kNoSlot || slotLight_[slot] != kNoSlot) continue;
         EntityState& gone = SlotAt(slot);
         for (std::size_t l = 0; l < kWorkLists; ++l) Unlist(gone, l);
-        // The slot is free for the next entity; the handle is never found again.
-        slotHandle_[slot] = NoEntity;
-        freeSlots_.push_back(slot);
-        --live_;
+        FreeSlot(slot);
     }
     --removeDepth_;
 }

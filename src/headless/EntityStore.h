@@ -5,6 +5,13 @@
 // count of the handles given before it above them, so that handles grow in the order entities
 // were made; the slot's own record of the handle it holds refuses a handle whose entity went,
 // even when its slot holds another now.
+//
+// Sounds and particle effects, made by the thousand and mostly only made, placed and released,
+// start as light records (LightRecord) in a pool of their own: a handle of the same kind, its
+// slot taken from the same slots, refused the same way once it went. The few calls that such a
+// record answers go to it directly (FindLight); any other reader of the entity (Find, Contains,
+// ForEach) turns it into a full state first, under the same handle, with what the record held,
+// so that no library sees a difference but the cost.
 #pragma once
 
 #include <array>
@@ -19,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Types.h"
@@ -53,8 +61,9 @@ enum class WorkList : std::size_t {
     DeathZoneTests,  // whose death-zone test is on
     Children,        // bound to a parent
     Effects,         // particle effects, which burn out
+    LightParents,    // with light records bound to them (EntityState::lightChildren)
 };
-inline constexpr std::size_t kWorkLists = 5;
+inline constexpr std::size_t kWorkLists = 6;
 struct EntityState;
 struct ModelInfo;
 struct ModelRecord;
@@ -127,16 +136,46 @@ struct EntityState {
     // not falling), and the map regions its centre is in, by bit.
     double fallingAt = 0;
     std::uint64_t regions = 0;
+    // The light records bound to it, and where it stood at the last physics step, from which
+    // they take their step-time positions when asked (headless/HeadlessEntity.h).
+    std::uint32_t lightChildren = 0;
+    struct Pose {
+        std::uint64_t step = 0;  // the step it was taken at; 0: none taken
+        Vec3 pos;
+        double cos = 1, sin = 0, scale = 1;
+        int clockIndex = -1;
+        double clockTime = 0;
+    } pose;
+};
+
+// A sound or particle effect as long as nothing but the few calls it answers has read it. A bound
+// one stands at its parent's joint plus `childOffset` turned by the parent's heading, taken from
+// the parent's pose of the last step when asked (`posStep` the pose its `pos` was taken from).
+struct LightRecord {
+    EntityHandle handle = NoEntity;
+    EntityHandle parent = NoEntity;
+    int type = 0;
+    int parentJoint = -1;
+    Vec3 pos;
+    Vec3 childOffset;
+    double scale = 1;
+    std::uint64_t posStep = 0;
+    std::uint64_t tag = 0;  // the owning library's (the particles' burning cohort)
+    bool inWorld = false, addFlag = false;
+    std::string resource;
 };
 
 // `v` turned by the entity's heading, as TurnByYaw (headless/Geometry.h) turns it: the same
 // cosine and sine, taken again only when the heading changed.
+inline Vec3 TurnByCosSin(double c, double s, Vec3 v) {
+    return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
+}
 inline Vec3 TurnByHeading(const EntityState& s, Vec3 v) {
     if (std::bit_cast<std::uint64_t>(s.turnYaw) != std::bit_cast<std::uint64_t>(s.yaw)) {
         s.turnYaw = s.yaw;
         s.turnCos = std::cos(s.yaw), s.turnSin = std::sin(s.yaw);
     }
-    return {v.x * s.turnCos + v.z * s.turnSin, v.y, -v.x * s.turnSin + v.z * s.turnCos};
+    return TurnByCosSin(s.turnCos, s.turnSin, v);
 }
 
 class EntityStore {
@@ -158,22 +197,50 @@ public:
     static constexpr std::size_t kMaxLive = std::size_t{1} << kSlotBits;
     // Every handle stays below 2^53, so that a script's number holds it exactly.
     static constexpr std::uint64_t kMaxHandles = (std::uint64_t{1} << (53 - kSlotBits)) - 1;
+    // The entity's full state; a light record becomes one first (see the top of this file).
     EntityState* Find(EntityHandle e) { return FindLive(e); }
     const EntityState* Find(EntityHandle e) const { return FindLive(e); }
     bool Contains(EntityHandle e) const { return Find(e) != nullptr; }
+    // ---- light records ----
+    // A new light record of a sound or effect, under a handle as Add gives them; its `scale`
+    // as given when it is a finite number above 0. Throws as Add does.
+    EntityHandle AddLight(int type, std::string_view resource, double scale);
+    // Whether the handle names a live entity, light or full, leaving a light one as it is.
+    bool IsLive(EntityHandle e) const { return SlotOf(e) != kNoSlot; }
+    // The live light record of the handle; nothing for a full entity or a handle that went.
+    LightRecord* FindLight(EntityHandle e) {
+        const std::uint32_t slot = SlotOf(e);
+        return slot == kNoSlot || slotLight_[slot] == kNoSlot ? nullptr : &lights_[slotLight_[slot]];
+    }
+    // The full state of the handle, leaving a light one as it is (nothing for it).
+    EntityState* FindFull(EntityHandle e) {
+        const std::uint32_t slot = SlotOf(e);
+        return slot == kNoSlot || slotLight_[slot] != kNoSlot ? nullptr : &SlotAt(slot);
+    }
+    // The type of a live entity of either kind; nothing for a handle that went.
+    std::optional<int> TypeOf(EntityHandle e) const {
+        const std::uint32_t slot = SlotOf(e);
+        if (slot == kNoSlot) return std::nullopt;
+        return slotLight_[slot] != kNoSlot ? lights_[slotLight_[slot]].type : SlotAt(slot).type;
+    }
+    std::size_t LightCount() const { return lights_.size() - freeLights_.size(); }
     // Removes the entity and then its children, each after telling every listener; an absent
-    // handle is ignored.
+    // handle is ignored. A light record tells the light listeners only: no other library has
+    // heard of it.
     void Remove(EntityHandle e);
     std::size_t Count() const { return live_; }
-    // Every entity, in no fixed order; `f` must not add or remove entities.
+    // Every entity, in no fixed order (light records made full first); `f` must not add or
+    // remove entities.
     template <class F>
     void ForEach(F&& f) {
+        PromoteAll();
         for (std::size_t i = 0; i < slotHandle_.size(); ++i) {
             if (slotHandle_[i] != NoEntity) f(slotHandle_[i], SlotAt(i));
         }
     }
     template <class F>
     void ForEach(F&& f) const {
+        const_cast<EntityStore*>(this)->PromoteAll();
         for (std::size_t i = 0; i < slotHandle_.size(); ++i) {
             if (slotHandle_[i] != NoEntity) f(slotHandle_[i], static_cast<const EntityState&>(SlotAt(i)));
         }
@@ -196,6 +263,17 @@ public:
     // Called with each entity as it is added, its type and resource set.
     using AddListener = std::function<void(EntityHandle, const EntityState&)>;
     void OnAdd(AddListener listener) { addListeners_.push_back(std::move(listener)); }
+    // Called with each light record as it is added, and as it is removed while it is light.
+    using LightListener = std::function<void(EntityHandle, LightRecord&)>;
+    void OnAddLight(LightListener listener) { addLightListeners_.push_back(std::move(listener)); }
+    void OnReleaseLight(LightListener listener) { releaseLightListeners_.push_back(std::move(listener)); }
+    // Called with each light record made full, the state filled from it and in the work lists
+    // of a child: the owner of the record's tag puts the state where a full one of its kind is.
+    using PromoteListener = std::function<void(EntityHandle, const LightRecord&, EntityState&)>;
+    void OnPromote(PromoteListener listener) { promoteListeners_.push_back(std::move(listener)); }
+    // Binds a light record to a full parent, or unbinds it (NoEntity), keeping the parent's
+    // count of light children and its place in WorkList::LightParents.
+    void SetLightParent(LightRecord& r, EntityHandle parent, EntityState* parentState);
 
 private:
     static constexpr std::uint32_t kBlockBits = 8;  // 256 states a block
@@ -208,10 +286,21 @@ private:
         if (e == NoEntity || slot >= slotHandle_.size() || slotHandle_[slot] != e) return kNoSlot;
         return static_cast<std::uint32_t>(slot);
     }
+    // A light record's slot is made full first: the store holds the same entity either way, so
+    // a const store may do it.
     EntityState* FindLive(EntityHandle e) const {
         const std::uint32_t slot = SlotOf(e);
-        return slot == kNoSlot ? nullptr : &SlotAt(slot);
+        if (slot == kNoSlot) return nullptr;
+        if (slotLight_[slot] != kNoSlot) const_cast<EntityStore*>(this)->Promote(slot);
+        return &SlotAt(slot);
     }
+    void Promote(std::uint32_t slot);
+    void PromoteAll();
+    // A slot for a new handle, and the handle given in it.
+    std::uint32_t TakeSlot();
+    EntityHandle GiveHandle(std::uint32_t slot);
+    void FreeSlot(std::uint32_t slot);
+    void FreeLight(std::uint32_t slot);
 
     std::uint64_t given_ = 0;  // the handles given so far
     std::size_t live_ = 0;
@@ -219,6 +308,12 @@ private:
     std::vector<std::unique_ptr<EntityState[]>> blocks_;
     std::vector<EntityHandle> slotHandle_;  // the handle in each slot; NoEntity when free
     std::vector<std::uint32_t> freeSlots_;  // the last freed is taken first, while its lines are warm
+    // The light record in each slot (an index into lights_), kNoSlot for a full entity or none.
+    std::vector<std::uint32_t> slotLight_;
+    std::vector<LightRecord> lights_;
+    std::vector<std::uint32_t> freeLights_;
+    std::vector<LightListener> addLightListeners_, releaseLightListeners_;
+    std::vector<PromoteListener> promoteListeners_;
     void Unlist(EntityState& s, std::size_t list);
     void CopySphere(const EntityState& s, std::size_t at);
     BodySpheres spheres_;

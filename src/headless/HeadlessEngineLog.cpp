@@ -11,43 +11,60 @@ void HeadlessEngineLog::Record(std::string_view call, std::initializer_list<Call
     if (!enabled_) return;
     Entry& e = ring_[static_cast<std::size_t>(total_ % kKept)];
     ++total_;
-    e.call.assign(call);
+    e.text.assign(call);
+    e.callLength = static_cast<std::uint32_t>(call.size());
     e.count = 0;
     for (const CallArg& a : args) {
         if (e.count == kMaxArgs) break;
-        Arg& out = e.args[e.count++];
-        out.kind = a.kind;
-        out.number = a.number;
-        out.flag = a.flag;
-        out.text.assign(a.text);
+        const std::size_t i = e.count++;
+        e.kinds[i] = static_cast<std::uint8_t>(a.kind);
+        switch (a.kind) {
+            case CallArg::Kind::Nil:
+                e.numbers[i] = 0;
+                break;
+            case CallArg::Kind::Number:
+                e.numbers[i] = a.number;
+                break;
+            case CallArg::Kind::Text:
+                e.text.append(a.text);
+                e.numbers[i] = static_cast<double>(e.text.size());
+                break;
+            case CallArg::Kind::Flag:
+                e.numbers[i] = a.flag ? 1 : 0;
+                break;
+        }
     }
 }
 
 std::string HeadlessEngineLog::Format(const Entry& e) {
-    std::string s = e.call + "(";
+    std::string s = e.text.substr(0, e.callLength) + "(";
+    std::size_t textAt = e.callLength;
     for (std::size_t i = 0; i < e.count; ++i) {
         if (i) s += ',';
-        const Arg& a = e.args[i];
-        switch (a.kind) {
+        switch (static_cast<CallArg::Kind>(e.kinds[i])) {
             case CallArg::Kind::Nil:
                 s += "nil";
                 break;
             case CallArg::Kind::Number: {
                 char buf[32];
-                std::snprintf(buf, sizeof buf, "%.14g", a.number);
+                std::snprintf(buf, sizeof buf, "%.14g", e.numbers[i]);
                 s += buf;
                 break;
             }
-            case CallArg::Kind::Text:
+            case CallArg::Kind::Text: {
+                const auto end = static_cast<std::size_t>(e.numbers[i]);
                 s += '"';
-                for (char c : a.text) {
-                    if (c == '"' || c == '\\') s += '\\';
-                    s += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+                for (std::size_t c = textAt; c < end; ++c) {
+                    const char ch = e.text[c];
+                    if (ch == '"' || ch == '\\') s += '\\';
+                    s += static_cast<unsigned char>(ch) < 0x20 ? '?' : ch;
                 }
                 s += '"';
+                textAt = end;
                 break;
+            }
             case CallArg::Kind::Flag:
-                s += a.flag ? "true" : "false";
+                s += e.numbers[i] != 0 ? "true" : "false";
                 break;
         }
     }

@@ -34,16 +34,15 @@ public:
     void Clear() { total_ = 0; }
 
 private:
-    struct Arg {
-        CallArg::Kind kind = CallArg::Kind::Nil;
-        double number = 0;
-        std::string text;
-        bool flag = false;
-    };
+    // One record in few cache lines: the call's name and its text arguments back to back in one
+    // text (whose room is kept from record to record), and per argument its kind and a number:
+    // its value, its flag (0 or 1), or for a text where the text ends.
     struct Entry {
-        std::string call;
-        std::array<Arg, kMaxArgs> args;
-        std::size_t count = 0;
+        std::string text;
+        std::array<double, kMaxArgs> numbers{};
+        std::array<std::uint8_t, kMaxArgs> kinds{};
+        std::uint32_t callLength = 0;
+        std::uint8_t count = 0;
     };
     static std::string Format(const Entry& e);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "headless/Geometry.h"
+#include "headless/HeadlessModels.h"
 #include "platform/Codes.h"
 
 namespace grim::headless {
@@ -32,6 +33,11 @@ constexpr BodyRay kBodyRays[] = {
     {BodyTypes::Player, 0.9},
 };
 
+// Sounds and effects start light (headless/EntityStore.h); a named one is a full entity at once.
+bool StartsLight(int type, const std::string& name) {
+    return (type == ETypes::Sound || type == ETypes::ParticleFX) && name.empty();
+}
+
 }  // namespace
 
 HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGeometry& geometry)
@@ -40,10 +46,12 @@ HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGe
 }
 
 EntityHandle HeadlessEntity::Create(int type, const std::string& resource) {
+    if (StartsLight(type, {})) return store_.AddLight(type, resource, 1);
     return store_.Add(type, resource).handle;
 }
 
 EntityHandle HeadlessEntity::Create(int type, const std::string& resource, const std::string& name, double scale) {
+    if (StartsLight(type, name)) return store_.AddLight(type, resource, scale);
     auto [e, s] = store_.Add(type, resource);
     s.name = name;
     if (std::isfinite(scale) && scale > 0) s.scale = scale;
@@ -54,16 +62,24 @@ void HeadlessEntity::Release(EntityHandle e) {
     store_.Remove(e);
 }
 bool HeadlessEntity::Exists(EntityHandle e) const {
-    return store_.Contains(e);
+    return store_.IsLive(e);
 }
 
 void HeadlessEntity::SetPosition(EntityHandle e, Vec3 p) {
+    if (LightRecord* r = store_.FindLight(e)) {
+        if (!IsFinite(p)) return;
+        // Kept until the parent's next step moves it, as a full child's is.
+        r->pos = p;
+        r->posStep = steps_;
+        return;
+    }
     if (auto* s = store_.Find(e); s && IsFinite(p)) {
         s->pos = p;
         store_.SyncBody(*s);
     }
 }
 Vec3 HeadlessEntity::GetPosition(EntityHandle e) const {
+    if (LightRecord* r = store_.FindLight(e)) return LightPosition(*r);
     const auto* s = store_.Find(e);
     return s ? s->pos : Vec3{};
 }
@@ -181,15 +197,60 @@ void HeadlessEntity::EnableNetworkSynchronization(EntityHandle e, bool on) {
 
 // ---- children ----
 
+Vec3 HeadlessEntity::ChildPosition(const EntityState& parent, EntityHandle parentHandle, int joint, Vec3 offset) const {
+    // The parent's origin needs no look-up of its model.
+    const Vec3 at = joint < 0 ? parent.pos : mdl_.GetJointPos(parentHandle, joint);
+    return at + TurnByHeading(parent, offset);
+}
+
 Vec3 HeadlessEntity::ChildPosition(const EntityState& parent, EntityHandle parentHandle,
                                    const EntityState& child) const {
-    // The parent's origin needs no look-up of its model.
-    const Vec3 at = child.parentJoint < 0 ? parent.pos : mdl_.GetJointPos(parentHandle, child.parentJoint);
-    return at + TurnByHeading(parent, child.childOffset);
+    return ChildPosition(parent, parentHandle, child.parentJoint, child.childOffset);
+}
+
+Vec3 HeadlessEntity::LightPosition(LightRecord& r) const {
+    if (r.parent == NoEntity) return r.pos;
+    const EntityState* p = store_.FindFull(r.parent);
+    if (!p || p->pose.step <= r.posStep) return r.pos;
+    // Where ChildPosition put it at that step, from the parent as it stood then: the same sums
+    // over the same numbers.
+    const EntityState::Pose& pose = p->pose;
+    Vec3 at = pose.pos;
+    if (r.parentJoint >= 0) {
+        const Vec3 local = HeadlessModels::JointPoint(*p->model, pose.clockIndex, pose.clockTime, r.parentJoint, {});
+        at = pose.pos + TurnByCosSin(pose.cos, pose.sin, local * pose.scale);
+    }
+    r.pos = at + TurnByCosSin(pose.cos, pose.sin, r.childOffset);
+    r.posStep = pose.step;
+    return r.pos;
+}
+
+void HeadlessEntity::TakePose(EntityHandle e, EntityState& s) {
+    // A parent with a child on a joint had its model found when the child was bound; one bound
+    // at its origin may have none yet.
+    if (!s.model) (void)mdl_.GetJointPos(e, -1);
+    (void)TurnByHeading(s, {});  // the heading's cosine and sine, up to date
+    EntityState::Pose& pose = s.pose;
+    pose.step = steps_;
+    pose.pos = s.pos;
+    pose.cos = s.turnCos, pose.sin = s.turnSin;
+    pose.scale = s.scale;
+    pose.clockIndex = s.modelRecord ? s.modelRecord->clock.index : -1;
+    pose.clockTime = s.modelRecord ? s.modelRecord->clock.time : 0;
 }
 
 void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) {
     EntityState* p = store_.Find(parent);
+    // A sound stays light bound; an effect bound stops burning and is made full for it.
+    if (LightRecord* r = store_.FindLight(child); r && r->type == ETypes::Sound) {
+        if (!p) return;
+        store_.SetLightParent(*r, parent, p);
+        r->parentJoint = joint < 0 ? -1 : joint;
+        if (!keep) r->childOffset = {};
+        r->pos = ChildPosition(*p, parent, r->parentJoint, r->childOffset);
+        r->posStep = steps_;
+        return;
+    }
     EntityState* c = store_.Find(child);
     if (!p || !c || parent == child) return;
     // A child may not become its own ancestor: the chain above the parent is free of cycles, so
@@ -209,6 +270,13 @@ void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool
 }
 
 void HeadlessEntity::UnregisterChild(EntityHandle parent, EntityHandle child) {
+    if (LightRecord* r = store_.FindLight(child)) {
+        if (r->parent != parent || parent == NoEntity) return;
+        (void)LightPosition(*r);  // it stays where the last step put it
+        store_.SetLightParent(*r, NoEntity, nullptr);
+        r->parentJoint = -1;
+        return;
+    }
     EntityState* c = store_.Find(child);
     if (!c || c->parent != parent || parent == NoEntity) return;
     if (EntityState* p = store_.Find(parent)) std::erase(p->children, child);
@@ -248,6 +316,7 @@ Vec3 HeadlessEntity::GetWorldPosition(EntityHandle e) const {
 }
 
 void HeadlessEntity::Step(double delta) {
+    ++steps_;
     const bool moves = std::isfinite(delta) && delta > 0;
     std::vector<EntityHandle>& work = stepWork_;
     work.clear();
@@ -275,15 +344,20 @@ void HeadlessEntity::Step(double delta) {
     while (!work.empty()) {
         const EntityHandle e = work.back();
         work.pop_back();
-        const EntityState* p = store_.Find(e);
+        const EntityState* p = store_.FindFull(e);
         if (!p) continue;
         for (EntityHandle ch : p->children) {
-            if (EntityState* c = store_.Find(ch)) {
+            if (EntityState* c = store_.FindFull(ch)) {
                 c->pos = ChildPosition(*p, e, *c);
                 store_.SyncBody(*c);
                 if (!c->children.empty()) work.push_back(ch);
             }
         }
+    }
+    // Light children are not walked: their parents' poses are taken, once each, where every
+    // parent stands now, and a child reads its place from them when asked.
+    for (const ListedEntity& p : store_.Listed(WorkList::LightParents)) {
+        if (p.state->lightChildren != 0) TakePose(p.handle, *p.state);
     }
 }
 
@@ -402,6 +476,7 @@ std::string HeadlessEntity::GetSynchroString(EntityHandle e) const {
 
 const std::string& HeadlessEntity::GetName(EntityHandle e) const {
     static const std::string none;
+    if (store_.FindLight(e)) return none;
     const EntityState* s = store_.Find(e);
     if (!s) return none;
     return s->mapEntity ? s->resource : s->name;
@@ -444,8 +519,8 @@ void HeadlessEntity::KillAllChildren(EntityHandle e, std::optional<int> type) {
     // Removing a child changes the parent's list: the matching ones are taken first.
     std::vector<EntityHandle> doomed;
     for (EntityHandle c : p->children) {
-        const EntityState* cs = store_.Find(c);
-        if (cs && (!type || cs->type == *type)) doomed.push_back(c);
+        const std::optional<int> t = store_.TypeOf(c);
+        if (t && (!type || *t == *type)) doomed.push_back(c);
     }
     for (EntityHandle c : doomed) store_.Remove(c);
 }
@@ -455,8 +530,9 @@ void HeadlessEntity::KillAllChildrenByName(EntityHandle e, const std::string& na
     if (!p) return;
     std::vector<EntityHandle> doomed;
     for (EntityHandle c : p->children) {
-        const EntityState* cs = store_.Find(c);
-        if (cs && cs->name == name) doomed.push_back(c);
+        // A light record has no name of its own.
+        const EntityState* cs = store_.FindFull(c);
+        if (cs ? cs->name == name : store_.IsLive(c) && name.empty()) doomed.push_back(c);
     }
     for (EntityHandle c : doomed) store_.Remove(c);
 }

@@ -101,7 +101,8 @@ public:
 
     // The physics step's part: every pawn in the world that is on, neither pinned nor bound to a
     // parent moves over `delta` seconds (headless/PawnPhysics.h); then every child is moved to its
-    // parent's joint, parents first. A `delta` that is not a finite number above 0 moves no pawn.
+    // parent's joint, parents first (a light child takes its place from its parent's pose when
+    // asked). A `delta` that is not a finite number above 0 moves no pawn.
     void Step(double delta);
 
     int DecalSystemReloads() const { return decalReloads_; }
@@ -119,6 +120,11 @@ private:
     void SetInTracer(EntityHandle e, bool on);
     // Where the child stands bound to its parent's joint.
     Vec3 ChildPosition(const EntityState& parent, EntityHandle parentHandle, const EntityState& child) const;
+    Vec3 ChildPosition(const EntityState& parent, EntityHandle parentHandle, int joint, Vec3 offset) const;
+    // A light record's position; a bound one's is taken again from its parent's newer pose.
+    Vec3 LightPosition(LightRecord& r) const;
+    // What a light child needs of its parent at this step (EntityState::Pose).
+    void TakePose(EntityHandle e, EntityState& s);
 
     EntityStore& store_;
     const MDL& mdl_;
@@ -127,6 +133,7 @@ private:
     std::unordered_map<EntityHandle, TrailBinding> trails_;
     std::vector<EntityHandle> stepWork_;  // kept, so that a step allocates nothing once warm
     int decalReloads_ = 0;
+    std::uint64_t steps_ = 0;  // the steps run, counting the poses of light children's parents
 };
 
 }  // namespace grim::headless

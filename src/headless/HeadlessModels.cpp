@@ -141,16 +141,21 @@ Vec3 HeadlessModels::TransformPointByJoint(EntityHandle e, int joint, Vec3 offse
     EntityState* s = store_.Find(e);
     if (!s) return {};
     const ModelInfo& m = ModelOf(*s);
+    const PerEntity* r = Find(*s);
+    const Vec3 local = JointPoint(m, r ? r->clock.index : -1, r ? r->clock.time : 0, joint, offset);
+    return s->pos + TurnByHeading(*s, local * s->scale);
+}
+
+Vec3 HeadlessModels::JointPoint(const ModelInfo& m, int clockIndex, double clockTime, int joint, Vec3 offset) {
     Vec3 local = offset;
     if (joint >= 0 && static_cast<std::size_t>(joint) < m.joints.size()) {
         // A joint with a track in the animation that plays stands where the track has it now.
         const JointTrack* track = nullptr;
-        const PerEntity* r = Find(*s);
-        if (r && r->clock.index >= 0 && static_cast<std::size_t>(r->clock.index) < m.animations.size())
-            track = m.animations[static_cast<std::size_t>(r->clock.index)].TrackOf(joint);
-        local = local + (track ? track->OffsetAt(r->clock.time) : m.joints[joint].offset);
+        if (clockIndex >= 0 && static_cast<std::size_t>(clockIndex) < m.animations.size())
+            track = m.animations[static_cast<std::size_t>(clockIndex)].TrackOf(joint);
+        local = local + (track ? track->OffsetAt(clockTime) : m.joints[joint].offset);
     }
-    return s->pos + TurnByHeading(*s, local * s->scale);
+    return local;
 }
 
 void HeadlessModels::ApplyJointRotation(EntityHandle e, int joint, Vec3 angles) {

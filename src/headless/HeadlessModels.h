@@ -86,6 +86,10 @@ public:
     // A joint the model lacks (a negative one too) stands at the entity's origin.
     Vec3 GetJointPos(EntityHandle e, int joint) const override;
     Vec3 TransformPointByJoint(EntityHandle e, int joint, Vec3 offset) const override;
+    // The point `offset` from a joint of the model in the model's own frame, unscaled, with the
+    // animation `clockIndex` (negative: none) at `clockTime`: what TransformPointByJoint turns
+    // and scales.
+    static Vec3 JointPoint(const ModelInfo& m, int clockIndex, double clockTime, int joint, Vec3 offset);
     void ApplyJointRotation(EntityHandle e, int joint, Vec3 angles) override;
     void SetTexture(EntityHandle e, const std::string& texture, const std::string& replacement) override;
     void CreateShadowMap(EntityHandle e, double shadow) override;

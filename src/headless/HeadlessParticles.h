@@ -2,8 +2,11 @@
 // against the entity it is bound to is recorded for tests to read. An effect that no entity holds
 // as a child burns out by itself, as the engine's one-shot effects (dust, blood) do: it is
 // released kLifetime seconds of frame time after it was made. Bound effects last until released.
+// The effects that are still light records (headless/EntityStore.h) burn in cohorts: those made
+// between two steps have burnt the same sum of the same frame times, kept once for all of them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +60,19 @@ private:
     };
     std::vector<Kept> kept_;
     Kept* FindKept(EntityHandle particle);
+    void Forget(EntityHandle particle);
+    // The light effects made between two steps, oldest first; cohorts that burnt out are kept
+    // past `liveCohorts_` with their lists' room, to serve again.
+    struct Cohort {
+        std::uint64_t serial = 0;
+        double burnt = 0;
+        std::vector<EntityHandle> members;
+    };
+    std::vector<Cohort> cohorts_;
+    std::size_t liveCohorts_ = 0;
+    std::uint64_t nextCohort_ = 1;
+    bool cohortOpen_ = false;  // the newest cohort takes effects until the next step burns it
+    const Cohort* FindCohort(std::uint64_t serial) const;
 };
 
 }  // namespace grim::headless

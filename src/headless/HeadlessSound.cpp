@@ -23,12 +23,15 @@ constexpr const char* kLengthsFile = "../Data/Sounds/lengths.txt";
 HeadlessSound::HeadlessSound(EntityStore& store, ENTITY& entity, const FS& fs, SYSTEM& sys)
     : store_(store), entity_(entity), fs_(fs), sys_(sys) {
     // A released sound entity takes its sound with it.
-    store_.OnRelease([this](EntityHandle e, const EntityState&) {
-        auto it = boundVoices_.find(e);
-        if (it == boundVoices_.end()) return;
-        voicePool_.Erase(voices_, it->second);
-        boundPool_.Erase(boundVoices_, it);
-    });
+    store_.OnRelease([this](EntityHandle e, const EntityState&) { Forget(e); });
+    store_.OnReleaseLight([this](EntityHandle e, LightRecord&) { Forget(e); });
+}
+
+void HeadlessSound::Forget(EntityHandle soundEntity) {
+    auto it = boundVoices_.find(soundEntity);
+    if (it == boundVoices_.end()) return;
+    voicePool_.Erase(voices_, it->second);
+    boundPool_.Erase(boundVoices_, it);
 }
 
 void HeadlessSound::SetPlayerPos(Vec3 p) {

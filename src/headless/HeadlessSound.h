@@ -156,6 +156,8 @@ private:
     // be released once no walk over the voices runs. The voice after it.
     Voices::iterator End(Voices::iterator it, std::vector<EntityHandle>& release);
     void LoadLengths();
+    // A released sound entity takes its sound with it.
+    void Forget(EntityHandle soundEntity);
 
     EntityStore& store_;
     ENTITY& entity_;

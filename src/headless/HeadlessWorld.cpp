@@ -24,6 +24,12 @@ HeadlessWorld::HeadlessWorld(EntityStore& store, const FS& fs, SYSTEM& sys, Leve
 }
 
 void HeadlessWorld::AddEntity(EntityHandle e, bool flag) {
+    // A sound or effect added to the world stays light: no trace or contact reads it.
+    if (LightRecord* r = store_.FindLight(e)) {
+        r->inWorld = true;
+        r->addFlag = flag;
+        return;
+    }
     auto* s = store_.Find(e);
     if (!s) return;
     s->inWorld = true;

@@ -26,12 +26,33 @@ struct RandomizedParams {
     std::optional<double> WalkSpeed, FlySpeed, RunSpeed, RotateSpeed;
 };
 
+// What a sound or effect event found of its names the first time it fired (Effects.cpp): the
+// definition of its key, the samples as played, its joint's index, the effect of a footstep.
+// It holds for the template, entity and sound folder it was found with, and is found anew when
+// one of them changed.
+struct EventNames {
+    std::shared_ptr<const ActorSubClass> sub;  // held, so that the definitions found stay
+    EntityHandle entity = NoEntity;
+    std::string soundDirectory;
+    bool soundFound = false;
+    const SoundDefinition* sound = nullptr;  // nothing: the key has no definition
+    std::vector<std::string> samples;        // the definition's samples, as SampleName names them
+    const Value* jointArg = nullptr;         // the joint argument the index was found for
+    bool jointFound = false;
+    int joint = -1;
+    bool footFound = false;  // FootFX's joint, by the event's name of it
+    int footJoint = -1;
+    bool dustFound = false;
+    const ParticleDefinition* dust = nullptr;
+};
+
 // One event of the current animation's list, its method resolved when the list was made.
 struct ActorAnimEvent {
     double time = 0;
     std::string method;
     const Method* fn = nullptr;
     std::vector<Value> args;
+    mutable EventNames names{};
 };
 
 // Identity and placement.

@@ -126,7 +126,7 @@ void CActor::BuildAnimEvents() {
 }
 
 void CActor::SortEvents() {
-    nextEvent_.value = {};
+    nextEvent_.value = {};  // and the mark of a firing event, which may have moved
     for (auto& [name, list] : _AnimEVENTS) {
         std::stable_sort(list.begin(), list.end(),
                          [](const ActorAnimEvent& a, const ActorAnimEvent& b) { return a.time < b.time; });
@@ -142,6 +142,11 @@ const std::vector<ActorAnimEvent>* CActor::AnimationEvents() {
 }
 
 void CActor::WalkAnimEvents() {
+    // Most steps have no event due, which the cached next event of the current list tells by
+    // itself: nothing else of the actor is read then.
+    if (const NextEvent& due = nextEvent_.value;
+        due.list && due.list == eventsCache_.value && due.cursor == _lastEventCheck && due.time > _CurAnimTime)
+        return;
     if (!HasContext() || _Entity == NoEntity || Animation.empty() || !_isAnimating.value_or(false)) return;
     const std::vector<ActorAnimEvent>* list = AnimationEvents();
     if (!list) return;
@@ -150,7 +155,7 @@ void CActor::WalkAnimEvents() {
     NextEvent& next = nextEvent_.value;
     if (next.list != list || next.cursor != cursor) {
         const bool inList = cursor >= 1 && static_cast<std::size_t>(cursor) <= list->size();
-        next = {list, cursor,
+        next = {list, cursor, 0,
                 inList ? (*list)[static_cast<std::size_t>(cursor - 1)].time : std::numeric_limits<double>::infinity()};
     }
     // Most steps have no event due: they end here, without reading the list or asking the engine.
@@ -166,7 +171,19 @@ void CActor::WalkAnimEvents() {
                 o->AnimEventFired(*this);
                 o->AnimEventMethod(*this, e.method);
             }
-            (*e.fn)(*this, e.args);
+            {
+                // Left as it was however the call ends; a call that sorts or rebuilds the lists
+                // drops the mark itself.
+                struct Firing {
+                    CActor& a;
+                    const std::vector<ActorAnimEvent>* list;
+                    ~Firing() {
+                        if (a.nextEvent_.value.list == list) a.nextEvent_.value.firing = 0;
+                    }
+                } firing{*this, list};
+                if (next.list == list) next.firing = cursor - 1;
+                (*e.fn)(*this, e.args);
+            }
             // An event that started an animation on this actor ends the walk over the old list:
             // the new animation's events run from their start against its own clock.
             if (animStarts_ != starts) return;

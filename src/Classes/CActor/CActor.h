@@ -272,6 +272,11 @@ public:
     // actor's sound folder. The name is built in a buffer of the actor, so that playing a sound
     // allocates nothing once the buffer has grown; it holds until the next call.
     const std::string& SampleName(const std::string& sample) const;
+    // The firing event's names when `key` is the text of its first argument, made anew when
+    // the template, entity or sound folder changed; nothing for any other call.
+    EventNames* FiringNames(std::string_view key);
+    // A sound definition's sample `index` as played, taken from the event's names when given.
+    const std::string& PlayedSample(const EventNames* names, const SoundDefinition& d, std::size_t index) const;
 
     // ---- turning (Turning.cpp) ----
     void RotateTo(double angDegrees);
@@ -302,13 +307,18 @@ private:
     // The time of the event at the cursor of a list (infinite past its end), so that a step with
     // no event due reads nothing outside the actor; it holds while list and cursor are the same,
     // and SortEvents drops it, so that a list changed and sorted again is read anew.
+    // While WalkAnimEvents runs an event of the list, `firing` is its place in it plus one (0:
+    // none), so that the event's call can take the event's names (FiringNames).
     struct NextEvent {
         const std::vector<ActorAnimEvent>* list = nullptr;
         int cursor = 0;
+        int firing = 0;
         double time = 0;
     };
     Transient<NextEvent> nextEvent_;
     mutable Transient<std::string> sampleName_;
+    EntityHandle AddPFXOf(const ParticleDefinition* def, const std::string& effect, std::optional<double> scale,
+                          std::optional<Vec3> pos, std::optional<Quat> rot, std::optional<Vec3> normal);
     // Counts the starts of animations, so that an event walk sees a start made by an event.
     std::uint64_t animStarts_ = 0;
     void BindLightOnce();

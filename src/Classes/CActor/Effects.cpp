@@ -69,6 +69,47 @@ const std::string& CActor::SampleName(const std::string& sample) const {
     return out;
 }
 
+EventNames* CActor::FiringNames(std::string_view key) {
+    const NextEvent& walk = nextEvent_.value;
+    if (!walk.list || walk.firing <= 0 || static_cast<std::size_t>(walk.firing) > walk.list->size()) return nullptr;
+    const ActorAnimEvent* e = &(*walk.list)[static_cast<std::size_t>(walk.firing - 1)];
+    if (e->args.empty() || !e->args[0].IsString() || e->args[0].AsString() != key) return nullptr;
+    EventNames& n = e->names;
+    if (n.sub != s_SubClass || n.entity != _Entity || n.soundDirectory != _SoundDirectory) {
+        std::string room = std::move(n.soundDirectory);
+        n = EventNames{};
+        n.sub = s_SubClass;
+        n.entity = _Entity;
+        n.soundDirectory = std::move(room);
+        n.soundDirectory.assign(_SoundDirectory);
+    }
+    return &n;
+}
+
+const std::string& CActor::PlayedSample(const EventNames* names, const SoundDefinition& d, std::size_t index) const {
+    if (!names) return SampleName(d.samples[index]);
+    return names->samples[index];
+}
+
+namespace {
+// The definition of a sound key, taken from the event's names when given (found there once).
+const SoundDefinition* SoundDefinitionOf(const CActor& a, EventNames* names, const std::string& key) {
+    const auto& defs = a.s_SubClass->SoundsDefinitions;
+    if (names && names->soundFound) return names->sound;
+    auto it = defs.find(key);
+    const SoundDefinition* d = it == defs.end() ? nullptr : &it->second;
+    if (names) {
+        names->soundFound = true;
+        names->sound = d;
+        names->samples.clear();
+        if (d) {
+            for (const std::string& sample : d->samples) names->samples.push_back(a.SampleName(sample));
+        }
+    }
+    return d;
+}
+}  // namespace
+
 void CActor::PlayRandomSound2D(const Value& keyOrList, bool noRandomize) {
     if (!HasContext()) return;
     std::optional<std::string> name;
@@ -88,28 +129,40 @@ void CActor::PlayRandomSound2D(const Value& keyOrList, bool noRandomize) {
 EntityHandle CActor::BindRandomSound(const Value& keyOrList, std::optional<double> dist1, std::optional<double> dist2,
                                      const Value& joint, bool doNotAutodelete, bool loop, bool disablePitch) {
     if (!HasContext() || _Entity == NoEntity) return NoEntity;
+    if (keyOrList.IsString()) {
+        // An event's key, its samples and its joint are found once (EventNames).
+        EventNames* names = FiringNames(keyOrList.AsString());
+        if (const SoundDefinition* d = SoundDefinitionOf(*this, names, keyOrList.AsString())) {
+            if (d->playChance && Ctx().FRand(0, 1) > *d->playChance) return NoEntity;
+            if (d->samples.empty()) return NoEntity;
+            const std::size_t drawn = PickIndex(Ctx().Rng, d->samples.size());
+            if (d->samples[drawn].empty()) return NoEntity;
+            const std::string& sample = PlayedSample(names, *d, drawn);
+            if (d->dist1) dist1 = d->dist1;
+            if (d->dist2) dist2 = d->dist2;
+            if (d->disablePitch) disablePitch = true;
+            if (d->loop) loop = true;
+            int jointIndex;
+            if (names && names->jointFound && names->jointArg == &joint) {
+                jointIndex = names->joint;
+            } else {
+                jointIndex = JointIndexOf(*this, d->joint ? Value(*d->joint) : joint);
+                if (names) names->jointFound = true, names->jointArg = &joint, names->joint = jointIndex;
+            }
+            return Ctx().E.sound->BindSound(_Entity, sample, dist1.value_or(kDefaultDist1),
+                                            dist2.value_or(kDefaultDist2), loop, jointIndex, disablePitch,
+                                            !doNotAutodelete);
+        }
+    }
     std::optional<std::string> name;
-    Value jointArg = joint;
     if (keyOrList.IsTable()) {
         name = Draw(Ctx(), NamesOf(keyOrList));
     } else if (keyOrList.IsString()) {
-        auto def = s_SubClass->SoundsDefinitions.find(keyOrList.AsString());
-        if (def == s_SubClass->SoundsDefinitions.end()) {
-            name = keyOrList.AsString();  // a plain name binds as itself
-        } else {
-            const SoundDefinition& d = def->second;
-            if (d.playChance && Ctx().FRand(0, 1) > *d.playChance) return NoEntity;
-            name = Draw(Ctx(), d.samples);
-            if (d.dist1) dist1 = d.dist1;
-            if (d.dist2) dist2 = d.dist2;
-            if (d.joint) jointArg = *d.joint;
-            if (d.disablePitch) disablePitch = true;
-            if (d.loop) loop = true;
-        }
+        name = keyOrList.AsString();  // a plain name binds as itself
     }
     if (!name || name->empty()) return NoEntity;
     return Ctx().E.sound->BindSound(_Entity, SampleName(*name), dist1.value_or(kDefaultDist1),
-                                    dist2.value_or(kDefaultDist2), loop, JointIndexOf(*this, jointArg), disablePitch,
+                                    dist2.value_or(kDefaultDist2), loop, JointIndexOf(*this, joint), disablePitch,
                                     !doNotAutodelete);
 }
 
@@ -118,13 +171,12 @@ std::optional<SoundHandle> PlayStockSound(CActor& a, const std::string& name, st
     if (!a.HasContext() || name.empty()) return std::nullopt;
     // Keys of the sound definitions play one of their samples; other names play as given.
     const std::string* sample = &name;
-    const auto& defs = a.s_SubClass->SoundsDefinitions;
-    if (auto def = defs.find(name); def != defs.end()) {
-        auto drawn = Draw(a.Ctx(), def->second.samples);
-        if (!drawn) return std::nullopt;
-        sample = &a.SampleName(*drawn);
-        if (!dist1) dist1 = def->second.dist1;
-        if (!dist2) dist2 = def->second.dist2;
+    EventNames* names = a.FiringNames(name);
+    if (const SoundDefinition* d = SoundDefinitionOf(a, names, name)) {
+        if (d->samples.empty()) return std::nullopt;
+        sample = &a.PlayedSample(names, *d, PickIndex(a.Ctx().Rng, d->samples.size()));
+        if (!dist1) dist1 = d->dist1;
+        if (!dist2) dist2 = d->dist2;
     }
     const Vec3 at = a._Entity != NoEntity ? a.Ctx().E.entity->GetPosition(a._Entity) : a.Pos;
     return a.Ctx().E.sound->Play3D(*sample, at, dist1.value_or(kDefaultDist1), dist2.value_or(kDefaultDist2));
@@ -194,14 +246,18 @@ void CActor::StopSoundHitBinded() {
 EntityHandle CActor::AddPFX(const std::string& effect, std::optional<double> scale, std::optional<Vec3> pos,
                             std::optional<Quat> rot, std::optional<Vec3> normal) {
     if (disablePFX.value_or(false) || !HasContext()) return NoEntity;
-    std::string pfx = effect;
     auto def = s_SubClass->ParticlesDefinitions.find(effect);
-    if (def != s_SubClass->ParticlesDefinitions.end()) {
-        pfx = def->second.pfx;
-        if (def->second.scale) scale = def->second.scale;
-        if (def->second.joint) pos = GetJointPos(*def->second.joint);
-    }
-    return Ctx().AddPFX(pfx, scale.value_or(1), pos.value_or(Vec3{}), rot, normal);
+    return AddPFXOf(def == s_SubClass->ParticlesDefinitions.end() ? nullptr : &def->second, effect, scale, pos, rot,
+                    normal);
+}
+
+EntityHandle CActor::AddPFXOf(const ParticleDefinition* def, const std::string& effect, std::optional<double> scale,
+                              std::optional<Vec3> pos, std::optional<Quat> rot, std::optional<Vec3> normal) {
+    if (disablePFX.value_or(false) || !HasContext()) return NoEntity;
+    if (!def) return Ctx().AddPFX(effect, scale.value_or(1), pos.value_or(Vec3{}), rot, normal);
+    if (def->scale) scale = def->scale;
+    if (def->joint) pos = GetJointPos(*def->joint);
+    return Ctx().AddPFX(def->pfx, scale.value_or(1), pos.value_or(Vec3{}), rot, normal);
 }
 
 EntityHandle CActor::BindFX(const std::string& name, std::optional<double> scale, const Value& joint, Vec3 offset,
@@ -275,10 +331,26 @@ void CActor::BloodFX(Vec3 at, std::optional<Vec3> normal) {
 
 void CActor::FootFX(const std::string& joint, std::optional<double> size) {
     if (!HasContext() || _Entity == NoEntity) return;
-    const int index = Ctx().E.mdl->GetJointIndex(_Entity, joint);
+    static const std::string kDust = "but";
+    // An event's foot and the template's dust are found once (EventNames).
+    EventNames* names = FiringNames(joint);
+    if (names && !names->footFound) {
+        names->footFound = true;
+        names->footJoint = Ctx().E.mdl->GetJointIndex(_Entity, joint);
+    }
+    const int index = names ? names->footJoint : Ctx().E.mdl->GetJointIndex(_Entity, joint);
     if (index < 0) return;  // no foot of that name: no dust
     const Vec3 at = Ctx().E.mdl->TransformPointByJoint(_Entity, index, {});
-    AddPFX("but", size.value_or(0.1), at);
+    if (names && !names->dustFound) {
+        names->dustFound = true;
+        auto def = s_SubClass->ParticlesDefinitions.find(kDust);
+        names->dust = def == s_SubClass->ParticlesDefinitions.end() ? nullptr : &def->second;
+    }
+    if (names) {
+        AddPFXOf(names->dust, kDust, size.value_or(0.1), at, std::nullopt, std::nullopt);
+    } else {
+        AddPFX(kDust, size.value_or(0.1), at);
+    }
 }
 
 void CActor::ApplySpecular(const std::map<std::string, std::array<double, 4>, std::less<>>* map) {
