@@ -1,5 +1,5 @@
 // Benchmarks of the headless path finder: the shortest route across a waypoint grid, with and
-// without a wall that forces the route round one end, asked for again and again or once, and how
+// without a wall that forces the route round one end, to a new goal or to the last one, and how
 // its cost grows with the graph.
 #include <benchmark/benchmark.h>
 
@@ -42,11 +42,11 @@ WaypointGraph MakeGrid(int nodes, bool wall) {
     return g;
 }
 
-// With `oneOff`, a query to the start's own waypoint comes between two of the route across, so
+// Unless `sameGoal`, a query to the start's own waypoint comes between two of the route across, so
 // that the goal is never the last one asked for and the search gets no help from an earlier one:
-// the cost of a query to a goal asked for once. Without, the same route is asked for again and
+// the cost of a query to a goal asked for once. With it, the same route is asked for again and
 // again, as a crowd walking to one player asks.
-void RunQueries(benchmark::State& state, bool wall, bool oneOff = false) {
+void RunQueries(benchmark::State& state, bool wall, bool sameGoal = false) {
     const WaypointGraph g = MakeGrid(static_cast<int>(state.range(0)), wall);
     grim::headless::HeadlessPaths paths(g);
     const grim::PathHandle p = paths.Create();
@@ -55,7 +55,7 @@ void RunQueries(benchmark::State& state, bool wall, bool oneOff = false) {
     const long long before = grim::bench::HeapAllocations();
     long long queries = 0;
     for (auto _ : state) {
-        if (oneOff) paths.GetShortest(p, {0, 0, 0}, {0, 0, 0}, std::nullopt, std::nullopt);
+        if (!sameGoal) paths.GetShortest(p, {0, 0, 0}, {0, 0, 0}, std::nullopt, std::nullopt);
         paths.GetShortest(p, {0, 0, 0}, {0, 0, far}, std::nullopt, std::nullopt);
         benchmark::DoNotOptimize(paths.IsFinished(p));
         ++queries;
@@ -90,15 +90,13 @@ BENCHMARK(BM_ShortestPathWalled)
     ->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMicrosecond);
 
-// The walled route to a goal asked for once: the search settles most of the graph.
-void BM_ShortestPathWalledOneOff(benchmark::State& state) {
+// The walled route to the goal of the last query, which the search keeps route lengths for.
+void BM_ShortestPathWalledSameGoal(benchmark::State& state) {
     RunQueries(state, true, true);
 }
-BENCHMARK(BM_ShortestPathWalledOneOff)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShortestPathWalledOneOff)
+BENCHMARK(BM_ShortestPathWalledSameGoal)
     ->RangeMultiplier(10)
     ->Range(200, 20000)
-    ->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
