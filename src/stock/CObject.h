@@ -70,6 +70,14 @@ private:
     std::uint32_t slot_ = 0, serial_ = 0;
 };
 
+// Asks the memory for the cache lines of `bytes` from `from`, to be read soon (a hint only).
+inline void PrefetchLines(const void* from, std::size_t bytes) {
+    constexpr std::size_t kLine = 64;
+    const auto* p = static_cast<const char*>(from);
+    for (std::size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(p + at);
+    if (bytes) __builtin_prefetch(p + bytes - 1);
+}
+
 // The hooks the object base calls when an object's class declares them.
 struct ObjectHooks {
     // Once the object is loaded from its data file.
@@ -87,6 +95,22 @@ struct ObjectHooks {
 };
 
 class CObject {
+    // What the registry's walks read of every object they visit comes first, beside the vtable
+    // pointer, so that a walk over objects that do nothing in a call touches one line of each.
+    // The registry's bookkeeping of a registered object; a copy is not registered.
+    struct Registration {
+        GObjectsRegistry* registry = nullptr;
+        std::uint64_t order = 0;  // the registry's order of calls
+        // The step of its wake with the registry; 0: none.
+        std::uint64_t wakeStep = 0;
+        std::uint32_t slot = 0, serial = 0;
+        unsigned listed = 0;  // the registry lists it is in (work bits, WorkTimers)
+        bool killed = false, deleted = false;
+        bool changed = false;  // waiting to be moved between the lists
+    };
+    StockContext* ctx_ = nullptr;
+    Registration reg_;
+
 public:
     using HookSet = ObjectHooks;
 
@@ -122,6 +146,10 @@ public:
     // the object calls WorkMaskChanged, and it is moved before the registry's next walk.
     virtual unsigned WorkMask() const { return ~0u; }
     void WorkMaskChanged();
+    // Asks the memory, ahead of a walk, for what the registry's calls will read of the object:
+    // stage 0 for the lines of the object itself, stage 1 (a little later, once those are in)
+    // for what its members point to. Only a hint: it changes nothing and may read members.
+    virtual void Prefetch(int stage) const {}
     // Runs the class's OnInitTemplate once on this object, whichever path made it (the level
     // loader, AddObject, a template's copy added to the registry, AddItem, a saved game's
     // restore), so that a monster spawned at run time has its brain before its Apply. A copy of
@@ -185,11 +213,11 @@ public:
         return reg_.registry ? RegistryRef{reg_.registry, reg_.slot, reg_.serial} : RegistryRef{};
     }
 
-    // Identity.
+    // Identity; the entity first, read with the registration by every frame call.
+    EntityHandle _Entity = NoEntity;
     std::string _Name;
     std::string _Class = "CObject";
     std::string BaseObj;
-    EntityHandle _Entity = NoEntity;
     Ref<CObject> ObjOwner;
     int _bodyType = -1;
     // Marks of the engine's event path: the one call of the object's break, the id of the last
@@ -208,22 +236,9 @@ private:
         double interval = 0, elapsed = 0;
         bool removed = false;
     };
-    // The registry's bookkeeping of a registered object; a copy is not registered.
-    struct Registration {
-        GObjectsRegistry* registry = nullptr;
-        std::uint32_t slot = 0, serial = 0;
-        std::uint64_t order = 0;  // the registry's order of calls
-        bool killed = false, deleted = false;
-        unsigned listed = 0;   // the registry lists it is in (work bits, WorkTimers)
-        bool changed = false;  // waiting to be moved between the lists
-        // The step of its wake with the registry; 0: none.
-        std::uint64_t wakeStep = 0;
-    };
     const Method* ResolveMethod(std::string_view name) const;
     std::string RefusalText(std::string_view name, const Value& v) const;
 
-    StockContext* ctx_ = nullptr;
-    Registration reg_;
     std::map<std::string, Value, std::less<>> bag_;
     std::vector<Timer> timers_;
     std::map<std::string, Method, std::less<>> replaced_;

@@ -73,7 +73,8 @@ class CActor : public Derived<CActor, CObject>,
                public ActorDamage,
                public ActorRagdoll,
                public ActorEffects,
-               public ActorThrowing {
+               public ActorThrowing,
+               public ActorFrame {
 public:
     using HookSet = CActorHooks;
     CActor() { _Class = "CActor"; }
@@ -87,6 +88,8 @@ public:
     // Frame and step calls only while the actor has something to do: an actor with nothing to
     // do leaves them until it is woken (see Idle).
     unsigned WorkMask() const override;
+    // The frame record and the event cursor, then the brain's own.
+    void Prefetch(int stage) const override;
     // Nothing to do in a frame or step: no animation, walk, turn or countdown, no tick or update
     // hook, and with AiParams its AI off. Whatever starts one of those wakes the actor.
     bool Idle() const;
@@ -308,9 +311,9 @@ private:
         double time = 0;
     };
     Transient<NextEvent> nextEvent_;
-    mutable Transient<std::string> sampleName_;
     // Counts the starts of animations, so that an event walk sees a start made by an event.
     std::uint64_t animStarts_ = 0;
+    mutable Transient<std::string> sampleName_;
     void BindLightOnce();
     void AddWaterImpact();
     void TrackHead(double delta);
