@@ -18,9 +18,21 @@ void Advance(AnimClock& c, double delta) {
         c.time = std::clamp(c.time + step, 0.0, c.length);
         return;
     }
-    // The step is reduced first, so that a huge one cannot overflow the sum.
-    double t = std::fmod(c.time + std::fmod(step, c.length), c.length);
-    if (t < 0) t += c.length;
+    // The step is reduced first, so that a huge one cannot overflow the sum. The remainders of
+    // the usual frame, a step shorter than the length and a sum within twice the length, are
+    // taken without fmod: they are exact (x - length has no rounding for x within [length,
+    // 2 length]), so they equal fmod's to the bit.
+    const double L = c.length;
+    const double sum = c.time + (std::abs(step) < L ? step : std::fmod(step, L));
+    double t;
+    if (sum >= 0 && sum < L) {
+        t = sum;
+    } else if (sum >= L && sum < 2 * L) {
+        t = sum - L;
+    } else {
+        t = std::fmod(sum, L);
+    }
+    if (t < 0) t += L;
     if (t >= c.length) t = 0;  // a tiny negative time rounded up to the length
     c.time = t;
 }

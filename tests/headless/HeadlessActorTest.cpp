@@ -141,6 +141,35 @@ TEST(HeadlessAnimation, AReleasedEntitysClockNeverReachesTheNextInItsSlot) {
     EXPECT_DOUBLE_EQ(mdl.GetAnimTime(fresh, 1), 0.75);
 }
 
+// A looping clock's step takes the remainder without fmod where it can: over a table of time
+// scales and frame times, the clock agrees to the bit with the remainder fmod gives.
+TEST(HeadlessAnimation, ALoopingClockAgreesWithFmodToTheBit) {
+    auto plain = [](double time, double step, double length) {
+        double t = std::fmod(time + std::fmod(step, length), length);
+        if (t < 0) t += length;
+        if (t >= length) t = 0;
+        return t;
+    };
+    const double scales[] = {1, 2, -1, 0.3, -0.7, 7.5, -13, 1e6, 1e-300, 0};
+    const double deltas[] = {1.0 / 30, 0.1, 0.7, 0.999999};
+    for (const double scale : scales) {
+        for (const double delta : deltas) {
+            ActorEngine a;
+            const EntityHandle e = a.Beast();
+            const int index = a.eng.Models().SetAnim(e, "idle", true, scale, 0, {}, {});
+            ASSERT_EQ(index, 0);
+            NullCallbacks g;
+            double expected = 0;
+            for (int frame = 0; frame < 40; ++frame) {
+                a.eng.RunFrame(g, delta);
+                expected = plain(expected, delta * scale, 2);
+                ASSERT_EQ(a.eng.Models().GetAnimTime(e, index), expected)
+                    << "scale " << scale << ", delta " << delta << ", frame " << frame;
+            }
+        }
+    }
+}
+
 // The clocks lie side by side and a released entity's place goes to the last clock: whichever
 // entities go, and in whatever order, the others' clocks run as in an engine where none went.
 TEST(HeadlessAnimation, ReleasingEntitiesLeavesTheOthersClocksAsTheyWere) {
