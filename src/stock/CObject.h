@@ -70,14 +70,6 @@ private:
     std::uint32_t slot_ = 0, serial_ = 0;
 };
 
-// Asks the memory for the cache lines of `bytes` from `from`, to be read soon (a hint only).
-inline void PrefetchLines(const void* from, std::size_t bytes) {
-    constexpr std::size_t kLine = 64;
-    const auto* p = static_cast<const char*>(from);
-    for (std::size_t at = 0; at < bytes; at += kLine) __builtin_prefetch(p + at);
-    if (bytes) __builtin_prefetch(p + bytes - 1);
-}
-
 // The hooks the object base calls when an object's class declares them.
 struct ObjectHooks {
     // Once the object is loaded from its data file.
@@ -146,10 +138,6 @@ public:
     // the object calls WorkMaskChanged, and it is moved before the registry's next walk.
     virtual unsigned WorkMask() const { return ~0u; }
     void WorkMaskChanged();
-    // Asks the memory, ahead of a walk, for what the registry's calls will read of the object:
-    // stage 0 for the lines of the object itself, stage 1 (a little later, once those are in)
-    // for what its members point to. Only a hint: it changes nothing and may read members.
-    virtual void Prefetch(int stage) const {}
     // Runs the class's OnInitTemplate once on this object, whichever path made it (the level
     // loader, AddObject, a template's copy added to the registry, AddItem, a saved game's
     // restore), so that a monster spawned at run time has its brain before its Apply. A copy of

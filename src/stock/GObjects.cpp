@@ -183,16 +183,9 @@ template <class F>
 void GObjectsRegistry::WalkList(const std::vector<CObject*>& list, F&& f) {
     // Indexing: a call may add objects (appended, first called in the next walk) or kill them;
     // deletions wait until the outermost walk ends, so no listed object goes away meanwhile.
-    // The walk asks for the memory of the objects ahead, in three stages, so that their lines
-    // arrive while the calls before them run: the object's first line (its vtable pointer and
-    // registration), then what its calls read of it, then what that points to.
-    constexpr std::size_t kAhead = 4;
     const std::size_t n = list.size();
     ++walking_;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 3 * kAhead < n) PrefetchLines(list[i + 3 * kAhead], 1);
-        if (i + 2 * kAhead < n) list[i + 2 * kAhead]->Prefetch(0);
-        if (i + kAhead < n) list[i + kAhead]->Prefetch(1);
         CObject* o = list[i];
         if (!o->reg_.killed) f(*o);
     }

@@ -178,8 +178,8 @@ TEST(HeadlessAnimation, ReleasingEntitiesLeavesTheOthersClocksAsTheyWere) {
         bool loop;
         double scale;
     };
-    const Start starts[] = {{"idle", true, 1}, {"walk", true, 2}, {"strike", false, 0.5}, {"idle", true, -1},
-                            {"walk", true, 0.75}};
+    const Start starts[] = {
+        {"idle", true, 1}, {"walk", true, 2}, {"strike", false, 0.5}, {"idle", true, -1}, {"walk", true, 0.75}};
     const std::vector<std::vector<int>> releases = {{0}, {4}, {1, 0}, {2, 4, 0}, {3, 1, 2, 0}};
     for (const std::vector<int>& gone : releases) {
         SCOPED_TRACE(::testing::PrintToString(gone));

@@ -98,14 +98,6 @@ void CAiBrain::BindOwner(CActor& actor) {
     unregisteredOwner_.value = actor.Registered() ? nullptr : &actor;
 }
 
-void CAiBrain::PrefetchStep() const {
-    PrefetchLines(this, 1);
-    // From the owner, the first member, to the head tracking's differences, the last hot one.
-    const auto* from = reinterpret_cast<const char*>(&owner_);
-    const std::ptrdiff_t bytes = reinterpret_cast<const char*>(&_diffInangleAttackY + 1) - from;
-    if (bytes > 0) PrefetchLines(from, static_cast<std::size_t>(bytes));
-}
-
 void CAiBrain::OnInit(CActor& actor) {
     BindOwner(actor);
     _forceUpdateVisibility = true;

@@ -122,9 +122,6 @@ public:
     // actor's own record itself, 3 the name was ignored for an actor that never moves, nothing
     // when no goal of that name exists (a message box says so).
     virtual std::optional<int> AddState(const std::string& name);
-    // Asks for the lines that the brain's step reads of it (its vtable pointer and the members
-    // that come first); changes nothing.
-    void PrefetchStep() const;
     // The falling test, then the sensors.
     virtual void PreUpdate();
     virtual void UpdateSensors();

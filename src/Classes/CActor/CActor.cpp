@@ -605,17 +605,6 @@ unsigned CActor::WorkMask() const {
     return Idle() || CorpseAsleep() ? ~static_cast<unsigned>(WorkTick | WorkPreUpdate | WorkUpdate) : ~0u;
 }
 
-void CActor::Prefetch(int stage) const {
-    if (stage == 0) {
-        const ActorFrame& frame = *this;
-        PrefetchLines(&frame, sizeof(ActorFrame));
-        const auto* from = reinterpret_cast<const char*>(&corpseSleep_);
-        PrefetchLines(from, static_cast<std::size_t>(reinterpret_cast<const char*>(&animStarts_ + 1) - from));
-    } else if (const CAiBrain* brain = _AIBrain.get()) {
-        brain->PrefetchStep();
-    }
-}
-
 void CActor::TrackHead(double delta) {
     const ActorSubClass& sub = *s_SubClass;
     if (!sub.rotateHead || !AIenabled || _disableRotateHead.value_or(false)) return;

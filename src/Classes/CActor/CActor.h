@@ -88,8 +88,6 @@ public:
     // Frame and step calls only while the actor has something to do: an actor with nothing to
     // do leaves them until it is woken (see Idle).
     unsigned WorkMask() const override;
-    // The frame record and the event cursor, then the brain's own.
-    void Prefetch(int stage) const override;
     // Nothing to do in a frame or step: no animation, walk, turn or countdown, no tick or update
     // hook, and with AiParams its AI off. Whatever starts one of those wakes the actor.
     bool Idle() const;
