@@ -87,7 +87,7 @@ void BM_ActorFrame(benchmark::State& state) {
     g.s.Observer = nullptr;
     state.SetItemsProcessed(frames * static_cast<long long>(n));
 }
-BENCHMARK(BM_ActorFrame)->Arg(1000);
+BENCHMARK(BM_ActorFrame)->Arg(1000)->Arg(100);
 
 // 500 crypt ghouls of the shipped template made and applied; between the runs, outside the
 // timing, they are deleted again and must give every engine entity back.

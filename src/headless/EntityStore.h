@@ -89,6 +89,7 @@ struct BodySpheres {
 struct EntityState {
     // What the step's walks over bodies, children and effects read comes first, in few cache lines.
     int type = 0;
+    int animClock = -1;  // MDL's place of the entity's animation clock; -1 while none runs
     Vec3 pos;
     double yaw = 0;
     double scale = 1;

@@ -40,7 +40,7 @@ bool StartsLight(int type, const std::string& name) {
 
 }  // namespace
 
-HeadlessEntity::HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGeometry& geometry)
+HeadlessEntity::HeadlessEntity(EntityStore& store, const HeadlessModels& mdl, const LevelGeometry& geometry)
     : store_(store), mdl_(mdl), physics_(geometry), motion_(store, geometry) {
     store_.OnRelease([this](EntityHandle e, const EntityState&) { trails_.erase(e); });
 }
@@ -235,8 +235,9 @@ void HeadlessEntity::TakePose(EntityHandle e, EntityState& s) {
     pose.pos = s.pos;
     pose.cos = s.turnCos, pose.sin = s.turnSin;
     pose.scale = s.scale;
-    pose.clockIndex = s.modelRecord ? s.modelRecord->clock.index : -1;
-    pose.clockTime = s.modelRecord ? s.modelRecord->clock.time : 0;
+    const AnimClock* clock = mdl_.ClockOf(s);
+    pose.clockIndex = clock ? clock->index : -1;
+    pose.clockTime = clock ? clock->time : 0;
 }
 
 void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool keep, int joint) {

@@ -10,11 +10,11 @@
 
 #include "headless/BodyMotion.h"
 #include "headless/EntityStore.h"
+#include "headless/HeadlessModels.h"
 #include "headless/LevelGeometry.h"
 #include "headless/PawnPhysics.h"
 #include "platform/ENGINELOG.h"
 #include "platform/ENTITY.h"
-#include "platform/MDL.h"
 
 namespace grim::headless {
 
@@ -27,7 +27,7 @@ struct TrailBinding {
 class HeadlessEntity final : public ENTITY {
 public:
     // Joint positions of parents come from `mdl`; pawns move against `geometry`.
-    HeadlessEntity(EntityStore& store, const MDL& mdl, const LevelGeometry& geometry);
+    HeadlessEntity(EntityStore& store, const HeadlessModels& mdl, const LevelGeometry& geometry);
     HeadlessEntity(const HeadlessEntity&) = delete;
     HeadlessEntity& operator=(const HeadlessEntity&) = delete;
 
@@ -127,7 +127,7 @@ private:
     void TakePose(EntityHandle e, EntityState& s);
 
     EntityStore& store_;
-    const MDL& mdl_;
+    const HeadlessModels& mdl_;
     PawnPhysics physics_;
     BodyMotion motion_;
     std::unordered_map<EntityHandle, TrailBinding> trails_;

@@ -18,9 +18,21 @@ void Advance(AnimClock& c, double delta) {
         c.time = std::clamp(c.time + step, 0.0, c.length);
         return;
     }
-    // The step is reduced first, so that a huge one cannot overflow the sum.
-    double t = std::fmod(c.time + std::fmod(step, c.length), c.length);
-    if (t < 0) t += c.length;
+    // The step is reduced first, so that a huge one cannot overflow the sum. The remainders of
+    // the usual frame, a step shorter than the length and a sum within twice the length, are
+    // taken without fmod: they are exact (x - length has no rounding for x within [length,
+    // 2 length]), so they equal fmod's to the bit.
+    const double L = c.length;
+    const double sum = c.time + (std::abs(step) < L ? step : std::fmod(step, L));
+    double t;
+    if (sum >= 0 && sum < L) {
+        t = sum;
+    } else if (sum >= L && sum < 2 * L) {
+        t = sum - L;
+    } else {
+        t = std::fmod(sum, L);
+    }
+    if (t < 0) t += L;
     if (t >= c.length) t = 0;  // a tiny negative time rounded up to the length
     c.time = t;
 }
@@ -29,16 +41,21 @@ void Advance(AnimClock& c, double delta) {
 
 HeadlessModels::HeadlessModels(EntityStore& store, const FS& fs, SYSTEM& sys) : store_(store), catalogue_(fs, sys) {
     store_.OnRelease([this](EntityHandle e, const EntityState& s) {
-        if (!s.modelRecord) return;
-        auto it = entities_.find(e);
-        if (it == entities_.end()) return;
-        if (const int slot = it->second.runSlot; slot >= 0) {
-            running_[slot] = running_.back();
-            running_[slot]->runSlot = slot;
-            running_.pop_back();
+        if (!s.modelRecord && s.animClock < 0) return;
+        // The state is read by the listeners after this one: it must not point to the record or
+        // the clock.
+        if (const int slot = s.animClock; slot >= 0) {
+            const auto at = static_cast<std::size_t>(slot);
+            EntityState* gone = clockStates_[at];
+            clocks_[at] = clocks_.back();
+            clockStates_[at] = clockStates_.back();
+            clockStates_[at]->animClock = slot;
+            clocks_.pop_back();
+            clockStates_.pop_back();
+            gone->animClock = -1;
         }
-        entities_.erase(it);
-        // The state is read by the listeners after this one: it must not point to the record.
+        if (!s.modelRecord) return;
+        entities_.erase(e);
         if (EntityState* live = store_.Find(e)) live->modelRecord = nullptr;
     });
 }
@@ -67,6 +84,15 @@ HeadlessModels::PerEntity* HeadlessModels::Record(EntityHandle e) {
     return s->modelRecord;
 }
 
+AnimClock& HeadlessModels::RunClock(EntityState& s) {
+    if (s.animClock < 0) {
+        s.animClock = static_cast<int>(clocks_.size());
+        clocks_.emplace_back();
+        clockStates_.push_back(&s);
+    }
+    return clocks_[static_cast<std::size_t>(s.animClock)];
+}
+
 int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop, double speed, double blend,
                             std::optional<int> movingCurve, const std::string& rotationMarker) {
     EntityState* s = store_.Find(e);
@@ -79,11 +105,7 @@ int HeadlessModels::SetAnim(EntityHandle e, const std::string& anim, bool loop, 
     r.lastStart = AnimStart{anim, loop, speed, blend, movingCurve, rotationMarker, index};
     // A model lacking the animation goes on with the one it plays.
     if (index < 0) return -1;
-    r.clock = {index, 0, std::isfinite(speed) ? speed : 1, model.animations[index].length, loop};
-    if (r.runSlot < 0) {
-        r.runSlot = static_cast<int>(running_.size());
-        running_.push_back(&r);
-    }
+    RunClock(*s) = {index, 0, std::isfinite(speed) ? speed : 1, model.animations[index].length, loop};
     return index;
 }
 
@@ -94,23 +116,25 @@ double HeadlessModels::GetAnimLength(EntityHandle e, int index) const {
 }
 
 double HeadlessModels::GetAnimTime(EntityHandle e, int index) const {
-    const PerEntity* r = Find(e);
-    return r && index >= 0 && r->clock.index == index ? r->clock.time : 0;
+    const EntityState* s = store_.Find(e);
+    const AnimClock* c = s ? ClockOf(*s) : nullptr;
+    return c && index >= 0 && c->index == index ? c->time : 0;
 }
 
 double HeadlessModels::GetAnimTimeScale(EntityHandle e, int index) const {
-    const PerEntity* r = Find(e);
-    return r && index >= 0 && r->clock.index == index ? r->clock.scale : 0;
+    const EntityState* s = store_.Find(e);
+    const AnimClock* c = s ? ClockOf(*s) : nullptr;
+    return c && index >= 0 && c->index == index ? c->scale : 0;
 }
 
 Vec3 HeadlessModels::GetAnimMovement(EntityHandle e, double span) const {
     EntityState* s = store_.Find(e);
-    const PerEntity* r = s ? Find(*s) : nullptr;
+    const AnimClock* clock = s ? ClockOf(*s) : nullptr;
     const ModelInfo* m = s ? &ModelOf(*s) : nullptr;
-    if (!r || !m || r->clock.index < 0 || static_cast<std::size_t>(r->clock.index) >= m->animations.size() ||
+    if (!clock || !m || clock->index < 0 || static_cast<std::size_t>(clock->index) >= m->animations.size() ||
         !std::isfinite(span))
         return {};
-    const AnimClock& c = r->clock;
+    const AnimClock& c = *clock;
     if (!c.loop && (c.scale >= 0 ? c.time >= c.length : c.time <= 0)) return {};
     const Vec3 v = m->animations[c.index].velocity * (span * c.scale);
     return IsFinite(v) ? v : Vec3{};
@@ -118,14 +142,14 @@ Vec3 HeadlessModels::GetAnimMovement(EntityHandle e, double span) const {
 
 void HeadlessModels::SetAnimTimeScale(EntityHandle e, int index, double scale) {
     const EntityState* s = store_.Find(e);
-    PerEntity* r = s ? s->modelRecord : nullptr;
-    if (!r || index < 0 || r->clock.index != index || !std::isfinite(scale)) return;
-    r->clock.scale = scale;
+    if (!s || s->animClock < 0 || index < 0 || !std::isfinite(scale)) return;
+    AnimClock& c = clocks_[static_cast<std::size_t>(s->animClock)];
+    if (c.index == index) c.scale = scale;
 }
 
 void HeadlessModels::Step(double delta) {
     if (!std::isfinite(delta)) return;
-    for (PerEntity* r : running_) Advance(r->clock, delta);
+    for (AnimClock& c : clocks_) Advance(c, delta);
 }
 
 int HeadlessModels::GetJointIndex(EntityHandle e, const std::string& name, bool ragdollOnly) const {
@@ -141,8 +165,8 @@ Vec3 HeadlessModels::TransformPointByJoint(EntityHandle e, int joint, Vec3 offse
     EntityState* s = store_.Find(e);
     if (!s) return {};
     const ModelInfo& m = ModelOf(*s);
-    const PerEntity* r = Find(*s);
-    const Vec3 local = JointPoint(m, r ? r->clock.index : -1, r ? r->clock.time : 0, joint, offset);
+    const AnimClock* c = ClockOf(*s);
+    const Vec3 local = JointPoint(m, c ? c->index : -1, c ? c->time : 0, joint, offset);
     return s->pos + TurnByHeading(*s, local * s->scale);
 }
 
@@ -213,8 +237,12 @@ void HeadlessModels::SetHeadTrackRot(EntityHandle e, Vec3 rot) {
 }
 
 const AnimClock* HeadlessModels::Clock(EntityHandle e) const {
-    const PerEntity* r = Find(e);
-    return r ? &r->clock : nullptr;
+    // An entity with a record but no animation running reads as a clock that never started.
+    static const AnimClock kNotStarted;
+    const EntityState* s = store_.Find(e);
+    if (!s || !s->modelRecord) return nullptr;
+    const AnimClock* c = ClockOf(*s);
+    return c ? c : &kNotStarted;
 }
 
 const AnimStart* HeadlessModels::LastStart(EntityHandle e) const {

@@ -54,11 +54,10 @@ struct ModelLook {
     std::optional<Vec3> headTrackRot;
 };
 
-// MDL's record of one entity: its clock, its last start and its look. The entity's state points
-// to it (EntityState::modelRecord), so that the calls of every step find it without a look-up.
+// MDL's record of one entity: its last start and its look. The entity's state points to it
+// (EntityState::modelRecord), so that the calls of every step find it without a look-up. The
+// clock lives apart, in the dense array the step walks (EntityState::animClock is its place).
 struct ModelRecord {
-    AnimClock clock;
-    int runSlot = -1;  // the record's place in the running list, or -1 while no clock runs
     std::optional<AnimStart> lastStart;
     ModelLook look;
 };
@@ -117,6 +116,11 @@ public:
     const AnimStart* LastStart(EntityHandle e) const;
     const ModelLook* Look(EntityHandle e) const;
 
+    // The clock of the entity (for the entity library's poses too); nothing while none runs.
+    const AnimClock* ClockOf(const EntityState& s) const {
+        return s.animClock >= 0 ? &clocks_[static_cast<std::size_t>(s.animClock)] : nullptr;
+    }
+
 private:
     using PerEntity = ModelRecord;
     // The entity's model; nothing for an absent entity.
@@ -126,14 +130,19 @@ private:
     static const PerEntity* Find(const EntityState& s) { return s.modelRecord; }
     // The entity's record, made on first use; nothing for an absent entity.
     PerEntity* Record(EntityHandle e);
+    // The clock that the entity's animation runs on, given a place in the dense array first.
+    AnimClock& RunClock(EntityState& s);
 
     EntityStore& store_;
     // Filled as models are first asked for, from const calls too.
     mutable ModelCatalogue catalogue_;
     std::unordered_map<EntityHandle, PerEntity> entities_;
-    // The records whose clock has an animation, so that the step visits only those (the map's
-    // elements stay where they are until erased).
-    std::vector<PerEntity*> running_;
+    // The clocks that have an animation, side by side, so that the step and the per-frame reads
+    // of the clocks touch a few cache lines and no record; `clockStates_[i]` is the entity whose
+    // clock `clocks_[i]` is (its state stays at one address while it lives). A released entity's
+    // place goes to the last clock.
+    std::vector<AnimClock> clocks_;
+    std::vector<EntityState*> clockStates_;
     std::map<std::string, std::string, std::less<>> replaced_;
 };
 

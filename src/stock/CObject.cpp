@@ -26,17 +26,17 @@ const Method* ClassInfo::FindMethod(std::string_view n) const {
 }
 
 CObject::CObject(const CObject& o)
-    : _Name(o._Name),
+    : ctx_(o.ctx_),
+      reg_(),             // a copy is not registered, nor does it run the original's timers
+      _Entity(NoEntity),  // nor owns it an engine entity until it makes its own
+      _Name(o._Name),
       _Class(o._Class),
       BaseObj(o.BaseObj),
-      _Entity(NoEntity),  // a copy owns no engine entity until it makes its own
       ObjOwner(o.ObjOwner),
       _bodyType(o._bodyType),
       _OnBreakRemoved(o._OnBreakRemoved),
       _Exploded(o._Exploded.DeepCopy()),
       _GotInstantExplosion(o._GotInstantExplosion),
-      ctx_(o.ctx_),
-      reg_(),  // nor is it registered, nor does it run the original's timers
       timers_(),
       replaced_(o.replaced_) {
     for (const auto& [k, v] : o.bag_) bag_.emplace(k, v.DeepCopy());

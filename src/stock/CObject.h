@@ -87,6 +87,22 @@ struct ObjectHooks {
 };
 
 class CObject {
+    // What the registry's walks read of every object they visit comes first, beside the vtable
+    // pointer, so that a walk over objects that do nothing in a call touches one line of each.
+    // The registry's bookkeeping of a registered object; a copy is not registered.
+    struct Registration {
+        GObjectsRegistry* registry = nullptr;
+        std::uint64_t order = 0;  // the registry's order of calls
+        // The step of its wake with the registry; 0: none.
+        std::uint64_t wakeStep = 0;
+        std::uint32_t slot = 0, serial = 0;
+        unsigned listed = 0;  // the registry lists it is in (work bits, WorkTimers)
+        bool killed = false, deleted = false;
+        bool changed = false;  // waiting to be moved between the lists
+    };
+    StockContext* ctx_ = nullptr;
+    Registration reg_;
+
 public:
     using HookSet = ObjectHooks;
 
@@ -185,11 +201,11 @@ public:
         return reg_.registry ? RegistryRef{reg_.registry, reg_.slot, reg_.serial} : RegistryRef{};
     }
 
-    // Identity.
+    // Identity; the entity first, read with the registration by every frame call.
+    EntityHandle _Entity = NoEntity;
     std::string _Name;
     std::string _Class = "CObject";
     std::string BaseObj;
-    EntityHandle _Entity = NoEntity;
     Ref<CObject> ObjOwner;
     int _bodyType = -1;
     // Marks of the engine's event path: the one call of the object's break, the id of the last
@@ -208,22 +224,9 @@ private:
         double interval = 0, elapsed = 0;
         bool removed = false;
     };
-    // The registry's bookkeeping of a registered object; a copy is not registered.
-    struct Registration {
-        GObjectsRegistry* registry = nullptr;
-        std::uint32_t slot = 0, serial = 0;
-        std::uint64_t order = 0;  // the registry's order of calls
-        bool killed = false, deleted = false;
-        unsigned listed = 0;   // the registry lists it is in (work bits, WorkTimers)
-        bool changed = false;  // waiting to be moved between the lists
-        // The step of its wake with the registry; 0: none.
-        std::uint64_t wakeStep = 0;
-    };
     const Method* ResolveMethod(std::string_view name) const;
     std::string RefusalText(std::string_view name, const Value& v) const;
 
-    StockContext* ctx_ = nullptr;
-    Registration reg_;
     std::map<std::string, Value, std::less<>> bag_;
     std::vector<Timer> timers_;
     std::map<std::string, Method, std::less<>> replaced_;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -138,6 +139,82 @@ TEST(HeadlessAnimation, AReleasedEntitysClockNeverReachesTheNextInItsSlot) {
     ent.Release(other);
     a.Frames(g, 1, 0.25);
     EXPECT_DOUBLE_EQ(mdl.GetAnimTime(fresh, 1), 0.75);
+}
+
+// A looping clock's step takes the remainder without fmod where it can: over a table of time
+// scales and frame times, the clock agrees to the bit with the remainder fmod gives.
+TEST(HeadlessAnimation, ALoopingClockAgreesWithFmodToTheBit) {
+    auto plain = [](double time, double step, double length) {
+        double t = std::fmod(time + std::fmod(step, length), length);
+        if (t < 0) t += length;
+        if (t >= length) t = 0;
+        return t;
+    };
+    const double scales[] = {1, 2, -1, 0.3, -0.7, 7.5, -13, 1e6, 1e-300, 0};
+    const double deltas[] = {1.0 / 30, 0.1, 0.7, 0.999999};
+    for (const double scale : scales) {
+        for (const double delta : deltas) {
+            ActorEngine a;
+            const EntityHandle e = a.Beast();
+            const int index = a.eng.Models().SetAnim(e, "idle", true, scale, 0, {}, {});
+            ASSERT_EQ(index, 0);
+            NullCallbacks g;
+            double expected = 0;
+            for (int frame = 0; frame < 40; ++frame) {
+                a.eng.RunFrame(g, delta);
+                expected = plain(expected, delta * scale, 2);
+                ASSERT_EQ(a.eng.Models().GetAnimTime(e, index), expected)
+                    << "scale " << scale << ", delta " << delta << ", frame " << frame;
+            }
+        }
+    }
+}
+
+// The clocks lie side by side and a released entity's place goes to the last clock: whichever
+// entities go, and in whatever order, the others' clocks run as in an engine where none went.
+TEST(HeadlessAnimation, ReleasingEntitiesLeavesTheOthersClocksAsTheyWere) {
+    struct Start {
+        const char* anim;
+        bool loop;
+        double scale;
+    };
+    const Start starts[] = {
+        {"idle", true, 1}, {"walk", true, 2}, {"strike", false, 0.5}, {"idle", true, -1}, {"walk", true, 0.75}};
+    const std::vector<std::vector<int>> releases = {{0}, {4}, {1, 0}, {2, 4, 0}, {3, 1, 2, 0}};
+    for (const std::vector<int>& gone : releases) {
+        SCOPED_TRACE(::testing::PrintToString(gone));
+        ActorEngine a, twin;
+        std::vector<EntityHandle> mine, theirs;
+        for (const Start& s : starts) {
+            mine.push_back(a.Beast());
+            theirs.push_back(twin.Beast());
+            ASSERT_GE(a.eng.Models().SetAnim(mine.back(), s.anim, s.loop, s.scale, 0, {}, {}), 0);
+            ASSERT_GE(twin.eng.Models().SetAnim(theirs.back(), s.anim, s.loop, s.scale, 0, {}, {}), 0);
+        }
+        NullCallbacks g;
+        for (int released : gone) {
+            a.Frames(g, 2, 0.3);
+            twin.Frames(g, 2, 0.3);
+            a.eng.Entity().Release(mine[static_cast<std::size_t>(released)]);
+        }
+        a.Frames(g, 3, 0.3);
+        twin.Frames(g, 3, 0.3);
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const bool released = std::find(gone.begin(), gone.end(), static_cast<int>(i)) != gone.end();
+            const headless::AnimClock* c = a.eng.Models().Clock(mine[i]);
+            if (released) {
+                EXPECT_EQ(c, nullptr) << i;
+                continue;
+            }
+            const headless::AnimClock* t = twin.eng.Models().Clock(theirs[i]);
+            ASSERT_TRUE(c && t) << i;
+            EXPECT_EQ(c->index, t->index) << i;
+            EXPECT_EQ(c->time, t->time) << i;
+            EXPECT_EQ(c->scale, t->scale) << i;
+            EXPECT_EQ(c->loop, t->loop) << i;
+            EXPECT_EQ(a.eng.Models().GetAnimTime(mine[i], c->index), c->time) << i;
+        }
+    }
 }
 
 TEST(HeadlessAnimation, IndicesTheModelLacksAnswerNothing) {

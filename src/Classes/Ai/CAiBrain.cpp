@@ -196,7 +196,7 @@ auto CAiBrain::CallGoal(std::size_t pos, F&& call) {
 
 std::optional<int> CAiBrain::EvaluateGoals() {
     double best = -1;
-    std::optional<int> winner;
+    int winner = -1;
     // A goal may replace the list while it runs: the walk reads the list anew at each position.
     for (std::size_t i = 0; i < _goals.size(); ++i) {
         if (!GoalAt(static_cast<int>(i))) continue;
@@ -207,6 +207,7 @@ std::optional<int> CAiBrain::EvaluateGoals() {
             winner = static_cast<int>(i);
         }
     }
+    if (winner < 0) return std::nullopt;
     return winner;
 }
 

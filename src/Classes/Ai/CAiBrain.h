@@ -103,6 +103,13 @@ GoalCatalogue& AiGoalClasses();
 bool IsGoalName(std::string_view name);
 
 class CAiBrain : public Derived<CAiBrain, CObject> {
+    // What a brain's step reads comes first, in few cache lines: its actor, the goals, the
+    // senses' record and the floor test.
+    Ref<CActor> owner_;
+    // An owner not registered (a template record) is kept as it is: it is never copied with the
+    // brain, since a copy of the brain is bound again.
+    Transient<CActor*> unregisteredOwner_;
+
 public:
     CAiBrain() { _Class = "CAiBrain"; }
     static void DeclareFields(FieldList<CAiBrain>& f);
@@ -142,11 +149,22 @@ public:
     Ref<CObject> r_closestEnemy;  // the player or a monster; an attack test may set any target
     // Whether the enemy was seen at the last visibility refresh.
     std::optional<bool> _seeEnemy;
+    std::optional<bool> _forceUpdateVisibility;
+    std::optional<bool> _hunted;
+    std::optional<bool> _onFloor;
     double _distToNearestEnemy = -100;
+    double _velocityx = 0, _velocityy = 0, _velocityz = 0, _velocity = 0;
+    std::optional<double> _floorNormalX, _floorNormalY, _floorNormalZ;
+    double timeToIdle = 5;
+    Ref<CActor> _confuseEnemy;
+    std::optional<double> _confuseEnemyTimer;
+    Ref<CActor> _lockedEnemy;
+    Ref<CObject> Objhostage;
+    std::optional<std::string> _animNameFalling;
+    double _diffInangleAttackX = 0, _diffInangleAttackY = 0;
     double _enemyLastSeenTime = -100;
     Vec3 _enemyLastSeenPoint, _enemyLastSeenVelocity;
     double _enemyLastSeenVelocitySpeed = 0, _enemyLastSeenOrientation = 0;
-    double _velocityx = 0, _velocityy = 0, _velocityz = 0, _velocity = 0;
     std::optional<Vec3> _GuardPos;
     std::optional<double> _GuardAng;
     Ref<CObject> _walkArea;
@@ -163,18 +181,7 @@ public:
     double _lastDamageTime = -100;
     Ref<CObject> r_lastDamageWho;
     std::optional<bool> _rotate180AfterEndWalking;
-    Ref<CObject> Objhostage;
     double FarAttack_Prio = 0.51;
-    double timeToIdle = 5;
-    std::optional<std::string> _animNameFalling;
-    double _diffInangleAttackX = 0, _diffInangleAttackY = 0;
-    Ref<CActor> _confuseEnemy;
-    std::optional<double> _confuseEnemyTimer;
-    Ref<CActor> _lockedEnemy;
-    std::optional<bool> _forceUpdateVisibility;
-    std::optional<bool> _hunted;
-    std::optional<bool> _onFloor;
-    std::optional<double> _floorNormalX, _floorNormalY, _floorNormalZ;
     // What goals and templates hand each other through the brain, which reads neither: the
     // attack a boss's idle goal asks for, and a point for the next goal to go to.
     std::optional<std::string> _submode;
@@ -205,10 +212,6 @@ private:
     // Runs `call` on the goal at a position, keeping the goal alive through the call.
     template <class F>
     auto CallGoal(std::size_t pos, F&& call);
-    Ref<CActor> owner_;
-    // An owner not registered (a template record) is kept as it is: it is never copied with the
-    // brain, since a copy of the brain is bound again.
-    Transient<CActor*> unregisteredOwner_;
     // The candidates of the confusion draw, kept so that a draw allocates nothing.
     Transient<std::vector<CActor*>> candidates_;
 };

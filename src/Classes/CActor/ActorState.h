@@ -55,32 +55,70 @@ struct ActorAnimEvent {
     mutable EventNames names{};
 };
 
+// What the frame and step calls (Tick, PreUpdate, Update, the event walk, the idle test) read
+// of every actor, of every concern, side by side in a few cache lines: a crowd of actors is
+// walked three times a frame, and members spread over the whole actor cost a line each.
+struct ActorFrame {
+    // Template data, shared by the copies of a template.
+    std::shared_ptr<const ActorSubClass> s_SubClass = EmptyActorSubClass();
+    std::shared_ptr<const ActorAiParams> AiParams;
+    Owned<CAiBrain> _AIBrain;
+    // Placement.
+    Vec3 Pos;
+    double angle = 0;
+    // The life cycle.
+    std::optional<double> enableAIin;
+    std::optional<double> TimeToDelete;
+    // Animation.
+    double _CurAnimLength = 0, _CurAnimTime = 0, _LastAnimTime = -1;
+    double _noAnimTimer = 1;
+    std::optional<double> _walkAnimSpeed, _walkAnimSpeedMax;
+    std::string Animation = "idle";
+    int _CurAnimIndex = 0;
+    int _lastEventCheck = 1;
+    // Turning and the head's offsets that the brain's head tracking writes.
+    double _angleDest = 0, _distToAngle = 0, _lastVel = 0;
+    double _angleAttackX = 0, _angleAttackY = 0;
+    // Walking.
+    double _groundx = 0, _groundy = 0, _groundz = 0;
+    std::optional<Vec3> _v_vel;
+    std::optional<double> maxWalkAcc;
+    std::optional<double> _notIsWalkingTimer;
+    // Steps a hit animation holds the brain; absent or false is no delay.
+    std::optional<double> _hitDelay;
+    std::optional<bool> _isWalking, _flying;
+    std::optional<bool> _isRotating, _rotatingWithAnim;
+    std::optional<bool> _disableRotateHead;
+    bool disableRotateHeadToZero = false;
+    std::optional<bool> _isAnimating;
+    std::optional<bool> _animLoop;
+    std::optional<bool> _gibbed;
+    bool AIenabled = true;
+    bool _DontCheckFloors = false;
+    bool _HasMovingCurve = false, _moveWithAnimation = false;
+    bool _died = false;
+    bool _enabledRD = false;
+};
+
 // Identity and placement.
 struct ActorPlacement {
     std::string Model = "raven";
-    Vec3 Pos;
     std::optional<Quat> Rot;
     double Scale = 1;
-    double angle = 0;
     double shadow = 0;
     bool IsBoss = false;
 };
 
 // The life cycle and the brain: the pawn, the AI switches, the template data and the coarse state.
 struct ActorLife {
-    // Template data, shared by the copies of a template.
-    std::shared_ptr<const ActorSubClass> s_SubClass = EmptyActorSubClass();
+    // Template data, shared by the copies of a template (the model data and the AI parameters
+    // are in ActorFrame).
     std::shared_ptr<const ActorPhysics> s_Physics;
-    std::shared_ptr<const ActorAiParams> AiParams;
-    Owned<CAiBrain> _AIBrain;
     // The template's own goals (`_CustomAiStates`), by their names.
     std::vector<GoalPtr> _CustomAiStates;
     std::string _state = "IDLE";
     RandomizedParams _randomizedParams;
-    std::optional<double> enableAIin;
-    std::optional<double> TimeToDelete;
     std::optional<double> _SphereSize;
-    bool AIenabled = true;
     bool CreatePO = false;
     std::optional<bool> Pinned;
     std::optional<bool> Visible;
@@ -89,7 +127,6 @@ struct ActorLife {
 // Walking (Locomotion.cpp) and flying (Flying.cpp).
 struct ActorWalking {
     Vec3 _Point;
-    std::optional<Vec3> _v_vel;
     // The velocity (units per second) that the SetVel event launches the pawn at.
     std::optional<Vec3> _vdest;
     std::optional<std::string> _runAltAnim, _forceWalkAnim;
@@ -99,7 +136,6 @@ struct ActorWalking {
     double CollisionDetect = 0.4;
     double smoothFly = 1.0;
     double _checkRadius = 0.2;
-    double _groundx = 0, _groundy = 0, _groundz = 0;
     double _Speed = 0.2;
     double _lastCantMoveTime = -100, _lastlastCantMoveTime = -100;
     double _destx = 0, _desty = 0, _destz = 0, _destAngle = 0;
@@ -112,18 +148,14 @@ struct ActorWalking {
     std::optional<double> FlySpeed;
     std::optional<double> randomizeWalks;
     std::optional<double> havokInfluenceInMonsterMovement;
-    std::optional<double> maxWalkAcc;
-    std::optional<double> _notIsWalkingTimer;
     std::optional<double> _lastPitch;
     std::optional<double> _displacement, _overrideMovingCurve;
     std::optional<double> checkColInFlight, flyEmulateGravityEffect;
     std::optional<double> _walkMaxDist;
     std::optional<double> _lastShouldMove, _lastbutMove, _lastCheck;
     std::optional<double> _lastDistToEnd;
-    bool _DontCheckFloors = false;
     bool NeverRun = false, NeverWalk = false, NeverMove = false, onlyWPmove = false, doNotUseWP = false;
     bool _walkWithAngle = false, _moveBackward = false, _preferWP = false, _disableInitialRotate = false;
-    std::optional<bool> _isWalking, _flying;
     // Settings of the actor or its template.
     std::optional<bool> flyingMode, doNotDampMovementIfLastStepPassesDestination, disbleRotWhenStartWalk;
     std::optional<bool> _doNotLoopWalkAnim, _disableRotatingWhileWalking, _moveWithAnimationDoNotUpdateAngle, _panzer;
@@ -137,34 +169,21 @@ struct ActorWalking {
 struct ActorTurning {
     std::optional<std::string> _animRotName;
     double RotateSpeed = 10;
-    double _angleDest = 0, _distToAngle = 0, _lastVel = 0, _angleVel = 0, _lastAngle = 0;
-    double _angleAttackX = 0, _angleAttackY = 0;
+    double _angleVel = 0, _lastAngle = 0;
     std::optional<double> _angleDestAnim, _NEXTangleDestAnim;
     std::optional<double> _rotateWithAnimgStepAngle;
-    std::optional<bool> _isRotating, _rotatingWithAnim;
-    std::optional<bool> _disableRotateHead;
-    bool disableRotateHeadToZero = false;
 };
 
 // Animation (Animation.cpp).
 struct ActorAnimation {
-    std::string Animation = "idle";
     std::map<std::string, std::vector<ActorAnimEvent>, std::less<>> _AnimEVENTS;
     // The animation whose list in _AnimEVENTS is the current one (`_AnimationEvents`).
     std::optional<std::string> _AnimationEventsOf;
     std::string _HasMovingCurveRot;
     std::optional<std::string> _animationBeforeHit;
-    double _CurAnimLength = 0, _CurAnimTime = 0, _LastAnimTime = -1;
-    double _noAnimTimer = 1;
     double _oldAngle = 0;
-    std::optional<double> _walkAnimSpeed, _walkAnimSpeedMax;
-    int _CurAnimIndex = 0;
-    int _lastEventCheck = 1;
     std::optional<bool> AnimationLoop;
     std::optional<bool> disableNoAnimDetection;
-    std::optional<bool> _isAnimating;
-    std::optional<bool> _animLoop;
-    bool _HasMovingCurve = false, _moveWithAnimation = false;
 };
 
 // Damage, hits and death (Damage.cpp).
@@ -180,12 +199,9 @@ struct ActorDamage {
     std::optional<double> _HealthMax;
     std::optional<double> _HealthAfterDeath;
     std::optional<double> deathBlendTime, minimumTimeBetweenHitAnimation, forceMonsterCanAttackAnotherMonsterChance;
-    // Steps a hit animation holds the brain; absent or false is no delay.
-    std::optional<double> _hitDelay;
     std::optional<double> _deathTimer, _hitDelaySND;
     std::optional<int> _diedByAttackType;
     bool Immortal = false, NotCountable = false, disableFreeze = false, notBleeding = false;
-    bool _died = false;
     // Which parts of the body a projectile may strike: a joint that no ragdoll bone links, and
     // the root link; read by the projectiles' hit tests, not by the base.
     bool stakeCanHitNotLinkedJoint = false, DontTestRootLink = false;
@@ -211,10 +227,9 @@ struct ActorRagdoll {
     std::optional<double> _inertiaTensorDelayedEnable, _ragdollShockTime, _shakeStr;
     std::optional<double> _enableMovedByExplosions;
     int _shakeJoint = -1;
-    bool _enabledRD = false, _NonCollidableWithOtherRagDolls = false;
+    bool _NonCollidableWithOtherRagDolls = false;
     // StdRagdollOnCollision stands in the collision slot.
     bool _ragdollCollisions = false;
-    std::optional<bool> _gibbed;
     std::optional<bool> _disableGibSound;
     std::optional<bool> _shakeStrUp;
 };

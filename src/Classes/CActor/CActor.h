@@ -73,7 +73,8 @@ class CActor : public Derived<CActor, CObject>,
                public ActorDamage,
                public ActorRagdoll,
                public ActorEffects,
-               public ActorThrowing {
+               public ActorThrowing,
+               public ActorFrame {
 public:
     using HookSet = CActorHooks;
     CActor() { _Class = "CActor"; }
@@ -316,11 +317,11 @@ private:
         double time = 0;
     };
     Transient<NextEvent> nextEvent_;
-    mutable Transient<std::string> sampleName_;
     EntityHandle AddPFXOf(const ParticleDefinition* def, const std::string& effect, std::optional<double> scale,
                           std::optional<Vec3> pos, std::optional<Quat> rot, std::optional<Vec3> normal);
     // Counts the starts of animations, so that an event walk sees a start made by an event.
     std::uint64_t animStarts_ = 0;
+    mutable Transient<std::string> sampleName_;
     void BindLightOnce();
     void AddWaterImpact();
     void TrackHead(double delta);
