@@ -88,9 +88,11 @@ void BeamFrame(benchmark::State& state, bool locked) {
     for (int i = 0; i < 100; ++i) frame();
     const long long before = grim::bench::HeapAllocations();
     for (auto _ : state) frame();
+    // Counted before any counter is named: naming one allocates.
+    const long long allocs = grim::bench::HeapAllocations() - before;
     state.counters["held"] = w._lockedEntity != grim::NoEntity;
-    state.counters["allocs_per_frame"] = static_cast<double>(grim::bench::HeapAllocations() - before) /
-                                         static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations() ? state.iterations() : 1);
     state.counters["strips"] = static_cast<double>(g.engine.Strips().Rendered().size());
 }
 void BM_BeamFrameLocked(benchmark::State& state) {

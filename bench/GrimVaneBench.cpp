@@ -99,9 +99,11 @@ void BM_GrimHeadsStep(benchmark::State& state) {
     for (auto _ : state) run();
     int flying = 0;
     for (const Flight& f : heads) flying += !f.head->Killed() && !f.head->_back;
+    // Counted before any counter is named: naming one allocates.
+    const long long allocs = grim::bench::HeapAllocations() - before;
     state.counters["heads_flying"] = flying;
-    state.counters["allocs_per_step"] = static_cast<double>(grim::bench::HeapAllocations() - before) /
-                                        static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations() ? state.iterations() : 1);
 }
 BENCHMARK(BM_GrimHeadsStep)->Unit(benchmark::kMicrosecond);
 
@@ -125,9 +127,10 @@ void BM_GrimVaneRayFrame(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) frame();
     const long long before = grim::bench::HeapAllocations();
     for (auto _ : state) frame();
+    const long long allocs = grim::bench::HeapAllocations() - before;
     state.counters["ray_active"] = w.RayActive() ? 1 : 0;
-    state.counters["allocs_per_frame"] = static_cast<double>(grim::bench::HeapAllocations() - before) /
-                                         static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations() ? state.iterations() : 1);
 }
 BENCHMARK(BM_GrimVaneRayFrame)->Unit(benchmark::kNanosecond);
 

@@ -94,9 +94,6 @@ BENCHMARK(BM_ShortestPathWalled)
 void BM_ShortestPathWalledSameGoal(benchmark::State& state) {
     RunQueries(state, true, true);
 }
-BENCHMARK(BM_ShortestPathWalledSameGoal)
-    ->RangeMultiplier(10)
-    ->Range(200, 20000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShortestPathWalledSameGoal)->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

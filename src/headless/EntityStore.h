@@ -61,7 +61,7 @@ enum class WorkList : std::size_t {
     DeathZoneTests,  // whose death-zone test is on
     Children,        // bound to a parent
     Effects,         // particle effects, which burn out
-    LightParents,    // with light records bound to them (EntityState::lightChildren)
+    LightParents,    // that ever had a light record bound (EntityState::lightChildren counts those now)
 };
 inline constexpr std::size_t kWorkLists = 6;
 struct EntityState;
@@ -273,7 +273,8 @@ public:
     using PromoteListener = std::function<void(EntityHandle, const LightRecord&, EntityState&)>;
     void OnPromote(PromoteListener listener) { promoteListeners_.push_back(std::move(listener)); }
     // Binds a light record to a full parent, or unbinds it (NoEntity), keeping the parent's
-    // count of light children and its place in WorkList::LightParents.
+    // count of light children; a parent joins WorkList::LightParents with its first light child
+    // and stays listed while it lives (the pose walk skips one with none left).
     void SetLightParent(LightRecord& r, EntityHandle parent, EntityState* parentState);
 
 private:

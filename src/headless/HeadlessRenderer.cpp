@@ -15,7 +15,7 @@ void HeadlessRenderer::KeepDecals(bool on) {
 
 void HeadlessRenderer::DrawSprite(const std::string& texture, Vec3 at, double size, double rotation, int r, int g,
                                   int b, int a) {
-    sprites_.push_back({texture, at, size, rotation, r, g, b, a});
+    if (sprites_.size() < kMaxDrawn) sprites_.push_back({texture, at, size, rotation, r, g, b, a});
 }
 
 }  // namespace grim::headless

@@ -51,10 +51,10 @@ public:
         double size = 0, rotation = 0;
         int r = 0, g = 0, b = 0, a = 0;
     };
-    // The sprites drawn since the frame began.
+    // The sprites drawn since the frame began (the first kMaxDrawn of them).
     const std::vector<Sprite>& Sprites() const { return sprites_; }
     void DrawSprite1DOF(const std::string& texture, Vec3 from, Vec3 to, double width, int r, int g, int b) override {
-        strips_.push_back({texture, from, to, width, r, g, b});
+        if (strips_.size() < kMaxDrawn) strips_.push_back({texture, from, to, width, r, g, b});
     }
     struct Strip {
         std::string texture;
@@ -62,7 +62,7 @@ public:
         double width = 0;
         int r = 0, g = 0, b = 0;
     };
-    // The stretched sprites drawn since the frame began.
+    // The stretched sprites drawn since the frame began (the first kMaxDrawn of them).
     const std::vector<Strip>& Strips() const { return strips_; }
     void BeginFrame() {
         sprites_.clear();
@@ -74,6 +74,10 @@ public:
     void SetScreenSize(int w, int h) { w_ = w, h_ = h; }
     double CameraFOV() const { return fov_; }
     bool DecalsKept() const { return keepDecals_; }
+
+    // A frame keeps at most this many sprites and as many strips: a caller that draws without
+    // frames (a test, a tool) cannot grow them without bound.
+    static constexpr std::size_t kMaxDrawn = 4096;
 
 private:
     int w_ = 1024, h_ = 768;

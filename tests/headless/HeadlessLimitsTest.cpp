@@ -40,6 +40,27 @@ TEST(LogTail, AFloodOfLinesKeepsABoundedTailAndTheHookSeesEveryLine) {
     EXPECT_EQ(eng.LogLines().front(), "line " + std::to_string(first));
 }
 
+TEST(DrawnLimits, AFrameKeepsTheFirstSpritesAndStripsUpToItsBoundAndANewFrameStartsEmpty) {
+    TempDir data, home;
+    headless::HeadlessEngine eng(data.path(), home.path());
+    headless::HeadlessRenderer& r = eng.Renderer();
+    constexpr std::size_t kMax = headless::HeadlessRenderer::kMaxDrawn;
+    for (std::size_t i = 0; i < kMax + 900; ++i) {
+        const double x = static_cast<double>(i);
+        r.DrawSprite("s", {x, 0, 0}, 1, 0, 255, 255, 255, 255);
+        r.DrawSprite1DOF("t", {x, 0, 0}, {x, 1, 0}, 0.1, 255, 255, 255);
+    }
+    ASSERT_EQ(r.Sprites().size(), kMax);
+    ASSERT_EQ(r.Strips().size(), kMax);
+    EXPECT_EQ(r.Sprites().back().at.x, static_cast<double>(kMax - 1));
+    EXPECT_EQ(r.Strips().back().from.x, static_cast<double>(kMax - 1));
+    r.BeginFrame();
+    r.DrawSprite1DOF("t", {7, 0, 0}, {7, 1, 0}, 0.1, 255, 255, 255);
+    EXPECT_TRUE(r.Sprites().empty());
+    ASSERT_EQ(r.Strips().size(), 1u);
+    EXPECT_EQ(r.Strips()[0].from.x, 7.0);
+}
+
 std::vector<std::string> MapLog(const std::string& map, headless::MapData* out = nullptr) {
     std::vector<std::string> why;
     auto m =
