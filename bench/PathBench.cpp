@@ -60,10 +60,11 @@ void RunQueries(benchmark::State& state, bool wall, bool sameGoal = false) {
         benchmark::DoNotOptimize(paths.IsFinished(p));
         ++queries;
     }
+    // Counted before any counter is named: naming one allocates.
+    const long long allocs = grim::bench::HeapAllocations() - before;
     state.counters["nodes"] = static_cast<double>(g.Size());
     state.counters["waypoints_on_route"] = static_cast<double>(paths.Remaining(p)->size());
-    state.counters["allocs_per_query"] =
-        static_cast<double>(grim::bench::HeapAllocations() - before) / static_cast<double>(queries ? queries : 1);
+    state.counters["allocs_per_query"] = static_cast<double>(allocs) / static_cast<double>(queries ? queries : 1);
     state.SetComplexityN(static_cast<std::int64_t>(g.Size()));
 }
 
@@ -94,6 +95,7 @@ BENCHMARK(BM_ShortestPathWalled)
 void BM_ShortestPathWalledSameGoal(benchmark::State& state) {
     RunQueries(state, true, true);
 }
+BENCHMARK(BM_ShortestPathWalledSameGoal)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShortestPathWalledSameGoal)->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
