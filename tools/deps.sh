@@ -3,7 +3,7 @@
 set -euo pipefail
 # libclang-rt-dev brings the fuzzer and sanitizer runtimes of Debian's clang, which clang itself only
 # recommends.
-pkgs=(cmake ninja-build g++ clang clang-format libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+pkgs=(cmake ninja-build ccache g++ clang clang-format libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

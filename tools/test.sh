@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 presets=("$@")
 [ ${#presets[@]} -eq 0 ] && presets=(default asan)
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # the machine is shared
+jobs=$(tools/jobs.sh)
 for p in "${presets[@]}"; do
   echo "== preset $p"
   cmake --preset "$p" >/dev/null
