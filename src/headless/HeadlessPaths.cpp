@@ -8,6 +8,7 @@
 #include "headless/HeadlessPaths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -21,11 +22,6 @@ namespace {
 double Distance(Vec3 a, Vec3 b) {
     const Vec3 d = a - b;
     return std::sqrt(Dot(d, d));
-}
-
-// Whether an entry of the open set comes before another, computed without a branch.
-bool Before(const auto& a, const auto& b) {
-    return (a.rank < b.rank) | ((a.rank == b.rank) & (a.id < b.id));
 }
 
 // The bits of a number of 16 bits spread to the even places of 32.
@@ -103,13 +99,15 @@ struct HeadlessPaths::Layout {
         std::uint32_t to;  // a layout number
     };
     // An entry of the open set: a node with its cost + estimate. Ties go by the graph's number,
-    // so that equal routes come out the same every run.
-    struct Open {
-        double rank;
-        std::uint32_t node;  // a layout number
-        std::uint32_t id;    // the graph's number
-        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
-    };
+    // so that equal routes come out the same every run. The three are one number of 128 bits
+    // whose order is theirs: the rank's bits on top (a rank is never negative nor a NaN, and such
+    // doubles order as their bits do), then the graph's number, then the layout number, which
+    // only follows the graph's.
+    __extension__ using Open = unsigned __int128;
+    static Open Entry(double rank, std::uint32_t node, std::uint32_t id) {
+        return (Open{std::bit_cast<std::uint64_t>(rank)} << 64) | (Open{id} << 32) | node;
+    }
+    static std::uint32_t NodeOf(Open e) { return static_cast<std::uint32_t>(e); }
 
     void Build(const WaypointGraph& graph);
     struct OpenHeap;
@@ -223,7 +221,7 @@ struct HeadlessPaths::Layout::OpenHeap {
 
     void Place(std::size_t i, const Open& e) {
         entries[i] = e;
-        nodes[e.node].heapAt = static_cast<std::uint32_t>(i);
+        nodes[NodeOf(e)].heapAt = static_cast<std::uint32_t>(i);
     }
     void Up(std::size_t i, const Open& e) {
         while (i > 0) {
@@ -244,7 +242,7 @@ struct HeadlessPaths::Layout::OpenHeap {
             if (first >= size) break;
             // The smallest child by a tournament whose picks are data, not branches: the ranks
             // come in no order that a branch predictor could learn.
-            const auto pick = [this](std::size_t a, std::size_t b) { return Before(entries[b], entries[a]) ? b : a; };
+            const auto pick = [this](std::size_t a, std::size_t b) { return entries[b] < entries[a] ? b : a; };
             std::size_t best = first;
             if (first + 4 <= size) {
                 best = pick(pick(first, first + 1), pick(first + 2, first + 3));
@@ -288,9 +286,9 @@ bool HeadlessPaths::Search(int start, int goal) {
     node[s].cost = 0;
     node[s].from = -1;
     node[s].mark = q;
-    heap.Place(heap.size++, {estimate(node[s]), s, node[s].id});
+    heap.Place(heap.size++, Layout::Entry(estimate(node[s]), s, node[s].id));
     while (heap.size > 0) {
-        const std::uint32_t at = heap.entries[0].node;
+        const std::uint32_t at = Layout::NodeOf(heap.entries[0]);
         heap.PopTop();
         node[at].heapAt = Layout::kSettled;
         if (at == g) break;
@@ -305,11 +303,11 @@ bool HeadlessPaths::Search(int start, int goal) {
                 n.cost = c;
                 n.from = static_cast<std::int32_t>(at);
                 __builtin_prefetch(&link[n.firstLink]);  // read when it settles
-                heap.Up(heap.size++, {c + estimate(n), v, n.id});
+                heap.Up(heap.size++, Layout::Entry(c + estimate(n), v, n.id));
             } else if (n.heapAt != Layout::kSettled && c < n.cost) {
                 n.cost = c;
                 n.from = static_cast<std::int32_t>(at);
-                heap.Up(n.heapAt, {c + estimate(n), v, n.id});
+                heap.Up(n.heapAt, Layout::Entry(c + estimate(n), v, n.id));
             }
         }
     }
