@@ -87,13 +87,15 @@ struct HeadlessPaths::Layout {
     static constexpr std::uint32_t kSettled = ~std::uint32_t{0};
     struct alignas(64) Node {
         double x, y, z;
-        double cost;  // of the best route found so far from the start
+        double cost;      // of the best route found so far from the start
+        double estimate;  // to the goal, worked out once a query when the node is reached
         std::uint32_t mark;
         std::uint32_t heapAt;
         std::int32_t from;                 // the node before it on that route (a layout number), -1 at the start
         std::uint32_t id;                  // the graph's number
         std::uint32_t firstLink, endLink;  // its links are links[firstLink .. endLink)
     };
+    static_assert(sizeof(Node) == 64);
     struct Link {
         double length;
         std::uint32_t to;  // a layout number
@@ -286,7 +288,8 @@ bool HeadlessPaths::Search(int start, int goal) {
     node[s].cost = 0;
     node[s].from = -1;
     node[s].mark = q;
-    heap.Place(heap.size++, Layout::Entry(estimate(node[s]), s, node[s].id));
+    node[s].estimate = estimate(node[s]);
+    heap.Place(heap.size++, Layout::Entry(node[s].estimate, s, node[s].id));
     while (heap.size > 0) {
         const std::uint32_t at = Layout::NodeOf(heap.entries[0]);
         heap.PopTop();
@@ -302,12 +305,13 @@ bool HeadlessPaths::Search(int start, int goal) {
                 n.mark = q;
                 n.cost = c;
                 n.from = static_cast<std::int32_t>(at);
+                n.estimate = estimate(n);
                 __builtin_prefetch(&link[n.firstLink]);  // read when it settles
-                heap.Up(heap.size++, Layout::Entry(c + estimate(n), v, n.id));
+                heap.Up(heap.size++, Layout::Entry(c + n.estimate, v, n.id));
             } else if (n.heapAt != Layout::kSettled && c < n.cost) {
                 n.cost = c;
                 n.from = static_cast<std::int32_t>(at);
-                heap.Up(n.heapAt, Layout::Entry(c + estimate(n), v, n.id));
+                heap.Up(n.heapAt, Layout::Entry(c + n.estimate, v, n.id));
             }
         }
     }
