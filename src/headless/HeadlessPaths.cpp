@@ -110,6 +110,7 @@ struct HeadlessPaths::Layout {
         return (Open{std::bit_cast<std::uint64_t>(rank)} << 64) | (Open{id} << 32) | node;
     }
     static std::uint32_t NodeOf(Open e) { return static_cast<std::uint32_t>(e); }
+    static constexpr Open kNoEntry = ~Open{0};  // after every entry (no rank has these bits)
 
     void Build(const WaypointGraph& graph);
     struct OpenHeap;
@@ -120,7 +121,7 @@ struct HeadlessPaths::Layout {
     std::vector<std::uint32_t> layoutOf;  // by the graph's number
     std::uint32_t query = 0;
     // The open set (see OpenHeap below), each open node once, its entry moved up in place when a
-    // shorter route to it is found, so that it never outgrows the graph.
+    // shorter route to it is found, so that it never outgrows the graph; kNoEntry past its end.
     std::vector<Open> heap;
 
     // A goal asked for again, as when a crowd walks to one player, gets the route length from
@@ -181,7 +182,7 @@ void HeadlessPaths::Layout::Build(const WaypointGraph& graph) {
             links.push_back({e.length, layoutOf[static_cast<std::size_t>(e.to)]});
         node.endLink = static_cast<std::uint32_t>(links.size());
     }
-    heap.assign(n, {});  // the open set never holds more
+    heap.assign(n + 4, kNoEntry);  // the open set never holds more, and a node's four children all stand
     query = 0;
     lastGoal = fieldGoal = kNoGoal;
     field.assign(n, 0);
@@ -214,7 +215,8 @@ void HeadlessPaths::Layout::MakeField(std::uint32_t goal) {
 }
 
 // The open set as a four-way heap over storage made room for one entry per node, each node's
-// place in it kept in its record. Held in plain pointers for the search's loop, so that its
+// place in it kept in its record. The places past the last entry hold kNoEntry, so that the
+// children of an entry can be compared four at a time without asking how many there are. Held in plain pointers for the search's loop, so that its
 // stores cannot make the compiler read the vectors' bounds again.
 struct HeadlessPaths::Layout::OpenHeap {
     Open* entries;
@@ -237,6 +239,7 @@ struct HeadlessPaths::Layout::OpenHeap {
     // Takes the top off; the last entry sinks from the top to its place.
     void PopTop() {
         const Open e = entries[--size];
+        entries[size] = kNoEntry;
         if (size == 0) return;
         std::size_t i = 0;
         for (;;) {
@@ -245,12 +248,7 @@ struct HeadlessPaths::Layout::OpenHeap {
             // The smallest child by a tournament whose picks are data, not branches: the ranks
             // come in no order that a branch predictor could learn.
             const auto pick = [this](std::size_t a, std::size_t b) { return entries[b] < entries[a] ? b : a; };
-            std::size_t best = first;
-            if (first + 4 <= size) {
-                best = pick(pick(first, first + 1), pick(first + 2, first + 3));
-            } else {
-                for (std::size_t c = first + 1; c < size; ++c) best = pick(best, c);
-            }
+            const std::size_t best = pick(pick(first, first + 1), pick(first + 2, first + 3));
             if (!(entries[best] < e)) break;
             Place(i, entries[best]);
             i = best;
@@ -315,6 +313,7 @@ bool HeadlessPaths::Search(int start, int goal) {
             }
         }
     }
+    std::fill(heap.entries, heap.entries + heap.size, Layout::kNoEntry);  // for the next query
     if (node[g].mark != q || node[g].heapAt != Layout::kSettled) return false;
     for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = node[static_cast<std::size_t>(at)].from)
         route_.push_back(static_cast<int>(node[static_cast<std::size_t>(at)].id));
