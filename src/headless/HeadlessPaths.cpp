@@ -216,8 +216,8 @@ void HeadlessPaths::Layout::MakeField(std::uint32_t goal) {
 
 // The open set as a four-way heap over storage made room for one entry per node, each node's
 // place in it kept in its record. The places past the last entry hold kNoEntry, so that the
-// children of an entry can be compared four at a time without asking how many there are. Held in plain pointers for the search's loop, so that its
-// stores cannot make the compiler read the vectors' bounds again.
+// children of an entry can be compared four at a time without asking how many there are. Held in plain pointers for the
+// search's loop, so that its stores cannot make the compiler read the vectors' bounds again.
 struct HeadlessPaths::Layout::OpenHeap {
     Open* entries;
     std::size_t size;
