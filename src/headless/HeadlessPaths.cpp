@@ -110,7 +110,7 @@ struct HeadlessPaths::Layout {
         return (Open{std::bit_cast<std::uint64_t>(rank)} << 64) | (Open{id} << 32) | node;
     }
     static std::uint32_t NodeOf(Open e) { return static_cast<std::uint32_t>(e); }
-    static constexpr Open kNoEntry = ~Open{0};  // after every entry (no rank has these bits)
+    static constexpr Open kNoEntry = ~Open{0};  // after every entry: its rank bits are a NaN's
 
     void Build(const WaypointGraph& graph);
     struct OpenHeap;
@@ -182,7 +182,7 @@ void HeadlessPaths::Layout::Build(const WaypointGraph& graph) {
             links.push_back({e.length, layoutOf[static_cast<std::size_t>(e.to)]});
         node.endLink = static_cast<std::uint32_t>(links.size());
     }
-    heap.assign(n + 4, kNoEntry);  // the open set never holds more, and a node's four children all stand
+    heap.assign(n + 4, kNoEntry);  // the open set never holds more than n; the last one's children read past it
     query = 0;
     lastGoal = fieldGoal = kNoGoal;
     field.assign(n, 0);
@@ -216,8 +216,9 @@ void HeadlessPaths::Layout::MakeField(std::uint32_t goal) {
 
 // The open set as a four-way heap over storage made room for one entry per node, each node's
 // place in it kept in its record. The places past the last entry hold kNoEntry, so that the
-// children of an entry can be compared four at a time without asking how many there are. Held in plain pointers for the
-// search's loop, so that its stores cannot make the compiler read the vectors' bounds again.
+// children of an entry are compared four at a time without counting how many there are. Held in
+// plain pointers for the search's loop, so that its stores cannot make the compiler read the
+// vectors' bounds again.
 struct HeadlessPaths::Layout::OpenHeap {
     Open* entries;
     std::size_t size;
