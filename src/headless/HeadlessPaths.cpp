@@ -107,7 +107,7 @@ struct HeadlessPaths::Layout {
     // only follows the graph's.
     __extension__ using Open = unsigned __int128;
     static Open Entry(double rank, std::uint32_t node, std::uint32_t id) {
-        return (Open{std::bit_cast<std::uint64_t>(rank)} << 64) | (Open{id} << 32) | node;
+        return (Open{std::bit_cast<std::uint64_t>(rank)} << 64) | ((std::uint64_t{id} << 32) | node);
     }
     static std::uint32_t NodeOf(Open e) { return static_cast<std::uint32_t>(e); }
     static constexpr Open kNoEntry = ~Open{0};  // after every entry: its rank bits are a NaN's
