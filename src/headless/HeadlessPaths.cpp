@@ -8,6 +8,7 @@
 #include "headless/HeadlessPaths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -21,11 +22,6 @@ namespace {
 double Distance(Vec3 a, Vec3 b) {
     const Vec3 d = a - b;
     return std::sqrt(Dot(d, d));
-}
-
-// Whether an entry of the open set comes before another, computed without a branch.
-bool Before(const auto& a, const auto& b) {
-    return (a.rank < b.rank) | ((a.rank == b.rank) & (a.id < b.id));
 }
 
 // The bits of a number of 16 bits spread to the even places of 32.
@@ -91,25 +87,30 @@ struct HeadlessPaths::Layout {
     static constexpr std::uint32_t kSettled = ~std::uint32_t{0};
     struct alignas(64) Node {
         double x, y, z;
-        double cost;  // of the best route found so far from the start
+        double cost;      // of the best route found so far from the start
+        double estimate;  // to the goal, worked out once a query when the node is reached
         std::uint32_t mark;
         std::uint32_t heapAt;
         std::int32_t from;                 // the node before it on that route (a layout number), -1 at the start
         std::uint32_t id;                  // the graph's number
         std::uint32_t firstLink, endLink;  // its links are links[firstLink .. endLink)
     };
+    static_assert(sizeof(Node) == 64);
     struct Link {
         double length;
         std::uint32_t to;  // a layout number
     };
     // An entry of the open set: a node with its cost + estimate. Ties go by the graph's number,
-    // so that equal routes come out the same every run.
-    struct Open {
-        double rank;
-        std::uint32_t node;  // a layout number
-        std::uint32_t id;    // the graph's number
-        bool operator<(const Open& o) const { return rank < o.rank || (rank == o.rank && id < o.id); }
-    };
+    // so that equal routes come out the same every run. The three are one number of 128 bits
+    // whose order is theirs: the rank's bits on top (a rank is never negative nor a NaN, and such
+    // doubles order as their bits do), then the graph's number, then the layout number, which
+    // only follows the graph's.
+    __extension__ using Open = unsigned __int128;
+    static Open Entry(double rank, std::uint32_t node, std::uint32_t id) {
+        return (Open{std::bit_cast<std::uint64_t>(rank)} << 64) | ((std::uint64_t{id} << 32) | node);
+    }
+    static std::uint32_t NodeOf(Open e) { return static_cast<std::uint32_t>(e); }
+    static constexpr Open kNoEntry = ~Open{0};  // after every entry: its rank bits are a NaN's
 
     void Build(const WaypointGraph& graph);
     struct OpenHeap;
@@ -120,7 +121,7 @@ struct HeadlessPaths::Layout {
     std::vector<std::uint32_t> layoutOf;  // by the graph's number
     std::uint32_t query = 0;
     // The open set (see OpenHeap below), each open node once, its entry moved up in place when a
-    // shorter route to it is found, so that it never outgrows the graph.
+    // shorter route to it is found, so that it never outgrows the graph; kNoEntry past its end.
     std::vector<Open> heap;
 
     // A goal asked for again, as when a crowd walks to one player, gets the route length from
@@ -181,7 +182,7 @@ void HeadlessPaths::Layout::Build(const WaypointGraph& graph) {
             links.push_back({e.length, layoutOf[static_cast<std::size_t>(e.to)]});
         node.endLink = static_cast<std::uint32_t>(links.size());
     }
-    heap.assign(n, {});  // the open set never holds more
+    heap.assign(n + 4, kNoEntry);  // the open set never holds more than n; the last one's children read past it
     query = 0;
     lastGoal = fieldGoal = kNoGoal;
     field.assign(n, 0);
@@ -214,8 +215,10 @@ void HeadlessPaths::Layout::MakeField(std::uint32_t goal) {
 }
 
 // The open set as a four-way heap over storage made room for one entry per node, each node's
-// place in it kept in its record. Held in plain pointers for the search's loop, so that its
-// stores cannot make the compiler read the vectors' bounds again.
+// place in it kept in its record. The places past the last entry hold kNoEntry, so that the
+// children of an entry are compared four at a time without counting how many there are. Held in
+// plain pointers for the search's loop, so that its stores cannot make the compiler read the
+// vectors' bounds again.
 struct HeadlessPaths::Layout::OpenHeap {
     Open* entries;
     std::size_t size;
@@ -223,7 +226,7 @@ struct HeadlessPaths::Layout::OpenHeap {
 
     void Place(std::size_t i, const Open& e) {
         entries[i] = e;
-        nodes[e.node].heapAt = static_cast<std::uint32_t>(i);
+        nodes[NodeOf(e)].heapAt = static_cast<std::uint32_t>(i);
     }
     void Up(std::size_t i, const Open& e) {
         while (i > 0) {
@@ -237,6 +240,7 @@ struct HeadlessPaths::Layout::OpenHeap {
     // Takes the top off; the last entry sinks from the top to its place.
     void PopTop() {
         const Open e = entries[--size];
+        entries[size] = kNoEntry;
         if (size == 0) return;
         std::size_t i = 0;
         for (;;) {
@@ -244,13 +248,8 @@ struct HeadlessPaths::Layout::OpenHeap {
             if (first >= size) break;
             // The smallest child by a tournament whose picks are data, not branches: the ranks
             // come in no order that a branch predictor could learn.
-            const auto pick = [this](std::size_t a, std::size_t b) { return Before(entries[b], entries[a]) ? b : a; };
-            std::size_t best = first;
-            if (first + 4 <= size) {
-                best = pick(pick(first, first + 1), pick(first + 2, first + 3));
-            } else {
-                for (std::size_t c = first + 1; c < size; ++c) best = pick(best, c);
-            }
+            const auto pick = [this](std::size_t a, std::size_t b) { return entries[b] < entries[a] ? b : a; };
+            const std::size_t best = pick(pick(first, first + 1), pick(first + 2, first + 3));
             if (!(entries[best] < e)) break;
             Place(i, entries[best]);
             i = best;
@@ -288,9 +287,10 @@ bool HeadlessPaths::Search(int start, int goal) {
     node[s].cost = 0;
     node[s].from = -1;
     node[s].mark = q;
-    heap.Place(heap.size++, {estimate(node[s]), s, node[s].id});
+    node[s].estimate = estimate(node[s]);
+    heap.Place(heap.size++, Layout::Entry(node[s].estimate, s, node[s].id));
     while (heap.size > 0) {
-        const std::uint32_t at = heap.entries[0].node;
+        const std::uint32_t at = Layout::NodeOf(heap.entries[0]);
         heap.PopTop();
         node[at].heapAt = Layout::kSettled;
         if (at == g) break;
@@ -304,15 +304,17 @@ bool HeadlessPaths::Search(int start, int goal) {
                 n.mark = q;
                 n.cost = c;
                 n.from = static_cast<std::int32_t>(at);
+                n.estimate = estimate(n);
                 __builtin_prefetch(&link[n.firstLink]);  // read when it settles
-                heap.Up(heap.size++, {c + estimate(n), v, n.id});
+                heap.Up(heap.size++, Layout::Entry(c + n.estimate, v, n.id));
             } else if (n.heapAt != Layout::kSettled && c < n.cost) {
                 n.cost = c;
                 n.from = static_cast<std::int32_t>(at);
-                heap.Up(n.heapAt, {c + estimate(n), v, n.id});
+                heap.Up(n.heapAt, Layout::Entry(c + n.estimate, v, n.id));
             }
         }
     }
+    std::fill(heap.entries, heap.entries + heap.size, Layout::kNoEntry);  // for the next query
     if (node[g].mark != q || node[g].heapAt != Layout::kSettled) return false;
     for (std::int32_t at = static_cast<std::int32_t>(g); at >= 0; at = node[static_cast<std::size_t>(at)].from)
         route_.push_back(static_cast<int>(node[static_cast<std::size_t>(at)].id));
