@@ -78,7 +78,9 @@ void BM_FrameOnLevel(benchmark::State& state) {
         return;
     }
     s.Game.OnPlay(true);
-    MeasureFrames(state, engine, s, 30);
+    // Ten seconds of play first: the level's actors have then played the animations whose events
+    // find their sound names once (per actor and event), and the lists have reached their size.
+    MeasureFrames(state, engine, s, 300);
     state.counters["objects"] = static_cast<double>(s.GObjects.LiveCount());
 }
 BENCHMARK(BM_FrameOnLevel);

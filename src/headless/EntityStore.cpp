@@ -13,6 +13,9 @@ namespace grim::headless {
 
 namespace {
 
+// The children a parent has room for at its first: a walker's footstep sounds overlap by one or two.
+constexpr std::size_t kChildRoom = 4;
+
 // A used entity's state made new, keeping the capacity of its texts and children. Made anew in
 // place: no whole second state is built and moved over it. Every field has its initializer, so
 // default construction sets them all without clearing the whole state first (most of a physics
@@ -41,6 +44,8 @@ std::uint32_t EntityStore::TakeSlot() {
     if ((slot >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<EntityState[]>(1u << kBlockBits));
     slotHandle_.push_back(NoEntity);
     slotLight_.push_back(kNoSlot);
+    // The free list never holds more than the slots: it has their room, so freeing never grows it.
+    if (freeSlots_.capacity() < slotHandle_.capacity()) freeSlots_.reserve(slotHandle_.capacity());
     return slot;
 }
 
@@ -84,6 +89,7 @@ EntityHandle EntityStore::AddLight(int type, std::string_view resource, double s
     } else {
         at = static_cast<std::uint32_t>(lights_.size());
         lights_.emplace_back();
+        if (freeLights_.capacity() < lights_.capacity()) freeLights_.reserve(lights_.capacity());
     }
     const EntityHandle e = GiveHandle(slot);
     slotLight_[slot] = at;
@@ -111,6 +117,8 @@ void EntityStore::SetLightParent(LightRecord& r, EntityHandle parent, EntityStat
     }
     r.parent = parentState ? parent : NoEntity;
     if (!parentState) return;
+    // Kept while the slot is reused (Renew keeps the children's room).
+    if (parentState->children.capacity() == 0) parentState->children.reserve(kChildRoom);
     parentState->children.push_back(r.handle);
     // A parent stays listed while it lives: a walker's footsteps come and go all the time.
     ++parentState->lightChildren;

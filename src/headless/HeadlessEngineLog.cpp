@@ -5,7 +5,12 @@
 
 namespace grim::headless {
 
-HeadlessEngineLog::HeadlessEngineLog() : ring_(kKept) {}
+HeadlessEngineLog::HeadlessEngineLog() : ring_(kKept) {
+    // Room for the usual record (a call with a sample or model name), so that the first lap of
+    // the ring does not grow each record's text as it is first written.
+    constexpr std::size_t kTextRoom = 64;
+    for (Entry& e : ring_) e.text.reserve(kTextRoom);
+}
 
 void HeadlessEngineLog::Record(std::string_view call, std::initializer_list<CallArg> args) {
     if (!enabled_) return;

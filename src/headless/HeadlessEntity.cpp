@@ -13,6 +13,9 @@ namespace grim::headless {
 
 namespace {
 
+// The children a parent has room for at its first, as the store gives its light children.
+constexpr std::size_t kChildRoom = 4;
+
 struct BodyRay {
     int bodyType;
     double ray;
@@ -265,6 +268,7 @@ void HeadlessEntity::RegisterChild(EntityHandle parent, EntityHandle child, bool
     store_.List(child, WorkList::Children, true);
     c->parentJoint = joint < 0 ? -1 : joint;
     if (!keep) c->childOffset = {};
+    if (p->children.capacity() == 0) p->children.reserve(kChildRoom);
     p->children.push_back(child);
     c->pos = ChildPosition(*p, parent, *c);
     store_.SyncBody(*c);

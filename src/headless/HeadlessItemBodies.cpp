@@ -11,6 +11,7 @@ namespace grim::headless {
 
 HeadlessItemBodies::HeadlessItemBodies(EntityStore& store, const BODY& ragdolls, const LevelGeometry& geometry)
     : store_(store), ragdolls_(ragdolls), geometry_(geometry) {
+    blasts_.reserve(kKeptBlasts);
     store_.OnRelease([this](EntityHandle e, const EntityState&) { bodies_.erase(e); });
 }
 
@@ -73,6 +74,9 @@ EntityHandle HeadlessItemBodies::GetPtrByIndex(int index) const {
 }
 
 void HeadlessItemBodies::Explosion(Vec3 at, double strength, double radius) {
+    // A long game's explosions would grow the record without end: the older half goes when it
+    // is full, in the room it has.
+    if (blasts_.size() == kKeptBlasts) blasts_.erase(blasts_.begin(), blasts_.begin() + kKeptBlasts / 2);
     blasts_.push_back({at, strength, radius});
     if (!std::isfinite(strength) || !std::isfinite(radius) || radius <= 0) return;
     store_.ForEach([&](EntityHandle e, EntityState& s) {

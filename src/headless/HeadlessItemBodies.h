@@ -63,6 +63,8 @@ public:
         Vec3 at;
         double strength, radius;
     };
+    // The newest explosions, oldest first: at most kKeptBlasts, in room taken once.
+    static constexpr std::size_t kKeptBlasts = 1024;
     const std::vector<Blast>& Blasts() const { return blasts_; }
 
 private:

@@ -141,6 +141,8 @@ void HeadlessSound::Step(double delta) {
     if (!std::isfinite(delta) || delta < 0) return;
     std::vector<EntityHandle>& release = release_;
     release.clear();
+    // A step ends at most every voice it has: with that room the list never grows during the walk.
+    if (release.capacity() < voices_.size()) release.reserve(2 * voices_.size());
     for (auto it = voices_.begin(); it != voices_.end();) {
         Voice& v = it->second;
         it = Advance(v, delta) ? End(it, release) : std::next(it);

@@ -34,6 +34,9 @@ bool EnterBox(const Box& b, Vec3 from, Vec3 d, BoxEntry& out) {
 }
 
 void LevelGeometry::MakeGrid(BoxGrid& g, int perSide) const {
+    // The traces' grid is made with the near one (at the first move after a change), not at the
+    // first trace, which may come much later in play.
+    if (&g == &nearGrid_ && (grid_.boxes != boxes_.size() || grid_.generation != generation_)) MakeGrid(grid_, 1);
     g.boxes = boxes_.size();
     g.generation = generation_;
     g.first.clear();

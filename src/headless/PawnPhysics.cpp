@@ -58,6 +58,8 @@ void PawnPhysics::Move(EntityState& s, PhysicsPawn& po, double delta) {
     // Neither the order nor a box listed twice changes what the axes allow or the support.
     near_.clear();
     const std::vector<Box>& boxes = geometry_.Boxes();
+    // Room for every box once, taken at a level's first move rather than grown step by step.
+    if (near_.capacity() < boxes.size()) near_.reserve(boxes.size());
     const double loX = std::min(px - r, px - r + want.x), hiX = std::max(px + r, px + r + want.x);
     const double loZ = std::min(pz - r, pz - r + want.z), hiZ = std::max(pz + r, pz + r + want.z);
     const double hiY = std::max(py + r, py + r + want.y);

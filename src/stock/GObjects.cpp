@@ -39,6 +39,10 @@ CObject* GObjectsRegistry::Add(const std::string& name, std::unique_ptr<CObject>
     } else {
         slot = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        // The free slots and the dead of a pass never outnumber the slots: with their room a
+        // death allocates nothing.
+        if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
+        if (dead_.capacity() < slots_.capacity()) dead_.reserve(slots_.capacity());
     }
     CObject* raw = obj.get();
     raw->reg_ = {};
@@ -169,6 +173,7 @@ std::size_t GObjectsRegistry::WorkListSize(unsigned workBit) {
 
 void GObjectsRegistry::Reserve(std::size_t n) {
     slots_.reserve(n);
+    freeSlots_.reserve(n);
     order_.reserve(n);
     dead_.reserve(n);
     changed_.reserve(n);

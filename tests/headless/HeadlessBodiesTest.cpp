@@ -91,4 +91,26 @@ TEST(HeadlessBodies, AnEntityGivenATimeToDieIsReleasedWhenItRuns) {
 }
 
 }  // namespace
+// The record of explosions keeps the newest ones, oldest first, in the room it took at the start.
+TEST(HeadlessBodies, TheBlastRecordKeepsTheNewestWithinItsRoom) {
+    MapEngine m(kMap);
+    ASSERT_TRUE(m.loaded);
+    auto& bodies = m.eng.ItemBodies();
+    constexpr std::size_t kKept = headless::HeadlessItemBodies::kKeptBlasts;
+    const std::size_t room = bodies.Blasts().capacity();
+    for (std::size_t i = 0; i < 3 * kKept + 7; ++i) {
+        bodies.Explosion({0, 0, 0}, static_cast<double>(i), 2);
+        const auto& b = bodies.Blasts();
+        ASSERT_LE(b.size(), kKept);
+        ASSERT_EQ(b.back().strength, static_cast<double>(i));
+        if (i < kKept) {
+            ASSERT_EQ(b.size(), i + 1);
+        }
+    }
+    const auto& b = bodies.Blasts();
+    EXPECT_GE(b.size(), kKept / 2);
+    for (std::size_t i = 1; i < b.size(); ++i) ASSERT_EQ(b[i].strength, b[i - 1].strength + 1) << i;
+    EXPECT_EQ(bodies.Blasts().capacity(), room);
+}
+
 }  // namespace grim::test
