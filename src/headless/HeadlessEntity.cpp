@@ -458,6 +458,13 @@ Vec3 HeadlessEntity::PO_GetPawnFloorPos(EntityHandle e) const {
     if (!s->po) return s->pos;
     return {s->pos.x, s->pos.y - s->po->sphereRay, s->pos.z};
 }
+ENTITY::PawnPlace HeadlessEntity::PO_GetPawnPlace(EntityHandle e) const {
+    // One look-up for the three answers; it makes a light record full, as PO_GetPawnFloorPos does.
+    const auto* s = store_.Find(e);
+    if (!s) return {};
+    if (!s->po) return {false, s->pos, s->pos};
+    return {true, s->pos, {s->pos.x, s->pos.y - s->po->sphereRay, s->pos.z}};
+}
 void HeadlessEntity::PO_EnableGravity(EntityHandle e, bool on) {
     if (PhysicsPawn* po = FindPawn(e)) {
         po->gravity = on;

@@ -80,6 +80,7 @@ public:
     void PO_SetMonsterMovementConst(EntityHandle e, double havokInfluence, bool dontCheckFloors) override;
     void PO_SetSightParams(EntityHandle e, double distance, double distance360, double angle, double pitch) override;
     Vec3 PO_GetPawnFloorPos(EntityHandle e) const override;
+    PawnPlace PO_GetPawnPlace(EntityHandle e) const override;
     void PO_SetFlying(EntityHandle e, bool on) override;
     // A pawn's gravity is the pawn's; a free entity's is BodyMotion's.
     void PO_EnableGravity(EntityHandle e, bool on) override;

@@ -83,6 +83,18 @@ public:
     virtual void PO_SetSightParams(EntityHandle e, double distance, double distance360, double angle, double pitch) = 0;
     // The point at the foot of the pawn's shape (the entity's position without a pawn).
     virtual Vec3 PO_GetPawnFloorPos(EntityHandle e) const = 0;
+    // Where an actor's entity stands, in one call: whether it has a pawn (PO_Exist), its
+    // position (GetPosition) and the foot of its shape (PO_GetPawnFloorPos), each as those calls
+    // answer it; nothing but zeros for an absent or released handle.
+    struct PawnPlace {
+        bool pawn = false;
+        Vec3 pos, floor;
+    };
+    virtual PawnPlace PO_GetPawnPlace(EntityHandle e) const {
+        const Vec3 floor = PO_GetPawnFloorPos(e);
+        const bool pawn = PO_Exist(e);
+        return {pawn, GetPosition(e), floor};
+    }
     virtual void PO_SetFlying(EntityHandle e, bool on) = 0;
     // Whether gravity pulls the entity's body (on unless switched off).
     virtual void PO_EnableGravity(EntityHandle e, bool on) = 0;

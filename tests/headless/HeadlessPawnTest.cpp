@@ -223,5 +223,55 @@ TEST(HeadlessPawnMotion, WhatIsNotFiniteIsRefusedAndAMoveOutOfTheNumbersIsNotMad
     }
 }
 
+// The pawn's place in one call agrees to the bit with the three calls it stands for (taken in
+// Tick's order, floor first), over entities in every state, and refuses a released handle even
+// once its slot holds another entity.
+TEST(HeadlessPawnPlace, OneCallAnswersAsTheFloorExistAndPositionCalls) {
+    MapEngine m("floor 0\nbox 3 -1 -5 1 4 10");
+    ASSERT_TRUE(m.loaded);
+    headless::HeadlessEntity& ent = m.eng.Entity();
+    const EntityHandle walker = m.Pawn({0, 0.5, 0});
+    ent.PO_Move(walker, {2, 0, 1});
+    const EntityHandle faller = m.Pawn({-5, 12, 2}, BodyTypes::Fatter);
+    const EntityHandle plain = ent.Create(ETypes::Model, "m", "plain", 1);
+    ent.SetPosition(plain, {1.25, -3, 7});
+    const EntityHandle sound = ent.Create(ETypes::Sound, "step");
+    ent.SetPosition(sound, {4, 5, 6});
+    const EntityHandle released = m.Pawn({8, 0.5, 8});
+    ent.Release(released);
+    const EntityHandle reused = m.Pawn({9, 0.5, 9});  // takes the released one's slot
+    m.Frames(20);
+    struct Case {
+        const char* what;
+        EntityHandle e;
+        bool live;
+    };
+    const Case cases[] = {
+        {"a walking pawn", walker, true},
+        {"a falling pawn", faller, true},
+        {"no pawn", plain, true},
+        {"a light sound", sound, true},
+        {"a released handle", released, false},
+        {"the slot's new entity", reused, true},
+        {"no entity", NoEntity, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ENTITY::PawnPlace got = ent.PO_GetPawnPlace(c.e);
+        const ENTITY::PawnPlace calls = ent.ENTITY::PO_GetPawnPlace(c.e);  // the calls one by one
+        EXPECT_EQ(got.pawn, calls.pawn);
+        EXPECT_EQ(got.pos, calls.pos);
+        EXPECT_EQ(got.floor, calls.floor);
+        EXPECT_EQ(got.pawn, c.live && c.e != plain && c.e != sound);
+        if (!c.live) {
+            EXPECT_EQ(got.pos, (Vec3{}));
+            EXPECT_EQ(got.floor, (Vec3{}));
+        }
+    }
+    EXPECT_NE(ent.PO_GetPawnPlace(faller).pos.y, 12);  // it moved
+    EXPECT_EQ(ent.PO_GetPawnPlace(reused).pos, (Vec3{9, 0.5, 9}));
+    EXPECT_EQ(ent.PO_GetPawnPlace(walker).floor.y, ent.PO_GetPawnPlace(walker).pos.y - 0.5);
+}
+
 }  // namespace
 }  // namespace grim::test

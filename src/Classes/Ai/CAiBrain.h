@@ -18,6 +18,7 @@ namespace grim {
 
 class AiGoal;
 class CActor;
+class GameContext;
 class CAiBrain;
 
 // The operations a goal's class declares: its priority in a step (a goal without one never
@@ -205,6 +206,9 @@ public:
     std::optional<double> escape;
 
 private:
+    // The senses of UpdateSensors for the brain's actor, resolved by the caller; `velocityRead`:
+    // the step's falling test has read the entity's velocity already.
+    void Sense(CActor* actor, GameContext& S, bool velocityRead);
     // Drops a confusion or infighting target found dead.
     void LoseTarget();
     // The goal at a position, when there is one and it runs.

@@ -51,12 +51,16 @@ void CAiBrain::PreUpdate() {
     CActor* actor = Objactor();
     if (!actor || !actor->HasContext()) return;
     GameContext& S = GameCtx(*actor);
+    // The velocity read for the falling test holds for the senses: nothing in between moves the
+    // entity.
+    bool velocityRead = false;
     if (!actor->_DontCheckFloors && S.E.body && actor->_Entity != NoEntity) {
         const BODY::FloorTest floor = S.E.body->PO_IsOnFloor(actor->_Entity);
         _onFloor = floor.onFloor;
         _floorNormalX = floor.normal.x, _floorNormalY = floor.normal.y, _floorNormalZ = floor.normal.z;
         if (!floor.onFloor) {
             ReadVelocity(*this, *actor, S);
+            velocityRead = true;
             if (_velocityy < -0.01) {
                 if (timeToIdle > 0) {
                     timeToIdle -= 1;
@@ -83,18 +87,27 @@ void CAiBrain::PreUpdate() {
             if (_animNameFalling && actor->Animation == *_animNameFalling) {
                 actor->SetIdle();
                 _animNameFalling.reset();
+                // The idle animation's start may have ended the actor: the senses find it anew.
+                actor = nullptr;
             }
             timeToIdle = 6;
         }
     }
-    UpdateSensors();
+    if (!actor) {
+        UpdateSensors();
+        return;
+    }
+    Sense(actor, S, velocityRead);
 }
 
 void CAiBrain::UpdateSensors() {
     CActor* actor = Objactor();
     if (!actor || !actor->HasContext()) return;
-    GameContext& S = GameCtx(*actor);
-    ReadVelocity(*this, *actor, S);
+    Sense(actor, GameCtx(*actor), false);
+}
+
+void CAiBrain::Sense(CActor* actor, GameContext& S, bool velocityRead) {
+    if (!velocityRead) ReadVelocity(*this, *actor, S);
     const Vec3 me = GroundOf(*actor);
     // Without a local player (a dedicated server, between levels) there is no player to sense.
     CPlayer* player = S.Player.get();

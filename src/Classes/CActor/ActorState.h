@@ -63,12 +63,27 @@ struct ActorFrame {
     std::shared_ptr<const ActorSubClass> s_SubClass = EmptyActorSubClass();
     std::shared_ptr<const ActorAiParams> AiParams;
     Owned<CAiBrain> _AIBrain;
-    // Placement.
-    Vec3 Pos;
-    double angle = 0;
+    // The switches that every call tests first, beside the brain and the AI parameters.
+    // Steps a hit animation holds the brain; absent or false is no delay.
+    std::optional<double> _hitDelay;
     // The life cycle.
     std::optional<double> enableAIin;
     std::optional<double> TimeToDelete;
+    std::optional<bool> _isWalking, _flying;
+    std::optional<bool> _isRotating, _rotatingWithAnim;
+    std::optional<bool> _disableRotateHead;
+    bool disableRotateHeadToZero = false;
+    std::optional<bool> _isAnimating;
+    std::optional<bool> _animLoop;
+    std::optional<bool> _gibbed;
+    bool AIenabled = true;
+    bool _DontCheckFloors = false;
+    bool _HasMovingCurve = false, _moveWithAnimation = false;
+    bool _died = false;
+    bool _enabledRD = false;
+    // Placement.
+    Vec3 Pos;
+    double angle = 0;
     // Animation.
     double _CurAnimLength = 0, _CurAnimTime = 0, _LastAnimTime = -1;
     double _noAnimTimer = 1;
@@ -84,20 +99,6 @@ struct ActorFrame {
     std::optional<Vec3> _v_vel;
     std::optional<double> maxWalkAcc;
     std::optional<double> _notIsWalkingTimer;
-    // Steps a hit animation holds the brain; absent or false is no delay.
-    std::optional<double> _hitDelay;
-    std::optional<bool> _isWalking, _flying;
-    std::optional<bool> _isRotating, _rotatingWithAnim;
-    std::optional<bool> _disableRotateHead;
-    bool disableRotateHeadToZero = false;
-    std::optional<bool> _isAnimating;
-    std::optional<bool> _animLoop;
-    std::optional<bool> _gibbed;
-    bool AIenabled = true;
-    bool _DontCheckFloors = false;
-    bool _HasMovingCurve = false, _moveWithAnimation = false;
-    bool _died = false;
-    bool _enabledRD = false;
 };
 
 // Identity and placement.

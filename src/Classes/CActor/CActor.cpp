@@ -552,10 +552,10 @@ void CActor::Tick(double delta) {
     if (AiParams && !_died && HasContext()) {
         ENTITY& ent = *Ctx().E.entity;
         if (_Entity != NoEntity) {
-            const Vec3 g = ent.PO_GetPawnFloorPos(_Entity);
-            _groundx = g.x, _groundy = g.y, _groundz = g.z;
+            const ENTITY::PawnPlace at = ent.PO_GetPawnPlace(_Entity);
+            _groundx = at.floor.x, _groundy = at.floor.y, _groundz = at.floor.z;
             // The pawn moves the actor: its position is where the actor stands, every frame.
-            if (ent.PO_Exist(_Entity)) Pos = ent.GetPosition(_Entity);
+            if (at.pawn) Pos = at.pos;
         }
         if (_rotatingWithAnim.value_or(false)) {
             UpdateRotateWithAnim(delta);
