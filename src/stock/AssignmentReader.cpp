@@ -2,6 +2,7 @@
 // no state between calls, bounds the nesting of tables and resynchronises at line starts.
 #include "stock/AssignmentReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -25,6 +26,9 @@ bool IsBlank(char c) {
 }
 
 constexpr std::size_t kShownNameLength = 40;
+// Room made at once for a table's list part, and at most for a file's assignments.
+constexpr std::size_t kFirstListRoom = 4;
+constexpr std::size_t kMostAssignmentsReserved = 256;
 
 class Parser {
 public:
@@ -259,6 +263,8 @@ private:
             Value element;
             if (!ParseValue(element, depth)) return false;
             if (key.empty()) {
+                // Most lists are short (positions, angles): room for them at once.
+                if (table->list.empty()) table->list.reserve(kFirstListRoom);
                 table->list.push_back(std::move(element));
             } else {
                 table->Set(key, std::move(element));
@@ -304,6 +310,9 @@ bool IsAssignmentName(std::string_view s) {
 std::vector<Assignment> ReadAssignments(std::string_view text, std::string_view fileName,
                                         const std::function<void(const std::string&)>& log) {
     std::vector<Assignment> out;
+    // About one assignment a line; the bound keeps a huge file from reserving more than it fills.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    out.reserve(std::min(lines, kMostAssignmentsReserved));
     Parser p(text);
     p.SkipByteOrderMark();
     while (!p.AtEnd()) {

@@ -7,13 +7,32 @@
 
 namespace grim {
 
-const ObjectField* ClassInfo::FindField(std::string_view n) const {
+const ObjectField* ClassInfo::ScanFields(std::string_view n) const {
     for (const ClassInfo* c = this; c; c = c->base) {
         for (const ObjectField& f : c->fields) {
             if (f.name == n) return &f;
         }
     }
     return nullptr;
+}
+
+const ObjectField* ClassInfo::FindField(std::string_view n) const {
+    if (!indexed_) return ScanFields(n);
+    const auto it = index_.find(n);
+    if (it == index_.end()) return nullptr;
+    const ClassInfo* c = this;
+    for (std::uint32_t i = 0; i < it->second.up; ++i) c = c->base;
+    return &c->fields[it->second.at];
+}
+
+void ClassInfo::IndexFields() {
+    index_.clear();
+    std::uint32_t up = 0;
+    // The nearest class first, and in a table its first field of a name, as the walk finds them.
+    for (const ClassInfo* c = this; c; c = c->base, ++up) {
+        for (std::uint32_t at = 0; at < c->fields.size(); ++at) index_.try_emplace(c->fields[at].name, FieldAt{up, at});
+    }
+    indexed_ = true;
 }
 
 const Method* ClassInfo::FindMethod(std::string_view n) const {
@@ -73,6 +92,7 @@ const ClassInfo& CObject::StaticInfo() {
             });
         static ObjectHooks none;
         i.hooks = &none;
+        i.IndexFields();
         return i;
     }();
     return info;

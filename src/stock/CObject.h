@@ -292,6 +292,7 @@ public:
             }
             i.work = detail::WorkOf<Self>();
             i.hooks = HookSetOf();
+            i.IndexFields();
             return i;
         }();
         return info;

@@ -3,12 +3,14 @@
 // work in, and the set of hooks its template defines. `Derived<Self, Base>` builds it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "stock/Fields.h"
@@ -54,6 +56,9 @@ class ClassInfo {
 public:
     // The field of that name declared by this class or a base; nothing when none declares it.
     const ObjectField* FindField(std::string_view name) const;
+    // Builds the name index FindField answers from, once the fields of this class and its bases
+    // are declared; without it FindField walks the tables.
+    void IndexFields();
     // The method of that name of this class or a base (the nearest wins).
     const Method* FindMethod(std::string_view name) const;
     // Every declared field, the base's first.
@@ -70,6 +75,20 @@ public:
     std::vector<std::pair<std::string, Method>> methods;
     unsigned work = 0;
     const void* hooks = nullptr;  // the class's hook set, of its base's HookSet type
+
+private:
+    // Where the nearest field of a name lies: `up` bases above this class, at `at` in its table.
+    // Relative, so that the index stays right when the ClassInfo is copied or moved.
+    struct FieldAt {
+        std::uint32_t up = 0, at = 0;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    const ObjectField* ScanFields(std::string_view name) const;
+    std::unordered_map<std::string, FieldAt, NameHash, std::equal_to<>> index_;
+    bool indexed_ = false;
 };
 
 // The builder a class's `DeclareFields` fills: (name, member) pairs, and custom entries for

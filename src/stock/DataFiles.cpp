@@ -70,6 +70,11 @@ std::optional<std::string> Absurd(std::string_view field, const Value& v) {
 
 void ApplyAssignments(CObject& obj, const ReadResult& read, const std::string& path) {
     BadLineLog& log = *read.log;
+    // One warning function for the file, told which assignment it warns of.
+    const Assignment* current = nullptr;
+    const FieldWarn warn = [&log, &path, &current](const std::string& text) {
+        log(path + ":" + std::to_string(current->line) + ": " + current->field + ": " + text);
+    };
     for (const Assignment& a : read.assignments) {
         if (a.record != "o") {
             log(path + ":" + std::to_string(a.line) + ": only fields of o are read here");
@@ -80,9 +85,8 @@ void ApplyAssignments(CObject& obj, const ReadResult& read, const std::string& p
             log(path + ":" + std::to_string(a.line) + ": " + a.field + " " + *why + "; left as it was");
             continue;
         }
-        obj.SetField(a.field, a.value, [&](const std::string& text) {
-            log(path + ":" + std::to_string(a.line) + ": " + a.field + ": " + text);
-        });
+        current = &a;
+        obj.SetField(a.field, a.value, warn);
     }
 }
 

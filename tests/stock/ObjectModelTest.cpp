@@ -130,6 +130,48 @@ TEST(ObjectModel, DeclaredFieldsOfThePlayerReachTheirMembers) {
     EXPECT_TRUE(p.Bag().empty());
 }
 
+// The field of a name as a walk over the class chain finds it: the nearest class's first.
+const ObjectField* WalkFields(const ClassInfo& info, std::string_view name) {
+    for (const ClassInfo* c = &info; c; c = c->base) {
+        for (const ObjectField& f : c->fields) {
+            if (f.name == name) return &f;
+        }
+    }
+    return nullptr;
+}
+
+// A class that declares a field again under its base's name, and one name twice.
+struct Shadowing : Derived<Shadowing, CObject> {
+    std::string mine, second;
+    static void DeclareFields(FieldList<Shadowing>& f) {
+        f.Add("BaseObj", &Shadowing::mine).Add("Twice", &Shadowing::mine).Add("Twice", &Shadowing::second);
+    }
+};
+
+TEST(ObjectModel, AFieldFoundByNameIsTheNearestClasssFirstAndAnUnknownNameNone) {
+    LevelWorld w;
+    std::vector<const ClassInfo*> infos{&Shadowing::StaticInfo(), &CObject::StaticInfo()};
+    for (const std::string& cls : w.s->Classes.Names()) infos.push_back(&w.s->Classes.Make(cls)->Info());
+    for (const ClassInfo* info : infos) {
+        std::vector<std::string> names{"", "NoSuchField", "basEobj", "Pos ", std::string("Pos\0", 4)};
+        info->ForEachField([&](const ObjectField& f) { names.push_back(f.name); });
+        for (const std::string& name : names)
+            EXPECT_EQ(info->FindField(name), WalkFields(*info, name)) << info->name << "." << name;
+    }
+    Shadowing s;
+    s.BaseObj = "base";
+    ASSERT_TRUE(s.SetField("BaseObj", "shadow"));
+    ASSERT_TRUE(s.SetField("Twice", "first"));
+    EXPECT_EQ(s.BaseObj, "base");
+    EXPECT_EQ(s.mine, "first");
+    EXPECT_EQ(s.second, "");
+    // A copy of the class's table answers as the table itself.
+    const ClassInfo copy = Shadowing::StaticInfo();
+    EXPECT_EQ(copy.FindField("Twice"), &copy.fields[1]);
+    EXPECT_EQ(copy.FindField("_Name"), CObject::StaticInfo().FindField("_Name"));
+    EXPECT_EQ(copy.FindField("NoSuchField"), nullptr);
+}
+
 TEST(ObjectModel, AClassThatDoesNotDeriveThroughDerivedIsRefused) {
     World w;
     struct Stray : CObject {
