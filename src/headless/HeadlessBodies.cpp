@@ -63,10 +63,21 @@ const RagdollState* HeadlessBodies::Ragdoll(EntityHandle e) const {
     return it == entities_.end() ? nullptr : &it->second;
 }
 
-BODY::FloorTest HeadlessBodies::PO_IsOnFloor(EntityHandle e) const {
-    const EntityState* s = store_.Find(e);
+namespace {
+BODY::FloorTest FloorOf(const EntityState* s) {
     if (!s || !s->po || !s->po->grounded) return {};
     return {true, {0, 1, 0}};
+}
+}  // namespace
+
+BODY::FloorTest HeadlessBodies::PO_IsOnFloor(EntityHandle e) const {
+    return FloorOf(store_.Find(e));
+}
+
+BODY::PawnMotion HeadlessBodies::PO_GetPawnMotion(EntityHandle e, const ENTITY& entity) const {
+    if (&entity != pairedEntity_) return BODY::PO_GetPawnMotion(e, entity);
+    const EntityState* s = store_.Find(e);
+    return {FloorOf(s), s ? s->vel : Vec3{}};
 }
 
 bool HeadlessBodies::SeesEntity(EntityHandle e, EntityHandle target) const {

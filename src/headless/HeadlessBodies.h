@@ -50,6 +50,11 @@ public:
     HeadlessBodies& operator=(const HeadlessBodies&) = delete;
 
     FloorTest PO_IsOnFloor(EntityHandle e) const override;
+    // One look-up when `entity` is the ENTITY over the same store (PairEntity); the two calls
+    // otherwise.
+    PawnMotion PO_GetPawnMotion(EntityHandle e, const ENTITY& entity) const override;
+    // The ENTITY whose velocity answers are the store's own (the engine's HeadlessEntity).
+    void PairEntity(const ENTITY& entity) { pairedEntity_ = &entity; }
     bool SeesEntity(EntityHandle e, EntityHandle target) const override;
     void PO_ScaleInertiaTensor(EntityHandle e, double factor) override;
     void AddRagdollToIntersectionSolver(EntityHandle e) override;
@@ -98,6 +103,7 @@ private:
     std::unordered_map<EntityHandle, RagdollState> entities_;
     std::vector<BodyInfo> bodies_;
     bool gibsFail_ = false;
+    const ENTITY* pairedEntity_ = nullptr;
 };
 
 }  // namespace grim::headless

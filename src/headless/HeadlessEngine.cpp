@@ -28,6 +28,7 @@ HeadlessEngine::HeadlessEngine(std::filesystem::path dataDir, std::filesystem::p
     engine_.path = &paths_;
     engine_.player = &player_;
     engine_.body = &bodies_;
+    bodies_.PairEntity(entity_);
     engine_.bodies = &itemBodies_;
     engine_.impact = &impact_;
     engine_.net = &net_;

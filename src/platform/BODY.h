@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ENTITY.h"
 #include "platform/Types.h"
 
 namespace grim {
@@ -22,6 +23,16 @@ public:
     // Whether the pawn stood on a floor at the end of the last physics step, and that floor's
     // normal; no floor for an entity without a pawn.
     virtual FloorTest PO_IsOnFloor(EntityHandle e) const = 0;
+    // What the brain reads of its pawn each step, in one call: the floor test (PO_IsOnFloor) and
+    // the entity's velocity (`entity`.GetVelocity), each as those calls answer it.
+    struct PawnMotion {
+        FloorTest floor;
+        Vec3 velocity;
+    };
+    virtual PawnMotion PO_GetPawnMotion(EntityHandle e, const ENTITY& entity) const {
+        const FloorTest floor = PO_IsOnFloor(e);
+        return {floor, entity.GetVelocity(e)};
+    }
     // Whether the entity sees the target under its sight parameters (PO_SetSightParams): within
     // `distance` and half of `angle` of its heading, or within `distance360` all round, with no
     // level geometry between them. False without sight parameters.

@@ -225,7 +225,7 @@ TEST(HeadlessPawnMotion, WhatIsNotFiniteIsRefusedAndAMoveOutOfTheNumbersIsNotMad
 
 // The pawn's place in one call agrees to the bit with the three calls it stands for (taken in
 // Tick's order, floor first), over entities in every state, and refuses a released handle even
-// once its slot holds another entity.
+// once its slot holds another entity. The same for the floor test with the velocity.
 TEST(HeadlessPawnPlace, OneCallAnswersAsTheFloorExistAndPositionCalls) {
     MapEngine m("floor 0\nbox 3 -1 -5 1 4 10");
     ASSERT_TRUE(m.loaded);
@@ -268,6 +268,28 @@ TEST(HeadlessPawnPlace, OneCallAnswersAsTheFloorExistAndPositionCalls) {
             EXPECT_EQ(got.floor, (Vec3{}));
         }
     }
+    // The brain's floor test with the velocity, likewise against the two calls.
+    const BODY& body = m.eng.Bodies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BODY::PawnMotion got = body.PO_GetPawnMotion(c.e, ent);
+        const BODY::PawnMotion calls = body.BODY::PO_GetPawnMotion(c.e, ent);
+        EXPECT_EQ(got.floor.onFloor, calls.floor.onFloor);
+        EXPECT_EQ(got.floor.normal, calls.floor.normal);
+        EXPECT_EQ(got.velocity, calls.velocity);
+        if (!c.live) {
+            EXPECT_EQ(got.velocity, (Vec3{}));
+        }
+    }
+    EXPECT_TRUE(body.PO_GetPawnMotion(walker, ent).floor.onFloor);
+    EXPECT_FALSE(body.PO_GetPawnMotion(faller, ent).floor.onFloor);
+    EXPECT_LT(body.PO_GetPawnMotion(faller, ent).velocity.y, 0);
+    // Another engine's ENTITY answers the velocity from its own entities, not from this store.
+    MapEngine other("floor 0");
+    ASSERT_TRUE(other.loaded);
+    EXPECT_EQ(body.PO_GetPawnMotion(faller, other.eng.Entity()).velocity, other.eng.Entity().GetVelocity(faller));
+    EXPECT_NE(body.PO_GetPawnMotion(faller, other.eng.Entity()).velocity, ent.GetVelocity(faller));
+
     EXPECT_NE(ent.PO_GetPawnPlace(faller).pos.y, 12);  // it moved
     EXPECT_EQ(ent.PO_GetPawnPlace(reused).pos, (Vec3{9, 0.5, 9}));
     EXPECT_EQ(ent.PO_GetPawnPlace(walker).floor.y, ent.PO_GetPawnPlace(walker).pos.y - 0.5);

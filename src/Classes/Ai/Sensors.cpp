@@ -32,10 +32,13 @@ Motion MotionOf(const CActor& enemy) {
     return {{}, 0, enemy.angle};
 }
 
-void ReadVelocity(CAiBrain& b, const CActor& actor, GameContext& S) {
-    const Vec3 v = actor._Entity != NoEntity ? S.E.entity->GetVelocity(actor._Entity) : Vec3{};
+void KeepVelocity(CAiBrain& b, Vec3 v) {
     b._velocityx = v.x, b._velocityy = v.y, b._velocityz = v.z;
     b._velocity = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+void ReadVelocity(CAiBrain& b, const CActor& actor, GameContext& S) {
+    KeepVelocity(b, actor._Entity != NoEntity ? S.E.entity->GetVelocity(actor._Entity) : Vec3{});
 }
 
 }  // namespace
@@ -51,15 +54,16 @@ void CAiBrain::PreUpdate() {
     CActor* actor = Objactor();
     if (!actor || !actor->HasContext()) return;
     GameContext& S = GameCtx(*actor);
-    // The velocity read for the falling test holds for the senses: nothing in between moves the
-    // entity.
+    // The velocity read with the floor test holds for the falling test and the senses: nothing
+    // in between moves the entity.
     bool velocityRead = false;
     if (!actor->_DontCheckFloors && S.E.body && actor->_Entity != NoEntity) {
-        const BODY::FloorTest floor = S.E.body->PO_IsOnFloor(actor->_Entity);
+        const BODY::PawnMotion motion = S.E.body->PO_GetPawnMotion(actor->_Entity, *S.E.entity);
+        const BODY::FloorTest& floor = motion.floor;
         _onFloor = floor.onFloor;
         _floorNormalX = floor.normal.x, _floorNormalY = floor.normal.y, _floorNormalZ = floor.normal.z;
         if (!floor.onFloor) {
-            ReadVelocity(*this, *actor, S);
+            KeepVelocity(*this, motion.velocity);
             velocityRead = true;
             if (_velocityy < -0.01) {
                 if (timeToIdle > 0) {
@@ -89,6 +93,9 @@ void CAiBrain::PreUpdate() {
                 _animNameFalling.reset();
                 // The idle animation's start may have ended the actor: the senses find it anew.
                 actor = nullptr;
+            } else {
+                KeepVelocity(*this, motion.velocity);
+                velocityRead = true;
             }
             timeToIdle = 6;
         }
