@@ -654,7 +654,9 @@ TEST(HeadlessSound, SoundsEndedBetweenStepsLeaveTheOthersPlaying) {
             const double length = i % 2 ? 0.5 : 1.0;
             const bool playing = i % 3 != 0 && elapsed < length - 1e-9;
             EXPECT_EQ(snd.IsPlaying(sounds[i]), playing) << i << " at " << elapsed;
-            if (playing) EXPECT_EQ(*snd.Volume(sounds[i]), halved[i] ? 50 : 100) << i;
+            if (playing) {
+                EXPECT_EQ(*snd.Volume(sounds[i]), halved[i] ? 50 : 100) << i;
+            }
             EXPECT_EQ(snd.IsBoundPlaying(bound[i]), i % 4 != 0 && elapsed < 0.5 - 1e-9) << i << " at " << elapsed;
         }
     };
