@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "headless/NamedNumberLines.h"
 #include "platform/Codes.h"
@@ -28,10 +30,29 @@ HeadlessSound::HeadlessSound(EntityStore& store, ENTITY& entity, const FS& fs, S
 }
 
 void HeadlessSound::Forget(EntityHandle soundEntity) {
+    if (soundEntity == releasing_) return;
     auto it = boundVoices_.find(soundEntity);
     if (it == boundVoices_.end()) return;
-    voicePool_.Erase(voices_, it->second);
+    if (VoiceSlot* slot = Find(it->second)) {
+        slot->live = false;
+        ++gaps_;
+    }
     boundPool_.Erase(boundVoices_, it);
+}
+
+HeadlessSound::VoiceSlot* HeadlessSound::Find(SoundHandle h) {
+    return const_cast<VoiceSlot*>(std::as_const(*this).Find(h));
+}
+
+const HeadlessSound::VoiceSlot* HeadlessSound::Find(SoundHandle h) const {
+    auto it = std::lower_bound(voices_.begin(), voices_.end(), h,
+                               [](const VoiceSlot& s, SoundHandle key) { return s.handle < key; });
+    return it != voices_.end() && it->handle == h && it->live ? &*it : nullptr;
+}
+
+void HeadlessSound::Compact() {
+    std::erase_if(voices_, [](const VoiceSlot& s) { return !s.live; });
+    gaps_ = 0;
 }
 
 void HeadlessSound::SetPlayerPos(Vec3 p) {
@@ -54,7 +75,9 @@ SoundHandle HeadlessSound::Play3D(const std::string& name, Vec3 at, double, doub
 
 SoundHandle HeadlessSound::Start(const std::string& name, bool loop, EntityHandle entity, bool autoDelete) {
     const SoundHandle h = nextSound_++;
-    Voice& v = voicePool_.Insert(voices_, h, [](Voice& old) { old = Voice{}; });
+    // Sounds started and ended outside Step leave gaps; they never outnumber the live voices.
+    if (gaps_ > voices_.size() / 2) Compact();
+    Voice& v = voices_.emplace_back(VoiceSlot{h, true, Voice{}}).voice;
     v.length = SampleLength(name);
     v.loop = loop;
     v.entity = entity;
@@ -70,19 +93,19 @@ SoundHandle HeadlessSound::Start(const std::string& name, bool loop, EntityHandl
 }
 
 bool HeadlessSound::IsPlaying(SoundHandle h) const {
-    return voices_.count(h) != 0;
+    return Find(h) != nullptr;
 }
 
 std::optional<double> HeadlessSound::Volume(SoundHandle h) const {
-    auto it = voices_.find(h);
-    if (it == voices_.end()) return std::nullopt;
-    return it->second.volume;
+    const VoiceSlot* slot = Find(h);
+    if (!slot) return std::nullopt;
+    return slot->voice.volume;
 }
 
 void HeadlessSound::SetVolume(SoundHandle h, double volume, double fadeSeconds) {
-    auto it = voices_.find(h);
-    if (it == voices_.end() || !std::isfinite(volume)) return;
-    Voice& v = it->second;
+    VoiceSlot* slot = Find(h);
+    if (!slot || !std::isfinite(volume)) return;
+    Voice& v = slot->voice;
     const double to = std::clamp(volume, 0.0, 100.0);
     const double seconds = std::isfinite(fadeSeconds) && fadeSeconds > 0 ? fadeSeconds : 0;
     fades_.push_back({h, v.volume, to, seconds});
@@ -90,7 +113,7 @@ void HeadlessSound::SetVolume(SoundHandle h, double volume, double fadeSeconds) 
     v.fadeElapsed = 0;
     if (seconds == 0 && Advance(v, 0)) {
         std::vector<EntityHandle> release;
-        End(it, release);
+        End(*slot, release);
         for (EntityHandle e : release) entity_.Release(e);
     }
 }
@@ -128,13 +151,14 @@ bool HeadlessSound::Advance(Voice& v, double delta) {
     return ended;
 }
 
-HeadlessSound::Voices::iterator HeadlessSound::End(Voices::iterator it, std::vector<EntityHandle>& release) {
-    const Voice& v = it->second;
+void HeadlessSound::End(VoiceSlot& slot, std::vector<EntityHandle>& release) {
+    const Voice& v = slot.voice;
     if (v.entity != NoEntity) {
         boundPool_.Erase(boundVoices_, v.entity);
         if (v.autoDelete) release.push_back(v.entity);
     }
-    return voicePool_.Erase(voices_, it);
+    slot.live = false;
+    ++gaps_;
 }
 
 void HeadlessSound::Step(double delta) {
@@ -143,13 +167,28 @@ void HeadlessSound::Step(double delta) {
     release.clear();
     // A step ends at most every voice it has: with that room the list never grows during the walk.
     if (release.capacity() < voices_.size()) release.reserve(2 * voices_.size());
-    for (auto it = voices_.begin(); it != voices_.end();) {
-        Voice& v = it->second;
-        it = Advance(v, delta) ? End(it, release) : std::next(it);
+    // One pass advances the live voices in handle order and closes the gaps behind it.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        VoiceSlot& slot = voices_[i];
+        if (!slot.live) continue;
+        if (Advance(slot.voice, delta)) {
+            End(slot, release);
+            continue;
+        }
+        if (kept != i) voices_[kept] = std::move(slot);
+        ++kept;
     }
+    voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(kept), voices_.end());
+    gaps_ = 0;
     // Released after the walk: a release reaches back into the voices through the store (and
-    // no further into Step, so the list is not in use twice).
-    for (std::size_t i = 0; i < release.size(); ++i) entity_.Release(release[i]);
+    // no further into Step, so the list is not in use twice). The voice of each entity here has
+    // ended already, so its own release skips the look-up.
+    for (std::size_t i = 0; i < release.size(); ++i) {
+        releasing_ = release[i];
+        entity_.Release(release[i]);
+    }
+    releasing_ = NoEntity;
 }
 
 double HeadlessSound::SampleLength(const std::string& name) {

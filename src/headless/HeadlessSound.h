@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -147,14 +146,27 @@ private:
         EntityHandle entity = NoEntity;  // of a bound sound
         bool autoDelete = false;
     };
-    using Voices = std::map<SoundHandle, Voice>;
+    // Voices in the order they started, which is the order of their handles: a new one goes at
+    // the end. One that ends outside Step stays as a gap (no longer live) until the next Step
+    // walks the list and closes the gaps; a lookup by handle is a binary search.
+    struct VoiceSlot {
+        SoundHandle handle;
+        bool live;
+        Voice voice;
+    };
+    using Voices = std::vector<VoiceSlot>;
     StreamTable streams_;
     SoundHandle Start(const std::string& name, bool loop, EntityHandle entity, bool autoDelete);
     // Advances one voice; true when it has ended.
     static bool Advance(Voice& v, double delta);
-    // Drops an ended voice; the entity of a bound one made with autoDelete goes to `release`, to
-    // be released once no walk over the voices runs. The voice after it.
-    Voices::iterator End(Voices::iterator it, std::vector<EntityHandle>& release);
+    // The live voice of a handle, or nullptr.
+    VoiceSlot* Find(SoundHandle h);
+    const VoiceSlot* Find(SoundHandle h) const;
+    // Ends a live voice (it becomes a gap); the entity of a bound one made with autoDelete goes
+    // to `release`, to be released once no walk over the voices runs.
+    void End(VoiceSlot& slot, std::vector<EntityHandle>& release);
+    // Closes the gaps, keeping the order.
+    void Compact();
     void LoadLengths();
     // A released sound entity takes its sound with it.
     void Forget(EntityHandle soundEntity);
@@ -173,15 +185,17 @@ private:
     std::optional<std::unordered_map<std::string, double>> lengths_;  // read on first use
     SoundHandle nextSound_ = 1;
     Voices voices_;
+    std::size_t gaps_ = 0;  // ended voices still in voices_
     std::unordered_map<EntityHandle, SoundHandle> boundVoices_;
-    // Sounds start and end all through play: their entries' nodes are used again.
-    NodePool<Voices> voicePool_;
     std::vector<std::string> calls_;
     bool offersRoomType_ = true;
     std::vector<std::pair<std::string, bool>> providers_;
     std::string provider_;
     NodePool<std::unordered_map<EntityHandle, SoundHandle>> boundPool_;
     std::vector<EntityHandle> release_;  // Step's list of entities to release
+    // The entity Step is releasing: its voice has ended already, so its release has nothing to
+    // forget.
+    EntityHandle releasing_ = NoEntity;
     bool keepRecords_ = true;
 };
 

@@ -629,6 +629,46 @@ TEST(HeadlessSound, ABoundSoundPlaysAtItsParentsJointAndAnAutoDeletedOneReleases
     EXPECT_EQ(snd.BoundSounds().size(), 3u);
 }
 
+TEST(HeadlessSound, SoundsEndedBetweenStepsLeaveTheOthersPlaying) {
+    // Sounds stopped at once, or taken with their released entity, between two steps; the rest
+    // keep their volume and end at their own time.
+    ActorEngine a;
+    headless::HeadlessSound& snd = a.eng.Sound();
+    headless::HeadlessEntity& ent = a.eng.Entity();
+    NullCallbacks g;
+    std::vector<SoundHandle> sounds;
+    std::vector<EntityHandle> bound;
+    std::vector<bool> halved(40);
+    for (int i = 0; i < 40; ++i) {
+        sounds.push_back(snd.Play3D(i % 2 ? "beast/roar" : "beast/other", {}, 5, 20));
+        bound.push_back(snd.BindSound(a.Beast(), "beast/roar", 5, 20, false, -1, false, false));
+        if (i % 3 == 0) snd.SetVolume(sounds.back(), 0, 0);
+        if (i % 4 == 0) ent.Release(bound.back());
+        if (i % 5 == 0) {
+            snd.SetVolume(sounds[static_cast<std::size_t>(i / 2)], 50, 0);
+            halved[static_cast<std::size_t>(i / 2)] = true;
+        }
+    }
+    const auto expectPlaying = [&](double elapsed) {
+        for (std::size_t i = 0; i < sounds.size(); ++i) {
+            const double length = i % 2 ? 0.5 : 1.0;
+            const bool playing = i % 3 != 0 && elapsed < length - 1e-9;
+            EXPECT_EQ(snd.IsPlaying(sounds[i]), playing) << i << " at " << elapsed;
+            if (playing) {
+                EXPECT_EQ(*snd.Volume(sounds[i]), halved[i] ? 50 : 100) << i;
+            }
+            EXPECT_EQ(snd.IsBoundPlaying(bound[i]), i % 4 != 0 && elapsed < 0.5 - 1e-9) << i << " at " << elapsed;
+        }
+    };
+    expectPlaying(0);
+    a.eng.RunFrame(g, 0.25);
+    expectPlaying(0.25);
+    a.eng.RunFrame(g, 0.25);
+    expectPlaying(0.5);
+    a.eng.RunFrame(g, 0.5);
+    expectPlaying(1.0);
+}
+
 TEST(HeadlessTrace, ALineTraceHitsTheNearestPawnInTheSolver) {
     headless::HeadlessEngine eng;
     headless::HeadlessEntity& ent = eng.Entity();
